@@ -1,0 +1,231 @@
+#include "apps/adventure/runner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/content.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "game/core/screenplay.h"
+#include "game/register.h"
+
+#ifndef ADVENTURE_CONTENT_DIR
+#define ADVENTURE_CONTENT_DIR "content"
+#endif
+
+namespace Adventure {
+
+using Engine::Log;
+
+namespace {
+
+bool ParseInt(const std::string& text, long long& out) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+bool ParseFloat(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+// "#" begins a comment at the start of a line or after a blank.
+std::string StripComment(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    return line;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
+           "                 [--script FILE] [--list-fields] [--check]\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--content") {
+            if (!value(out.content)) return false;
+        } else if (a == "--scene") {
+            if (!value(out.scene)) return false;
+        } else if (a == "--script") {
+            if (!value(out.script)) return false;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, n) || n < 0 || n > 100000000) {
+                error = "--frames needs a whole number of frames, not '" + v + "'";
+                return false;
+            }
+            out.frames = static_cast<int>(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, n) || n < 0) {
+                error = "--seed needs a whole number, not '" + v + "'";
+                return false;
+            }
+            out.seed = static_cast<uint64_t>(n);
+        } else if (a == "--list-fields") {
+            out.listFields = true;
+        } else if (a == "--check") {
+            out.check = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+ScriptRunner::ScriptRunner(Engine::World& world) : world_(world) {
+    sink_ = Log::AddSink([this](const Engine::LogLine& l) { lines_.push_back(l.text); });
+}
+
+ScriptRunner::~ScriptRunner() { Log::RemoveSink(sink_); }
+
+void ScriptRunner::Frames(int count) {
+    for (int i = 0; i < count; ++i) world_.Frame(kFrameTime);
+}
+
+bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where) {
+    std::string line = Trim(StripComment(rawLine));
+    if (line.empty()) return true;
+    size_t space = line.find_first_of(" \t");
+    std::string command = line.substr(0, space);
+    std::string arg = space == std::string::npos ? std::string() : Trim(line.substr(space));
+    auto fail = [&](const std::string& why) {
+        ++failures_;
+        Log::Error("{0}: {1}", where, why);
+        return false;
+    };
+    if (command == "frames") {
+        long long n;
+        if (!ParseInt(arg, n) || n < 0) return fail("frames needs a whole number, not '" + arg + "'");
+        Frames(static_cast<int>(n));
+    } else if (command == "seconds") {
+        double s;
+        if (!ParseFloat(arg, s) || s < 0) return fail("seconds needs a number, not '" + arg + "'");
+        if (world_.time.timeScale <= 0) return fail("seconds cannot pass while time is paused");
+        double until = world_.time.time + s - 1e-9;
+        while (world_.time.time < until) world_.Frame(kFrameTime);
+    } else if (command == "state") {
+        Game::Screenplay* screenplay = Game::Screenplay::SI;
+        if (!screenplay || !screenplay->State) return fail("there is no Screenplay state");
+        Log::Info(std::string_view(screenplay->State->GetString()));
+    } else if (command == "expect") {
+        if (arg.empty()) return fail("expect needs a text");
+        bool found = false;
+        for (auto& l : lines_) found = found || l.find(arg) != std::string::npos;
+        lines_.clear();
+        if (!found) return fail("no log line contained '" + arg + "'");
+    } else if (command == "quit") {
+        quit_ = true;
+    } else {
+        return fail("unknown command '" + command + "'");
+    }
+    return true;
+}
+
+bool ScriptRunner::Run(std::istream& script, const std::string& name) {
+    std::string line;
+    int number = 0;
+    bool ok = true;
+    while (!quit_ && std::getline(script, line)) {
+        ++number;
+        ok = Execute(line, name + ":" + std::to_string(number)) && ok;
+    }
+    return ok;
+}
+
+int Main(const std::vector<std::string>& args) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(args, options, error)) {
+        std::cerr << "adventure: " << error << "\n" << Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Usage();
+        return 0;
+    }
+    Game::RegisterTypes();
+    if (options.listFields) {
+        std::cout << Engine::Registry::Instance().Describe();
+        return 0;
+    }
+    if (!options.headless)
+        Log::Info("This build has no window yet; running headless.");
+
+    std::string dir = options.content.empty() ? ADVENTURE_CONTENT_DIR : options.content;
+    auto content = Engine::Content::Open(dir);
+    if (!content) return 2;
+
+    if (options.check) {
+        Engine::LogCapture capture;
+        int loaded = content->assets().LoadAll();
+        Engine::World world(content.get());
+        for (auto& scene : content->BuildScenes()) {
+            Engine::Scene& s = world.CreateScene("check");
+            content->BuildScene(scene, s);
+        }
+        size_t problems = capture.Warnings().size() + capture.Texts(Engine::LogLevel::Error).size();
+        Log::Info("Checked {0} assets and {1} scenes: {2} problems", loaded,
+                  content->BuildScenes().size(), problems);
+        return problems ? 1 : 0;
+    }
+
+    Engine::Random::Seed(options.seed.value_or(0));
+    Engine::World world(content.get());
+    std::string first = options.scene.empty() ? world.SceneNameAt(0) : options.scene;
+    if (!world.LoadScene(first)) {
+        Log::Error("Cannot start: scene '{0}' is not in the build list", first);
+        return 2;
+    }
+
+    ScriptRunner runner(world);
+    bool ok = true;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script);
+        if (!in) {
+            Log::Error("Cannot read script '{0}'", options.script);
+            return 2;
+        }
+        ok = runner.Run(in, options.script);
+        // --frames with a script: the run lasts at least that many frames in all.
+        if (options.frames >= 0 && !runner.quit())
+            runner.Frames(static_cast<int>(std::max<int64_t>(0, options.frames - world.time.frameCount)));
+    } else {
+        runner.Frames(options.frames >= 0 ? options.frames : 300);
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace Adventure

@@ -1,0 +1,95 @@
+// Assets: configuration records and media, identified by name.
+//
+// Configuration assets are JSON files under assets/ (any depth); an asset's name
+// is its file name without ".json". Media are files under media/: ".wav" and
+// ".ogg" are audio clips, ".png" pictures (a sprite of the whole picture), ".ttf"
+// fonts; their names are file names without extension. The store loads an asset
+// the first time it is asked for, and keeps it for the life of the content.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace Engine {
+
+class Content;
+struct TypeInfo;
+
+class Asset {
+public:
+    virtual ~Asset() = default;
+
+    std::string assetName;  // the asset's own name
+    std::string path;       // content-relative file it came from
+    const TypeInfo* type = nullptr;
+
+    // "Door (Game.Data.ConfigTarget)", the text form logs show.
+    std::string TextForm() const;
+};
+
+class AudioClip : public Asset {
+public:
+    static constexpr std::string_view kTypeName = "Engine.AudioClip";
+};
+
+class Texture : public Asset {
+public:
+    static constexpr std::string_view kTypeName = "Engine.Texture";
+};
+
+// A picture to draw: a rectangle of a texture, placed around its pivot.
+class Sprite : public Asset {
+public:
+    static constexpr std::string_view kTypeName = "Engine.Sprite";
+    std::string texture;          // media name of the picture
+    Vector2 pivot{0.5f, 0.5f};    // 0..1 within the rectangle
+    float pixelsPerUnit = 100;
+};
+
+class Font : public Asset {
+public:
+    static constexpr std::string_view kTypeName = "Engine.Font";
+};
+
+class AssetStore {
+public:
+    explicit AssetStore(Content& content) : content_(content) {}
+
+    // Scans assets/ and media/. Two assets of one name: the first wins, with a warning.
+    void Index();
+
+    // The asset of that name, loading it on first use; null when unknown or broken
+    // (a broken file is reported once, when it is first loaded).
+    const Asset* Find(std::string_view name);
+    bool Knows(std::string_view name) const { return entries_.count(std::string(name)) > 0; }
+
+    template <typename T>
+    const T* Get(std::string_view name) {
+        return dynamic_cast<const T*>(Find(name));
+    }
+
+    std::vector<std::string> Names() const;
+    // Loads every asset, so that every problem is reported; returns how many loaded.
+    int LoadAll();
+
+private:
+    struct Entry {
+        std::string path;
+        bool media = false;
+        bool tried = false;
+        std::unique_ptr<Asset> asset;
+    };
+    std::unique_ptr<Asset> LoadConfig(const std::string& name, const std::string& path);
+    std::unique_ptr<Asset> LoadMedia(const std::string& name, const std::string& path);
+    void Add(std::string name, std::string path, bool media);
+
+    Content& content_;
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,286 @@
+#include "engine/content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+// ---- file sources
+
+std::optional<std::string> DirectorySource::Read(std::string_view path) const {
+    std::ifstream in(fs::path(root_) / fs::path(std::string(path)), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> DirectorySource::List(std::string_view dir) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::path base = fs::path(root_) / fs::path(std::string(dir));
+    if (!fs::is_directory(base, ec)) return out;
+    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+            out.push_back(fs::relative(it->path(), root_, ec).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::optional<std::string> MemorySource::Read(std::string_view path) const {
+    auto it = files_.find(path);
+    if (it == files_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> MemorySource::List(std::string_view dir) const {
+    std::vector<std::string> out;
+    std::string prefix = std::string(dir) + "/";
+    for (auto& [path, text] : files_)
+        if (path.compare(0, prefix.size(), prefix) == 0) out.push_back(path);
+    return out;
+}
+
+// ---- content
+
+Content::Content(std::unique_ptr<FileSource> files) : files_(std::move(files)), assets_(*this) {}
+
+std::unique_ptr<Content> Content::Open(const std::string& directory) {
+    auto content = std::make_unique<Content>(std::make_unique<DirectorySource>(directory));
+    if (!content->Load()) return nullptr;
+    return content;
+}
+
+std::unique_ptr<Content> Content::FromMemory(MemorySource files) {
+    auto content = std::make_unique<Content>(std::make_unique<MemorySource>(std::move(files)));
+    if (!content->Load()) return nullptr;
+    return content;
+}
+
+bool Content::Load() {
+    auto text = files_->Read("build.json");
+    if (!text) {
+        Log::Error("Content {0} has no build.json", files_->Describe());
+        return false;
+    }
+    Json build = Json::parse(*text, nullptr, false);
+    if (build.is_discarded() || !build.is_object()) {
+        Log::Error("{0}/build.json is not a JSON object", files_->Describe());
+        return false;
+    }
+    LoadContext ctx;
+    ctx.content = this;
+    ctx.file = "build.json";
+    buildScenes_.clear();
+    auto scenes = build.find("scenes");
+    if (scenes == build.end() || !scenes->is_array() || scenes->empty()) {
+        Log::Error("{0}/build.json lists no scenes", files_->Describe());
+        return false;
+    }
+    ctx.field = "scenes";
+    Codec<std::vector<std::string>>::Read(*scenes, buildScenes_, ctx);
+    std::erase(buildScenes_, std::string());
+    auto layers = build.find("sortingLayers");
+    if (layers != build.end()) {
+        ctx.field = "sortingLayers";
+        Codec<std::vector<std::string>>::Read(*layers, sortingLayers_, ctx);
+    }
+    for (auto it = build.begin(); it != build.end(); ++it)
+        if (it.key() != "scenes" && it.key() != "sortingLayers") {
+            ctx.field = it.key();
+            ctx.Warn("unknown field");
+        }
+    parsed_.clear();
+    assets_.Index();
+    return true;
+}
+
+int Content::BuildIndex(std::string_view scene) const {
+    for (size_t i = 0; i < buildScenes_.size(); ++i)
+        if (buildScenes_[i] == scene) return static_cast<int>(i);
+    return -1;
+}
+
+int Content::SortingLayerIndex(std::string_view layer) const {
+    for (size_t i = 0; i < sortingLayers_.size(); ++i)
+        if (sortingLayers_[i] == layer) return static_cast<int>(i);
+    return 0;
+}
+
+const Json* Content::ParsedFile(const std::string& path) {
+    auto it = parsed_.find(path);
+    if (it == parsed_.end()) {
+        std::optional<Json> value;
+        auto text = files_->Read(path);
+        if (!text) {
+            Log::Warning("{0}: file not found", path);
+        } else {
+            Json json = Json::parse(*text, nullptr, false);
+            if (json.is_discarded())
+                Log::Warning("{0}: not valid JSON", path);
+            else
+                value = std::move(json);
+        }
+        it = parsed_.emplace(path, std::move(value)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+bool Content::BuildScene(std::string_view name, Scene& scene) {
+    std::string path = "scenes/" + std::string(name) + ".json";
+    const Json* json = ParsedFile(path);
+    if (!json) return false;
+    LoadContext ctx;
+    ctx.content = this;
+    ctx.file = path;
+    auto objects = json->is_object() ? json->find("objects") : json->end();
+    if (!json->is_object() || objects == json->end() || !objects->is_array()) {
+        ctx.Warn("expected {\"objects\": [...]}");
+        return false;
+    }
+    std::vector<std::function<void()>> fixups;
+    ctx.fixups = &fixups;
+    for (auto& entry : *objects) {
+        Object* root = BuildObject(entry, scene, nullptr, ctx, 0);
+        (void)root;
+    }
+    // Paths in a scene are from the scene's roots ("Game/Inventory").
+    for (auto& fix : fixups) fix();
+    return true;
+}
+
+Object* Content::BuildTemplate(std::string_view name, Scene& scene, Object* parent) {
+    std::string path = "templates/" + std::string(name) + ".json";
+    const Json* json = ParsedFile(path);
+    if (!json) return nullptr;
+    LoadContext ctx;
+    ctx.content = this;
+    ctx.file = path;
+    std::vector<std::function<void()>> fixups;
+    ctx.fixups = &fixups;
+    Object* o = BuildObject(*json, scene, parent, ctx, 0);
+    for (auto& fix : fixups) fix();
+    return o;
+}
+
+namespace {
+constexpr int kMaxDepth = 64;  // deeper trees (or template cycles) are content errors
+}
+
+Object* Content::BuildObject(const Json& json, Scene& scene, Object* parent, LoadContext& ctx,
+                             int depth) {
+    LoadContext local = ctx;
+    std::string parentPath = parent ? parent->Path() : std::string();
+    auto nameOf = [&](const Json& j) {
+        auto n = j.is_object() ? j.find("name") : j.end();
+        return n != j.end() && n->is_string() ? n->get<std::string>() : std::string("Object");
+    };
+    std::string name = nameOf(json);
+    local.where = "object '" + (parentPath.empty() ? name : parentPath + "/" + name) + "'";
+    local.field.clear();
+    if (!json.is_object()) {
+        local.Warn("expected an object, found " + JsonText(json));
+        return nullptr;
+    }
+    if (depth > kMaxDepth) {
+        local.Warn("objects nest too deeply (a template that contains itself?)");
+        return nullptr;
+    }
+
+    Object* object = nullptr;
+    auto templ = json.find("template");
+    if (templ != json.end()) {
+        if (!templ->is_string()) {
+            local.field = "template";
+            local.Warn("expected a template name");
+            local.field.clear();
+        } else {
+            std::string path = "templates/" + templ->get<std::string>() + ".json";
+            const Json* tj = ParsedFile(path);
+            if (tj) {
+                LoadContext inner = ctx;
+                inner.file = path;
+                object = BuildObject(*tj, scene, parent, inner, depth + 1);
+            }
+        }
+    }
+    if (!object) object = parent ? &parent->CreateChild(name) : &scene.CreateObject(name);
+    if (json.contains("name") || templ == json.end()) object->name = name;
+    if (local.root == nullptr) local.root = object;
+
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& v = it.value();
+        local.field = key;
+        if (key == "name" || key == "template" || key == "components" || key == "children") {
+            if (key == "name" && !v.is_string()) local.Warn("expected a text");
+        } else if (key == "active") {
+            bool active = object->activeSelf();
+            Codec<bool>::Read(v, active, local);
+            object->SetActive(active);
+        } else if (key == "position") {
+            Codec<Vector3>::Read(v, object->transform.localPosition, local);
+        } else if (key == "rotation") {
+            Codec<float>::Read(v, object->transform.localRotation, local);
+        } else if (key == "scale") {
+            Codec<Vector3>::Read(v, object->transform.localScale, local);
+        } else {
+            local.Warn("unknown member of an object");
+        }
+    }
+    local.field.clear();
+
+    auto comps = json.find("components");
+    if (comps != json.end()) ReadComponents(*comps, *object, local);
+    auto kids = json.find("children");
+    if (kids != json.end()) {
+        if (!kids->is_array()) {
+            local.field = "children";
+            local.Warn("expected an array of objects");
+        } else {
+            for (auto& child : *kids) BuildObject(child, scene, object, local, depth + 1);
+        }
+    }
+    return object;
+}
+
+void Content::ReadComponents(const Json& list, Object& object, LoadContext& ctx) {
+    if (!list.is_array()) {
+        ctx.field = "components";
+        ctx.Warn("expected an array of components");
+        ctx.field.clear();
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& c = list[i];
+        ctx.field = "components[" + std::to_string(i) + "]";
+        auto type = c.is_object() ? c.find("type") : c.end();
+        if (type == c.end() || !type->is_string()) {
+            ctx.Warn("a component needs a \"type\"");
+            continue;
+        }
+        const TypeInfo* info = Registry::Instance().Find(type->get<std::string>());
+        if (!info || info->kind != TypeInfo::Kind::Component) {
+            ctx.Warn("unknown component '" + type->get<std::string>() + "'");
+            continue;
+        }
+        std::unique_ptr<Component> component = info->makeComponent();
+        Component* raw = component.get();
+        object.Attach(std::move(component));
+        ctx.field.clear();
+        LoadContext fields = ctx;
+        fields.where = ctx.where + ", component " + info->shortName;
+        info->ReadFields(raw, c, fields, {"type"});
+    }
+    ctx.field.clear();
+}
+
+}  // namespace Engine

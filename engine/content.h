@@ -1,0 +1,104 @@
+// A content pack: the build list, scenes, templates, assets and media.
+//
+//   build.json            {"scenes": [...], "sortingLayers": [...]}
+//   scenes/<name>.json    {"objects": [ object, ... ]}
+//   templates/<name>.json one object
+//   assets/**/<name>.json configuration assets (see asset.h)
+//   media/**/<name>.<ext> audio, pictures, fonts
+//
+// An object is {"name", "active", "position", "rotation", "scale",
+// "components": [{"type": ..., fields...}], "children": [...]}; "template": NAME
+// builds the object from a template first, and the object's own members then
+// override the template's name, placement and activity.
+// docs/content.md describes the format for designers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/asset.h"
+#include "engine/reflect.h"
+
+namespace Engine {
+
+class Object;
+class Scene;
+
+// Where content files come from: a directory, or memory (tests, fuzzing).
+class FileSource {
+public:
+    virtual ~FileSource() = default;
+    virtual std::optional<std::string> Read(std::string_view path) const = 0;
+    // Every file below `dir`, as paths relative to the content root, sorted.
+    virtual std::vector<std::string> List(std::string_view dir) const = 0;
+    virtual std::string Describe() const = 0;
+};
+
+class DirectorySource : public FileSource {
+public:
+    explicit DirectorySource(std::string root) : root_(std::move(root)) {}
+    std::optional<std::string> Read(std::string_view path) const override;
+    std::vector<std::string> List(std::string_view dir) const override;
+    std::string Describe() const override { return root_; }
+
+private:
+    std::string root_;
+};
+
+class MemorySource : public FileSource {
+public:
+    MemorySource& Add(std::string path, std::string text) {
+        files_[std::move(path)] = std::move(text);
+        return *this;
+    }
+    std::optional<std::string> Read(std::string_view path) const override;
+    std::vector<std::string> List(std::string_view dir) const override;
+    std::string Describe() const override { return "memory"; }
+
+private:
+    std::map<std::string, std::string, std::less<>> files_;
+};
+
+class Content {
+public:
+    explicit Content(std::unique_ptr<FileSource> files);
+    // Opens a directory; null (with an error logged) when its build list is unusable.
+    static std::unique_ptr<Content> Open(const std::string& directory);
+    static std::unique_ptr<Content> FromMemory(MemorySource files);
+
+    // Reads build.json and indexes assets; false (with an error) when it is unusable.
+    bool Load();
+
+    const FileSource& files() const { return *files_; }
+    AssetStore& assets() { return assets_; }
+
+    const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
+    int BuildIndex(std::string_view scene) const;  // -1 when not in the build
+    int SortingLayerIndex(std::string_view layer) const;  // unknown layers sort as 0
+    const std::vector<std::string>& SortingLayers() const { return sortingLayers_; }
+
+    // Builds the scene's objects as roots of `scene`; false when the file is unusable.
+    bool BuildScene(std::string_view name, Scene& scene);
+    // Builds a template's object under `parent` (null: a root of `scene`).
+    Object* BuildTemplate(std::string_view name, Scene& scene, Object* parent);
+
+    // Parses a content file once and keeps it; null (with a warning) when broken.
+    const Json* ParsedFile(const std::string& path);
+
+private:
+    Object* BuildObject(const Json& json, Scene& scene, Object* parent, LoadContext& ctx,
+                        int depth);
+    void ReadComponents(const Json& list, Object& object, LoadContext& ctx);
+
+    std::unique_ptr<FileSource> files_;
+    AssetStore assets_;
+    std::vector<std::string> buildScenes_;
+    std::vector<std::string> sortingLayers_{"Default"};
+    std::map<std::string, std::optional<Json>, std::less<>> parsed_;
+};
+
+}  // namespace Engine

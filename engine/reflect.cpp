@@ -1,0 +1,111 @@
+#include "engine/reflect.h"
+
+#include "engine/asset.h"
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace Engine {
+
+void LoadContext::Warn(std::string_view problem) const {
+    std::string text = file;
+    if (!where.empty()) text += (text.empty() ? "" : ": ") + where;
+    if (!field.empty()) text += ", field '" + field + "'";
+    text += ": ";
+    text += problem;
+    Log::Warning(std::string_view(text));
+}
+
+const FieldInfo* TypeInfo::Field(std::string_view name) const {
+    for (auto& f : fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+void TypeInfo::ReadFields(void* instance, const Json& object, LoadContext& ctx,
+                          std::initializer_list<std::string_view> skip) const {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& key = it.key();
+        bool skipped = false;
+        for (auto s : skip) skipped = skipped || s == key;
+        if (skipped) continue;
+        const FieldInfo* f = Field(key);
+        if (!f) {
+            std::string outer = ctx.field;
+            ctx.field = outer.empty() ? key : outer + "." + key;
+            ctx.Warn("unknown field" + (shortName.empty() ? std::string() : " of " + shortName));
+            ctx.field = outer;
+            continue;
+        }
+        f->read(instance, it.value(), ctx);
+    }
+}
+
+Json TypeInfo::WriteFields(const void* instance) const {
+    Json out = Json::object();
+    for (auto& f : fields) out[f.name] = f.write(instance);
+    return out;
+}
+
+std::string JsonText(const Json& v) {
+    std::string text = v.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+bool ReadNumber(const Json& v, double& out, LoadContext& ctx, std::string_view expected) {
+    if (!v.is_number()) {
+        ctx.Warn("expected " + std::string(expected) + ", found " + JsonText(v));
+        return false;
+    }
+    out = v.get<double>();
+    return true;
+}
+
+void ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, LoadContext& ctx,
+                std::string_view expected) {
+    bool ok = v.is_array() && v.size() >= minCount && v.size() <= maxCount;
+    for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number();
+    if (!ok) {
+        ctx.Warn("expected " + std::string(expected) + ", found " + JsonText(v));
+        return;
+    }
+    for (size_t i = 0; i < v.size(); ++i) out[i] = v[i].get<float>();
+}
+
+const Asset* ResolveAsset(std::string_view name, LoadContext& ctx) {
+    if (!ctx.content) {
+        ctx.Warn("asset references need a content pack");
+        return nullptr;
+    }
+    AssetStore& store = ctx.content->assets();
+    if (!store.Knows(name)) {
+        ctx.Warn("unknown asset '" + std::string(name) + "'");
+        return nullptr;
+    }
+    const Asset* asset = store.Find(name);
+    return asset;  // null: its own file was reported broken when it loaded
+}
+
+void WarnWrongAssetType(const Asset& asset, std::string_view expected, LoadContext& ctx) {
+    auto shortOf = [](std::string_view q) {
+        auto dot = q.rfind('.');
+        return std::string(dot == std::string_view::npos ? q : q.substr(dot + 1));
+    };
+    std::string actual = asset.type ? asset.type->shortName : "asset";
+    ctx.Warn("asset '" + asset.assetName + "' is of type " + actual + ", not " + shortOf(expected));
+}
+
+Object* ResolveObjectPath(std::string_view path, LoadContext& ctx) {
+    Object* found = nullptr;
+    if (ctx.root) {
+        Scene* scene = ctx.root->scene();
+        found = ctx.root->FindPath(path);
+        if (!found && scene) found = scene->FindPath(path);
+    }
+    if (!found) ctx.Warn("no object at path '" + std::string(path) + "'");
+    return found;
+}
+
+}  // namespace Engine

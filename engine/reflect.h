@@ -1,0 +1,358 @@
+// Authored fields: one registry of every component's and asset's fields.
+//
+// A type lists its authored fields once, in a static template member:
+//
+//   template <typename F> static void Fields(F& f) {
+//       f("development", &Screenplay::development);
+//       f("startLevel", &Screenplay::startLevel);
+//   }
+//
+// The same list reads scenes, templates and assets, writes a fresh instance's
+// values as the defaults, and lets tools list names and types. A value that
+// cannot be read gives one warning naming the file, the object and the field,
+// and the field keeps its default.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/text.h"
+
+namespace Engine {
+
+using Json = nlohmann::json;
+
+class Asset;
+class Component;
+class Content;
+class Object;
+
+// Where a value comes from, for warnings, and what references resolve against.
+struct LoadContext {
+    Content* content = nullptr;
+    std::string file;   // "scenes/2 Game.json"
+    std::string where;  // "object 'Game/Screenplay'" or "asset 'Door'"
+    std::string field;  // "config[1]"
+    Object* root = nullptr;                             // object paths start here
+    std::vector<std::function<void()>>* fixups = nullptr;  // run once the tree is built
+
+    void Warn(std::string_view problem) const;
+};
+
+// Says how one C++ type is read from and written to content. Specialised below.
+template <typename T, typename Enable = void>
+struct Codec;
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    std::function<void(void* instance, const Json& value, LoadContext& ctx)> read;
+    std::function<Json(const void* instance)> write;
+};
+
+struct TypeInfo {
+    enum class Kind { Component, Asset, Record };
+
+    std::string qualifiedName;  // "Game.Data.ConfigTarget"
+    std::string shortName;      // "ConfigTarget", what content files say
+    Kind kind = Kind::Record;
+    std::type_index type = typeid(void);
+    std::vector<FieldInfo> fields;
+    std::function<std::unique_ptr<Component>()> makeComponent;
+    std::function<std::unique_ptr<Asset>()> makeAsset;
+    std::function<Json()> defaults;  // a fresh instance's fields
+
+    const FieldInfo* Field(std::string_view name) const;
+    // Reads every member of `object` except those in `skip`; unknown members warn.
+    void ReadFields(void* instance, const Json& object, LoadContext& ctx,
+                    std::initializer_list<std::string_view> skip = {}) const;
+    Json WriteFields(const void* instance) const;
+};
+
+// Collects the field list of T (a member pointer may name a field of a base of T).
+template <typename T>
+class FieldList {
+public:
+    explicit FieldList(std::vector<FieldInfo>& out) : out_(out) {}
+
+    template <typename C, typename M>
+        requires std::is_base_of_v<C, T>
+    FieldList& operator()(std::string name, M C::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = Codec<M>::Name();
+        std::string fieldName = f.name;
+        f.read = [member, fieldName](void* instance, const Json& value, LoadContext& ctx) {
+            std::string outer = ctx.field;
+            ctx.field = outer.empty() ? fieldName : outer + "." + fieldName;
+            Codec<M>::Read(value, static_cast<T*>(instance)->*member, ctx);
+            ctx.field = outer;
+        };
+        f.write = [member](const void* instance) {
+            return Codec<M>::Write(static_cast<const T*>(instance)->*member);
+        };
+        out_.push_back(std::move(f));
+        return *this;
+    }
+
+private:
+    std::vector<FieldInfo>& out_;
+};
+
+template <typename T>
+concept Reflected = requires(FieldList<T>& f) { T::Fields(f); };
+
+template <typename T>
+std::vector<FieldInfo> FieldsOf() {
+    std::vector<FieldInfo> out;
+    if constexpr (Reflected<T>) {
+        FieldList<T> list(out);
+        T::Fields(list);
+    }
+    return out;
+}
+
+// The field table of a plain record type (no component, no asset), built once.
+template <typename T>
+const TypeInfo& RecordInfo() {
+    static const TypeInfo info = [] {
+        TypeInfo i;
+        i.kind = TypeInfo::Kind::Record;
+        i.type = typeid(T);
+        i.fields = FieldsOf<T>();
+        i.defaults = [] {
+            T fresh{};
+            return RecordInfo<T>().WriteFields(&fresh);
+        };
+        return i;
+    }();
+    return info;
+}
+
+// Helpers the codecs share (reflect.cpp).
+bool ReadNumber(const Json& v, double& out, LoadContext& ctx, std::string_view expected);
+std::string JsonText(const Json& v);  // short text of a value for warnings
+const Asset* ResolveAsset(std::string_view name, LoadContext& ctx);
+void WarnWrongAssetType(const Asset& asset, std::string_view expected, LoadContext& ctx);
+Object* ResolveObjectPath(std::string_view path, LoadContext& ctx);
+
+// ---- codecs ---------------------------------------------------------------
+
+template <>
+struct Codec<bool> {
+    static std::string Name() { return "bool"; }
+    static void Read(const Json& v, bool& out, LoadContext& ctx) {
+        if (v.is_boolean())
+            out = v.get<bool>();
+        else
+            ctx.Warn("expected true or false, found " + JsonText(v));
+    }
+    static Json Write(bool v) { return v; }
+};
+
+template <typename T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static std::string Name() { return "int"; }
+    static void Read(const Json& v, T& out, LoadContext& ctx) {
+        double d;
+        if (!ReadNumber(v, d, ctx, "a whole number")) return;
+        if (d != static_cast<double>(static_cast<int64_t>(d)))
+            ctx.Warn("expected a whole number, found " + JsonText(v));
+        else
+            out = static_cast<T>(d);
+    }
+    static Json Write(T v) { return v; }
+};
+
+template <typename T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static std::string Name() { return "float"; }
+    static void Read(const Json& v, T& out, LoadContext& ctx) {
+        double d;
+        if (ReadNumber(v, d, ctx, "a number")) out = static_cast<T>(d);
+    }
+    static Json Write(T v) { return v; }
+};
+
+template <>
+struct Codec<std::string> {
+    static std::string Name() { return "text"; }
+    static void Read(const Json& v, std::string& out, LoadContext& ctx) {
+        if (v.is_string())
+            out = v.get<std::string>();
+        else
+            ctx.Warn("expected a text, found " + JsonText(v));
+    }
+    static Json Write(const std::string& v) { return v; }
+};
+
+template <>
+struct Codec<std::optional<std::string>> {
+    static std::string Name() { return "text or null"; }
+    static void Read(const Json& v, std::optional<std::string>& out, LoadContext& ctx) {
+        if (v.is_null())
+            out.reset();
+        else if (v.is_string())
+            out = v.get<std::string>();
+        else
+            ctx.Warn("expected a text or null, found " + JsonText(v));
+    }
+    static Json Write(const std::optional<std::string>& v) { return v ? Json(*v) : Json(); }
+};
+
+// Vectors and colours are arrays of numbers: [x, y], [x, y, z], [r, g, b, a].
+void ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, LoadContext& ctx,
+                std::string_view expected);
+
+template <>
+struct Codec<Vector2> {
+    static std::string Name() { return "Vector2"; }
+    static void Read(const Json& v, Vector2& out, LoadContext& ctx) {
+        ReadFloats(v, &out.x, 2, 2, ctx, "[x, y]");
+    }
+    static Json Write(Vector2 v) { return Json::array({v.x, v.y}); }
+};
+
+template <>
+struct Codec<Vector3> {
+    static std::string Name() { return "Vector3"; }
+    static void Read(const Json& v, Vector3& out, LoadContext& ctx) {
+        float f[3] = {out.x, out.y, out.z};
+        ReadFloats(v, f, 2, 3, ctx, "[x, y] or [x, y, z]");
+        out = {f[0], f[1], f[2]};
+    }
+    static Json Write(Vector3 v) { return Json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct Codec<Color> {
+    static std::string Name() { return "Color"; }
+    static void Read(const Json& v, Color& out, LoadContext& ctx) {
+        float f[4] = {out.r, out.g, out.b, out.a};
+        ReadFloats(v, f, 3, 4, ctx, "[r, g, b] or [r, g, b, a]");
+        out = {f[0], f[1], f[2], f[3]};
+    }
+    static Json Write(Color c) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+
+template <NamedEnum E>
+struct Codec<E> {
+    static std::string Name() { return std::string(EnumInfo<E>::typeName); }
+    static void Read(const Json& v, E& out, LoadContext& ctx) {
+        if (v.is_string() && EnumParse(v.get<std::string>(), out)) return;
+        std::string expected;
+        for (auto n : EnumInfo<E>::names) expected += (expected.empty() ? "" : ", ") + std::string(n);
+        ctx.Warn("unknown " + Name() + " value " + JsonText(v) + " (expected one of " + expected +
+                 ")");
+    }
+    static Json Write(E v) { return std::string(EnumName(v)); }
+};
+
+template <typename T>
+struct Codec<std::vector<T>> {
+    static std::string Name() { return "array of " + Codec<T>::Name(); }
+    static void Read(const Json& v, std::vector<T>& out, LoadContext& ctx) {
+        if (v.is_null()) {
+            out.clear();
+            return;
+        }
+        if (!v.is_array()) {
+            ctx.Warn("expected an array, found " + JsonText(v));
+            return;
+        }
+        // Bad elements keep their place (as defaults or none) so indices stay meaningful.
+        out.assign(v.size(), T{});
+        std::string outer = ctx.field;
+        for (size_t i = 0; i < v.size(); ++i) {
+            ctx.field = outer + "[" + std::to_string(i) + "]";
+            Codec<T>::Read(v[i], out[i], ctx);
+        }
+        ctx.field = outer;
+    }
+    static Json Write(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (auto& e : v) a.push_back(Codec<T>::Write(e));
+        return a;
+    }
+};
+
+// Plain records (ConditionScreen, Interval, ...) nest as JSON objects.
+template <typename T>
+    requires(Reflected<T> && !std::is_base_of_v<Asset, T> && !std::is_base_of_v<Component, T>)
+struct Codec<T> {
+    static std::string Name() { return "record"; }
+    static void Read(const Json& v, T& out, LoadContext& ctx) {
+        if (!v.is_object()) {
+            ctx.Warn("expected an object, found " + JsonText(v));
+            return;
+        }
+        RecordInfo<T>().ReadFields(&out, v, ctx);
+    }
+    static Json Write(const T& v) { return RecordInfo<T>().WriteFields(&v); }
+};
+
+// Asset references are names; null or "" is none.
+template <typename T>
+    requires std::is_base_of_v<Asset, T>
+struct Codec<const T*> {
+    static std::string Name() { return std::string(T::kTypeName); }
+    static void Read(const Json& v, const T*& out, LoadContext& ctx) {
+        out = nullptr;
+        if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return;
+        if (!v.is_string()) {
+            ctx.Warn("expected an asset name, found " + JsonText(v));
+            return;
+        }
+        const Asset* found = ResolveAsset(v.get<std::string>(), ctx);
+        out = dynamic_cast<const T*>(found);
+        if (found && !out) WarnWrongAssetType(*found, T::kTypeName, ctx);
+    }
+    static Json Write(const T* v) { return v ? Json(v->assetName) : Json(); }
+};
+
+// Scene object references are paths from the scene (or template) root:
+// "Game/Inventory". They resolve once the whole tree exists.
+template <typename T>
+struct Codec<Ref<T>> {
+    static std::string Name() { return "object path"; }
+    static void Read(const Json& v, Ref<T>& out, LoadContext& ctx) {
+        out = nullptr;
+        if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return;
+        if (!v.is_string()) {
+            ctx.Warn("expected an object path, found " + JsonText(v));
+            return;
+        }
+        if (!ctx.fixups) {
+            ctx.Warn("object paths are not allowed here");
+            return;
+        }
+        std::string path = v.get<std::string>();
+        LoadContext saved = ctx;
+        saved.fixups = nullptr;
+        ctx.fixups->push_back([&out, path, saved]() mutable {
+            Object* o = ResolveObjectPath(path, saved);
+            if (!o) return;
+            if constexpr (std::is_same_v<T, Object>) {
+                out = o;
+            } else {
+                T* c = o->GetComponent<T>();
+                if (!c) saved.Warn("object '" + path + "' has no such component");
+                out = c;
+            }
+        });
+    }
+    static Json Write(const Ref<T>&) { return nullptr; }
+};
+
+}  // namespace Engine
+

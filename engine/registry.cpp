@@ -1,0 +1,58 @@
+#include "engine/registry.h"
+
+#include "engine/visual.h"
+
+namespace Engine {
+
+Registry& Registry::Instance() {
+    static Registry registry;
+    return registry;
+}
+
+const TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info) {
+    const TypeInfo* raw = info.get();
+    byType_[raw->type] = raw;
+    byName_.emplace(raw->qualifiedName, raw);
+    byName_.emplace(raw->shortName, raw);  // the first type of a short name keeps it
+    types_.push_back(std::move(info));
+    return *raw;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::Find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+std::string Registry::Describe() const {
+    std::string out;
+    for (auto& t : types_) {
+        out += t->qualifiedName;
+        out += t->kind == TypeInfo::Kind::Component ? " (component)\n" : " (asset)\n";
+        Json defaults = t->defaults ? t->defaults() : Json::object();
+        for (auto& f : t->fields) {
+            out += "  " + f.name + ": " + f.typeName;
+            auto it = defaults.find(f.name);
+            if (it != defaults.end()) out += " = " + it->dump();
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+void RegisterEngineTypes() {
+    auto& r = Registry::Instance();
+    r.Register<SpriteRenderer>();
+    r.Register<QuadMesh>();
+    r.Register<TextMesh>();
+    r.Register<AudioClip>();
+    r.Register<Texture>();
+    r.Register<Sprite>();
+    r.Register<Font>();
+}
+
+}  // namespace Engine

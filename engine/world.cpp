@@ -1,0 +1,416 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/content.h"
+#include "engine/log.h"
+
+namespace Engine {
+
+// ---- Scene
+
+Object& Scene::CreateObject(std::string name) {
+    return AdoptRoot(std::make_unique<Object>(std::move(name)));
+}
+
+Object& Scene::AdoptRoot(std::unique_ptr<Object> object) {
+    object->parent_ = nullptr;
+    object->Bind(world_, this);
+    roots_.push_back(std::move(object));
+    return *roots_.back();
+}
+
+std::unique_ptr<Object> Scene::ReleaseRoot(Object& object) {
+    for (auto it = roots_.begin(); it != roots_.end(); ++it) {
+        if (it->get() == &object) {
+            auto owned = std::move(*it);
+            roots_.erase(it);
+            owned->scene_ = nullptr;
+            return owned;
+        }
+    }
+    return nullptr;
+}
+
+Object* Scene::FindPath(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (auto& root : roots_) {
+        if (root->name != head) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (Object* o = root->FindPath(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+// ---- World
+
+World::World(Content* content) : content_(content) {}
+
+World::~World() {
+    // Scenes go in reverse load order, so kept managers outlive what used them.
+    while (!scenes_.empty()) {
+        UnloadNow(*scenes_.back());
+        scenes_.pop_back();
+    }
+}
+
+Scene& World::CreateScene(std::string name) {
+    auto scene = std::make_unique<Scene>();
+    scene->world_ = this;
+    scene->name_ = std::move(name);
+    scene->buildIndex_ = content_ ? content_->BuildIndex(scene->name_) : -1;
+    scene->loaded_ = true;
+    scenes_.push_back(std::move(scene));
+    return *scenes_.back();
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s->name_ == name && !s->unloading_) return s.get();
+    return nullptr;
+}
+
+bool World::IsSceneInBuild(std::string_view name) const {
+    return content_ && content_->BuildIndex(name) >= 0;
+}
+
+std::string World::SceneNameAt(int buildIndex) const {
+    if (!content_ || buildIndex < 0 ||
+        buildIndex >= static_cast<int>(content_->BuildScenes().size()))
+        return {};
+    return content_->BuildScenes()[static_cast<size_t>(buildIndex)];
+}
+
+bool World::LoadScene(std::string_view name) {
+    if (!IsSceneInBuild(name)) {
+        Log::Warning("Scene '{0}' is not in the build list", name);
+        return false;
+    }
+    pending_.push_back({PendingOp::Kind::LoadSingle, std::string(name),
+                        std::make_shared<SceneOperation>()});
+    return true;
+}
+
+bool World::LoadScene(int buildIndex) {
+    std::string name = SceneNameAt(buildIndex);
+    if (name.empty()) {
+        Log::Warning("No scene has build index {0}", buildIndex);
+        return false;
+    }
+    return LoadScene(name);
+}
+
+std::shared_ptr<const SceneOperation> World::LoadSceneAdditive(std::string_view name) {
+    if (!IsSceneInBuild(name)) {
+        Log::Warning("Scene '{0}' is not in the build list", name);
+        return nullptr;
+    }
+    auto op = std::make_shared<SceneOperation>();
+    op->scene = std::string(name);
+    pending_.push_back({PendingOp::Kind::LoadAdditive, op->scene, op});
+    return op;
+}
+
+std::shared_ptr<const SceneOperation> World::UnloadScene(std::string_view name) {
+    Scene* scene = FindScene(name);
+    if (!scene || name == kKeptSceneName) return nullptr;
+    scene->unloading_ = true;
+    auto op = std::make_shared<SceneOperation>();
+    op->scene = std::string(name);
+    pending_.push_back({PendingOp::Kind::Unload, op->scene, op});
+    return op;
+}
+
+Scene& World::KeptScene() {
+    for (auto& s : scenes_)
+        if (s->name_ == kKeptSceneName) return *s;
+    return CreateScene(std::string(kKeptSceneName));
+}
+
+void World::KeepAcrossLoads(Object& object) {
+    Object* root = &object;
+    while (root->parent()) root = root->parent();
+    Scene* from = root->scene();
+    Scene& kept = KeptScene();
+    if (!from || from == &kept) return;
+    if (auto owned = from->ReleaseRoot(*root)) kept.AdoptRoot(std::move(owned));
+}
+
+void World::OnSceneLoaded(Component& owner, std::function<void(const std::string&)> listener) {
+    sceneLoaded_.push_back({owner.LifetimeToken(), std::move(listener)});
+}
+
+void World::NotifySceneLoaded(const std::string& name) {
+    Log::Info("Scene '{0}' loaded", name);
+    std::erase_if(sceneLoaded_, [](const Listener& l) { return l.alive.expired(); });
+    auto listeners = sceneLoaded_;  // a listener may subscribe others
+    for (auto& l : listeners)
+        if (!l.alive.expired()) l.call(name);
+}
+
+std::vector<Object*> World::BuildScene(const std::string& name,
+                                      const std::shared_ptr<SceneOperation>& op) {
+    Scene& scene = CreateScene(name);
+    if (!content_ || !content_->BuildScene(name, scene)) op->failed = true;
+    // Awake may move a root to the kept scene; the list stays as built.
+    std::vector<Object*> roots;
+    for (auto& root : scene.roots_) roots.push_back(root.get());
+    for (Object* root : roots) Awaken(*root);
+    return roots;
+}
+
+void World::StartTrees(const std::vector<Object*>& roots) {
+    scratch_.clear();
+    for (Object* root : roots) CollectActive(*root, scratch_);
+    auto starting = scratch_;
+    for (Component* c : starting) {
+        if (!c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void World::RunSceneOperations() {
+    auto ops = std::move(pending_);
+    pending_.clear();
+    for (auto& p : ops) {
+        switch (p.kind) {
+            case PendingOp::Kind::LoadSingle: {
+                for (size_t i = 0; i < scenes_.size();) {
+                    if (scenes_[i]->name_ == kKeptSceneName) {
+                        ++i;
+                        continue;
+                    }
+                    UnloadNow(*scenes_[i]);
+                    scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                auto roots = BuildScene(p.scene, p.op);
+                NotifySceneLoaded(p.scene);
+                StartTrees(roots);
+                p.op->done = true;
+                break;
+            }
+            case PendingOp::Kind::LoadAdditive: {
+                auto roots = BuildScene(p.scene, p.op);
+                NotifySceneLoaded(p.scene);
+                StartTrees(roots);
+                p.op->done = true;
+                break;
+            }
+            case PendingOp::Kind::Unload: {
+                for (size_t i = 0; i < scenes_.size(); ++i) {
+                    if (scenes_[i]->name_ == p.scene && scenes_[i]->unloading_) {
+                        UnloadNow(*scenes_[i]);
+                        scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(i));
+                        break;
+                    }
+                }
+                p.op->done = true;
+                break;
+            }
+        }
+    }
+}
+
+void World::UnloadNow(Scene& scene) {
+    scene.unloading_ = true;
+    for (auto& root : scene.roots_) {
+        root->MarkDestroying();
+        DestroyNow(*root);
+    }
+    scene.roots_.clear();
+    scene.loaded_ = false;
+}
+
+// OnDestroy on the whole tree, children first; then every routine and delayed
+// call of the tree is dropped. Freeing happens when the owner releases it.
+void World::DestroyNow(Object& object) {
+    for (auto& child : object.children_) DestroyNow(*child);
+    for (auto& c : object.components_) {
+        if (c->awoken_) c->OnDestroy();
+        StopRoutines(*c);
+        CancelInvokes(*c);
+    }
+}
+
+void World::Destroy(Object& object) {
+    if (object.destroying_) return;
+    object.MarkDestroying();
+    std::vector<Component*> all;
+    for (Component* c : object.GetComponentsInChildren<Component>(true)) all.push_back(c);
+    for (Component* c : all) {
+        StopRoutines(*c);
+        CancelInvokes(*c);
+    }
+    destroyQueue_.push_back(&object);
+}
+
+void World::RemoveDestroyed() {
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (Object* o : queue) {
+            // A parent destroyed in the same frame already took this one along.
+            bool ancestorQueued = false;
+            for (Object* p = o->parent_; p; p = p->parent_)
+                if (std::find(queue.begin(), queue.end(), p) != queue.end()) ancestorQueued = true;
+            if (ancestorQueued) continue;
+            DestroyNow(*o);
+            if (o->parent_) {
+                auto& siblings = o->parent_->children_;
+                std::erase_if(siblings, [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
+            } else if (Scene* s = o->scene_) {
+                s->ReleaseRoot(*o);  // the returned owner frees it here
+            }
+        }
+    }
+}
+
+Object* World::Instantiate(std::string_view templateName, Object& parent) {
+    Scene* scene = parent.scene();
+    if (!content_ || !scene) {
+        Log::Warning("Template '{0}' cannot be instantiated here", templateName);
+        return nullptr;
+    }
+    Object* o = content_->BuildTemplate(templateName, *scene, &parent);
+    if (o) Awaken(*o);
+    return o;
+}
+
+void World::Awaken(Object& root) {
+    std::vector<Component*> list;
+    CollectActive(root, list);
+    for (Component* c : list) {
+        if (!c->awoken_ && !c->object_->destroying_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+    }
+}
+
+void World::CollectActive(Object& object, std::vector<Component*>& out) {
+    if (!object.active_ || object.destroying_) return;
+    for (auto& c : object.components_) out.push_back(c.get());
+    for (auto& child : object.children_) CollectActive(*child, out);
+}
+
+void World::UpdateComponents() {
+    scratch_.clear();
+    for (auto& scene : scenes_)
+        for (auto& root : scene->roots_) CollectActive(*root, scratch_);
+    auto list = scratch_;  // hooks may add objects; those join next frame
+    for (Component* c : list)
+        if (!c->awoken_ && !c->object_->destroying_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+    for (Component* c : list)
+        if (!c->started_ && c->awoken_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    for (Component* c : list)
+        if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+}
+
+// ---- routines and delayed calls
+
+RoutineId World::StartRoutine(Component& owner, Routine routine) {
+    RoutineId id = nextRoutine_++;
+    // The first resume happens now, as the caller expects of a routine it starts.
+    if (!routine.Resume(time)) return id;
+    routines_.push_back({id, &owner, owner.LifetimeToken(), std::move(routine)});
+    return id;
+}
+
+void World::StopRoutine(const Component& owner, RoutineId id) {
+    for (auto& r : routines_)
+        if (r.id == id && r.owner == &owner) r.stopped = true;
+}
+
+void World::StopRoutines(const Component& owner) {
+    for (auto& r : routines_)
+        if (r.owner == &owner) r.stopped = true;
+}
+
+void World::RunRoutines() {
+    size_t count = routines_.size();  // routines started now wait for the next frame
+    for (size_t i = 0; i < count; ++i) {
+        if (routines_[i].stopped || routines_[i].alive.expired()) continue;
+        // Resuming may start routines (growing the vector): resume a moved-out copy.
+        Routine r = std::move(routines_[i].routine);
+        bool running = r.Resume(time);
+        routines_[i].routine = std::move(r);
+        if (!running) routines_[i].stopped = true;
+    }
+    std::erase_if(routines_,
+                  [](const RoutineEntry& r) { return r.stopped || r.alive.expired(); });
+}
+
+void World::Invoke(Component& owner, std::string name, float delay, std::function<void()> call) {
+    invocations_.push_back({&owner, owner.LifetimeToken(), std::move(name),
+                            time.time + std::max(0.0f, delay), nextInvocation_++,
+                            std::move(call)});
+}
+
+void World::CancelInvoke(const Component& owner, std::string_view name) {
+    std::erase_if(invocations_,
+                  [&](const Invocation& i) { return i.owner == &owner && i.name == name; });
+}
+
+void World::CancelInvokes(const Component& owner) {
+    std::erase_if(invocations_, [&](const Invocation& i) { return i.owner == &owner; });
+}
+
+bool World::IsInvoking(const Component& owner, std::string_view name) const {
+    return std::any_of(invocations_.begin(), invocations_.end(), [&](const Invocation& i) {
+        return i.owner == &owner && i.name == name && !i.alive.expired();
+    });
+}
+
+void World::RunInvocations() {
+    // Calls made by these calls wait for the next frame, even with no delay.
+    const uint64_t madeBefore = nextInvocation_;
+    for (;;) {
+        // Earliest due call first; equal times in the order they were made.
+        auto due = invocations_.end();
+        for (auto it = invocations_.begin(); it != invocations_.end(); ++it) {
+            if (it->due > time.time || it->order >= madeBefore || it->alive.expired()) continue;
+            if (due == invocations_.end() || it->due < due->due ||
+                (it->due == due->due && it->order < due->order))
+                due = it;
+        }
+        if (due == invocations_.end()) break;
+        auto call = std::move(due->call);
+        invocations_.erase(due);
+        call();
+    }
+    std::erase_if(invocations_, [](const Invocation& i) { return i.alive.expired(); });
+}
+
+// ---- frame
+
+void World::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+void World::Frame(float realDeltaSeconds) {
+    float real = std::clamp(realDeltaSeconds, 0.0f, time.maximumDeltaTime);
+    time.unscaledDeltaTime = real;
+    time.deltaTime = real * time.timeScale;
+    time.unscaledTime += real;
+    time.time += time.deltaTime;
+    ++time.frameCount;
+
+    for (auto& s : systems_) s->BeginFrame(*this);
+    RunSceneOperations();
+    UpdateComponents();
+    RunRoutines();
+    RunInvocations();
+    for (auto& s : systems_) s->Advance(*this);
+    RemoveDestroyed();
+    BuildDrawList(*this, drawList_);
+    for (auto& s : systems_) s->EndFrame(*this);
+}
+
+}  // namespace Engine

@@ -1,0 +1,214 @@
+// The World: loaded scenes, the frame loop, routines and delayed calls.
+//
+// One frame, in this order (Frame):
+//   1. time advances (frame time, game time, time scale);
+//   2. systems sample input (System::BeginFrame);
+//   3. scene operations requested before this frame complete: single loads,
+//      additive loads (their objects awake, the scene-loaded notification goes
+//      out, they start, then the operation is done) and unloads;
+//   4. components that became active awake, those not yet started start, then
+//      every active, enabled component updates: scenes in load order, objects
+//      depth first in authoring order, components in the order they were added;
+//   5. routines resume (in the order they were started), delayed calls fall due
+//      (in the order of their due time), systems advance tweens and animation
+//      (System::Advance);
+//   6. objects destroyed during the frame are removed (OnDestroy, then freed);
+//   7. the draw list is rebuilt and systems present it (System::EndFrame).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+#include "engine/visual.h"
+
+namespace Engine {
+
+class Content;
+
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    bool isLoaded() const { return loaded_; }
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+
+    Object& CreateObject(std::string name);
+    Object* FindPath(std::string_view path) const;  // "Root/Child"
+
+private:
+    friend class World;
+    friend class Object;
+    friend class Content;
+    Object& AdoptRoot(std::unique_ptr<Object> object);
+    std::unique_ptr<Object> ReleaseRoot(Object& object);
+
+    World* world_ = nullptr;
+    std::string name_;
+    int buildIndex_ = -1;
+    bool loaded_ = false;
+    bool unloading_ = false;
+    std::vector<std::unique_ptr<Object>> roots_;
+};
+
+// Progress of an asynchronous load or unload; `done` turns true on a later frame.
+struct SceneOperation {
+    std::string scene;
+    bool done = false;
+    bool failed = false;  // the scene file could not be built (reported in the log)
+};
+
+// Engine services that run at fixed points of the frame (input, tweens, audio, GL).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void BeginFrame(World&) {}
+    virtual void Advance(World&) {}
+    virtual void EndFrame(World&) {}
+};
+
+class World {
+public:
+    // The name of the scene that holds objects kept across single loads.
+    static constexpr std::string_view kKeptSceneName = "DontDestroyOnLoad";
+
+    explicit World(Content* content = nullptr);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time time;
+    Content* content() const { return content_; }
+
+    // ---- scenes
+    // An empty loaded scene, for objects made in code.
+    Scene& CreateScene(std::string name);
+    Scene* FindScene(std::string_view name) const;
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
+    bool IsSceneInBuild(std::string_view name) const;
+    std::string SceneNameAt(int buildIndex) const;  // empty when out of range
+
+    // Single load at the start of the next frame: every scene but the kept one
+    // is unloaded first. False (with a warning) when the scene is not in the build.
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    // Additive, asynchronous; null (with a warning) when the scene is not in the build.
+    std::shared_ptr<const SceneOperation> LoadSceneAdditive(std::string_view name);
+    // Asynchronous; null when no such scene is loaded.
+    std::shared_ptr<const SceneOperation> UnloadScene(std::string_view name);
+
+    // Moves a root object into the kept scene, where it survives single loads.
+    void KeepAcrossLoads(Object& object);
+    // Calls `listener` with a scene's name each time one has loaded, while `owner` lives.
+    void OnSceneLoaded(Component& owner, std::function<void(const std::string&)> listener);
+
+    // ---- objects
+    // The first component of type T in the loaded scenes, depth first.
+    template <typename T>
+    T* FindFirst(bool includeInactive = false) const {
+        for (auto& scene : scenes_)
+            for (auto& root : scene->roots_)
+                if (!root->destroying_)
+                    if (auto* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& scene : scenes_)
+            for (auto& root : scene->roots_)
+                for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        return out;
+    }
+
+    // Builds a template as a child of `parent`; its components awake before this
+    // returns and start before their first update. Null when the template is unusable.
+    Object* Instantiate(std::string_view templateName, Object& parent);
+    // Removed at the end of the frame; its routines and delayed calls stop at once.
+    void Destroy(Object& object);
+
+    // ---- frame
+    void Frame(float realDeltaSeconds);
+    void AddSystem(std::unique_ptr<System> system);
+    template <typename T>
+    T* GetSystem() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    const DrawList& drawList() const { return drawList_; }
+
+    // Awakes every component of the tree that has not awoken (objects made in code
+    // awake by themselves at the next frame; tests may call this earlier).
+    void Awaken(Object& root);
+
+private:
+    friend class Component;
+
+    struct RoutineEntry {
+        RoutineId id;
+        Component* owner;
+        std::weak_ptr<char> alive;
+        Routine routine;
+        bool stopped = false;
+    };
+    struct Invocation {
+        Component* owner;
+        std::weak_ptr<char> alive;
+        std::string name;
+        double due;
+        uint64_t order;
+        std::function<void()> call;
+    };
+    struct Listener {
+        std::weak_ptr<char> alive;
+        std::function<void(const std::string&)> call;
+    };
+    struct PendingOp {
+        enum class Kind { LoadSingle, LoadAdditive, Unload } kind;
+        std::string scene;
+        std::shared_ptr<SceneOperation> op;
+    };
+
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(const Component& owner, RoutineId id);
+    void StopRoutines(const Component& owner);
+    void Invoke(Component& owner, std::string name, float delay, std::function<void()> call);
+    void CancelInvoke(const Component& owner, std::string_view name);
+    void CancelInvokes(const Component& owner);
+    bool IsInvoking(const Component& owner, std::string_view name) const;
+
+    void RunSceneOperations();
+    std::vector<Object*> BuildScene(const std::string& name,
+                                    const std::shared_ptr<SceneOperation>& op);
+    void StartTrees(const std::vector<Object*>& roots);
+    void UnloadNow(Scene& scene);
+    void DestroyNow(Object& object);
+    void NotifySceneLoaded(const std::string& name);
+    void UpdateComponents();
+    void RunRoutines();
+    void RunInvocations();
+    void RemoveDestroyed();
+    void CollectActive(Object& object, std::vector<Component*>& out);
+    Scene& KeptScene();
+
+    Content* content_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::vector<PendingOp> pending_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<Invocation> invocations_;
+    std::vector<Listener> sceneLoaded_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::vector<Component*> scratch_;
+    DrawList drawList_;
+    RoutineId nextRoutine_ = 1;
+    uint64_t nextInvocation_ = 0;
+};
+
+}  // namespace Engine

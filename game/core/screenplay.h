@@ -1,0 +1,83 @@
+// The Screenplay: the level driver of the game scene.
+//
+// It owns the level list, the save state of the play, the character's next
+// placement, the drag-and-drop registers, the pending navigation and the history
+// of return addresses; it starts levels, fills the inventory and swaps screen
+// sub-scenes in and out beside the game scene.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "game/core/commands.h"
+#include "game/core/config.h"
+#include "game/core/links.h"
+#include "game/data/state.h"
+
+namespace Game {
+
+class Screenplay : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Game.Screenplay";
+    static Screenplay* SI;
+
+    // Authored.
+    bool development = false;
+    int32_t startLevel = 1;
+    std::vector<const Data::ConfigLevel*> config;
+
+    // Run time.
+    std::unique_ptr<Data::State> State;
+    Engine::Ref<IInventory> Inventory;
+    Engine::Ref<IScreen> CurrentScreen;
+    Game::Teleport Teleport;
+    const Data::ConfigCollectible* DragCollectibleConfig = nullptr;
+    const Data::ConfigCollectible* DropCollectibleConfig = nullptr;
+    const Data::ConfigTarget* DropTargetConfig = nullptr;
+    Engine::Ref<ITarget> DropTargetReference;
+    bool NavigationInProgress = false;
+    Engine::Ref<ITransition> transition;
+    std::optional<SceneNavigate> sceneNavigate;
+    std::string sceneLast;
+    std::vector<HistoryAddress> history;  // newest at the back
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("development", &Screenplay::development);
+        f("startLevel", &Screenplay::startLevel);
+        f("config", &Screenplay::config);
+    }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    // Starts a level (1-based): new save state, level preparation, first screen.
+    void Init(int32_t levelId);
+    void PrepareLevel();
+    void InventoryFill();
+    bool AddToInventory(const Data::ConfigCollectible* item);
+    void RemoveFromInventory();
+    void MergeInInventory();
+    void DropCollectibleOnTarget(const Data::ConfigCollectible* item);
+    void NavigateHistory();
+    void HistoryBack();
+    void ResetHistory();
+    void FadeInComplete();
+
+    // Stepwise routines; run them with StartRoutine.
+    Engine::Routine LoadSubscene(std::string scene);
+    Engine::Routine UnloadLastAndLoadNextSubscene(std::string sceneLoad);
+
+    // The configuration of the level being played, or null.
+    const Data::ConfigLevel* CurrentLevelConfig() const;
+    // The current screen's configuration, or null.
+    const Data::ConfigScreen* CurrentScreenConfig() const;
+};
+
+}  // namespace Game

@@ -1,0 +1,35 @@
+#include "game/register.h"
+
+#include "engine/registry.h"
+#include "game/core/config.h"
+#include "game/core/screenplay.h"
+
+namespace Game {
+
+void RegisterTypes() {
+    Engine::RegisterEngineTypes();
+    auto& r = Engine::Registry::Instance();
+    r.Register<Engine::AnimationClip>();
+    r.Register<Engine::AnimatorController>();
+
+    r.Register<Data::ConfigLevel>();
+    r.Register<Data::ConfigScreen>();
+    r.Register<Data::ConfigTarget>();
+    r.Register<Data::ConfigCollectible>();
+    r.Register<Data::ConfigWaypoint>();
+    r.Register<Data::ConfigPuppet>();
+    r.Register<Data::ConfigCorridor>();
+    r.Register<Data::ConfigInventory>();
+    r.Register<Data::ConfigButtonDashboard>();
+    r.Register<Data::ConfigAnimationChanger>();
+    r.Register<Data::ConfigAnimationStepper>();
+    r.Register<Data::ConfigAudioStepper>();
+    r.Register<Data::ConfigImageChanger>();
+    r.Register<Data::ConfigRemoteStepReceiver>();
+    r.Register<Data::ConfigSimpleCommand>();
+    r.Register<Data::ConfigMicroGame>();
+
+    r.Register<Screenplay>();
+}
+
+}  // namespace Game

@@ -1,0 +1,33 @@
+# Shared by the set-up scripts: Debian packages and the native build.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Installs the Debian packages that are missing (as root), or says how to.
+need_packages() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        echo "Missing packages. Run as root:"
+        echo "  apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+}
+
+BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev)
+WEB_PACKAGES=(emscripten nodejs)
+
+# build DIR [cmake options...]: configures once, then builds.
+build() {
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}

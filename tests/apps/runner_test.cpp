@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "apps/adventure/runner.h"
+#include "engine/content.h"
+
+using namespace Adventure;
+
+TEST(RunnerTest, OptionsParseAndBadOnesAreRefused) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--headless", "--content", "pack", "--scene", "2 Game", "--frames",
+                              "10", "--seed", "7", "--script", "walk.script"},
+                             o, error));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.content, "pack");
+    EXPECT_EQ(o.scene, "2 Game");
+    EXPECT_EQ(o.frames, 10);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.script, "walk.script");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--seed", "x"}, {"--fly"}};
+    for (auto& args : bad) {
+        Options other;
+        EXPECT_FALSE(ParseOptions(args, other, error)) << args[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+class ScriptTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Engine::MemorySource files;
+        files.Add("build.json", R"({"scenes": ["Empty"]})");
+        files.Add("scenes/Empty.json", R"({"objects": []})");
+        content = Engine::Content::FromMemory(std::move(files));
+        world = std::make_unique<Engine::World>(content.get());
+    }
+    std::unique_ptr<Engine::Content> content;
+    std::unique_ptr<Engine::World> world;
+};
+
+TEST_F(ScriptTest, CommandsRunFramesAndExpectationsReadTheLog) {
+    ScriptRunner runner(*world);
+    std::istringstream script(
+        "# a comment\n"
+        "frames 3   # three frames\n"
+        "seconds 0.5\n"
+        "expect never written\n"
+        "expect\n"
+        "fly away\n"
+        "quit\n"
+        "frames 100\n");
+    Engine::LogCapture log;
+    EXPECT_FALSE(runner.Run(script, "s"));
+    EXPECT_EQ(world->time.frameCount, 33);
+    EXPECT_TRUE(runner.quit());
+    EXPECT_EQ(runner.failures(), 3);
+    auto errors = log.Texts(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "s:4: no log line contained 'never written'");
+    EXPECT_EQ(errors[2], "s:6: unknown command 'fly'");
+}
+
+TEST_F(ScriptTest, ExpectSeesOnlyLinesSinceTheLastExpect) {
+    ScriptRunner runner(*world);
+    world->LoadScene("Empty");
+    EXPECT_TRUE(runner.Execute("frames 1", "s"));
+    EXPECT_TRUE(runner.Execute("expect Scene 'Empty' loaded", "s"));
+    EXPECT_FALSE(runner.Execute("expect Scene 'Empty' loaded", "s"));
+    EXPECT_FALSE(runner.Execute("state", "s")) << "no Screenplay here";
+}

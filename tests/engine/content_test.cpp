@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/visual.h"
+#include "engine/world.h"
+
+using namespace Engine;
+
+namespace {
+
+class Item : public Asset {
+public:
+    static constexpr std::string_view kTypeName = "Test.Item";
+    std::string name;
+    const Item* accept = nullptr;
+    int weight = 1;
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &Item::name);
+        f("accept", &Item::accept);
+        f("weight", &Item::weight);
+    }
+};
+
+class Other : public Asset {
+public:
+    static constexpr std::string_view kTypeName = "Test.Other";
+    std::string name;
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &Other::name);
+    }
+};
+
+struct Pair {
+    int a = 0;
+    std::string b;
+    template <typename F>
+    static void Fields(F& f) {
+        f("a", &Pair::a);
+        f("b", &Pair::b);
+    }
+};
+
+// One field of each kind the content format knows.
+class Holder : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.Holder";
+    int count = 3;
+    float speed = 0.5f;
+    bool flag = true;
+    std::string label = "none";
+    TextAnchor anchor = TextAnchor::Left;
+    Vector2 where{1, 2};
+    const Item* item = nullptr;
+    std::vector<const Item*> items;
+    std::vector<Pair> pairs;
+    Ref<Object> target;
+    Ref<Holder> peer;
+    template <typename F>
+    static void Fields(F& f) {
+        f("count", &Holder::count);
+        f("speed", &Holder::speed);
+        f("flag", &Holder::flag);
+        f("label", &Holder::label);
+        f("anchor", &Holder::anchor);
+        f("where", &Holder::where);
+        f("item", &Holder::item);
+        f("items", &Holder::items);
+        f("pairs", &Holder::pairs);
+        f("target", &Holder::target);
+        f("peer", &Holder::peer);
+    }
+};
+
+void RegisterOnce() {
+    static bool done = [] {
+        Registry::Instance().Register<Item>();
+        Registry::Instance().Register<Other>();
+        Registry::Instance().Register<Holder>();
+        return true;
+    }();
+    (void)done;
+}
+
+// A scene "S" whose object "Root/Child" holds the given component list.
+MemorySource Pack(const std::string& components) {
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["S"]})");
+    files.Add("assets/Key.json", R"({"type": "Item", "name": "Key", "accept": "Key", "weight": 2})");
+    files.Add("assets/Lock.json", R"({"type": "Other", "name": "Lock"})");
+    files.Add("scenes/S.json", R"({"objects": [{"name": "Root", "children": [
+        {"name": "Child", "components": )" + components + R"(}]}]})");
+    return files;
+}
+
+struct Loaded {
+    std::unique_ptr<Content> content;
+    std::unique_ptr<World> world;
+    Holder* holder = nullptr;
+};
+
+Loaded LoadPack(MemorySource files) {
+    RegisterOnce();
+    Loaded l;
+    l.content = Content::FromMemory(std::move(files));
+    if (!l.content) return l;
+    l.world = std::make_unique<World>(l.content.get());
+    l.world->LoadScene("S");
+    l.world->Frame(1.0f / 60);
+    l.holder = l.world->FindFirst<Holder>();
+    return l;
+}
+
+TEST(ContentTest, ReadsEveryKindOfField) {
+    LogCapture log;
+    auto l = LoadPack(Pack(R"([{"type": "Holder", "count": 7, "speed": 1.25, "flag": false,
+        "label": "hi", "anchor": "Right", "where": [3, -4], "item": "Key", "items": ["Key", null],
+        "pairs": [{"a": 1, "b": "x"}], "target": "Root", "peer": "Root/Child"}])"));
+    ASSERT_NE(l.holder, nullptr);
+    EXPECT_TRUE(log.Warnings().empty()) << log.Warnings()[0];
+    EXPECT_EQ(l.holder->count, 7);
+    EXPECT_EQ(l.holder->speed, 1.25f);
+    EXPECT_FALSE(l.holder->flag);
+    EXPECT_EQ(l.holder->label, "hi");
+    EXPECT_EQ(l.holder->anchor, TextAnchor::Right);
+    EXPECT_EQ(l.holder->where, Vector2(3, -4));
+    ASSERT_NE(l.holder->item, nullptr);
+    EXPECT_EQ(l.holder->item->weight, 2);
+    EXPECT_EQ(l.holder->item->accept, l.holder->item) << "an asset may refer to itself";
+    ASSERT_EQ(l.holder->items.size(), 2u);
+    EXPECT_EQ(l.holder->items[1], nullptr);
+    ASSERT_EQ(l.holder->pairs.size(), 1u);
+    EXPECT_EQ(l.holder->pairs[0].b, "x");
+    EXPECT_EQ(l.holder->target.Get(), l.holder->object().scene()->roots()[0].get());
+    EXPECT_EQ(l.holder->peer.Get(), l.holder);
+    EXPECT_EQ(l.holder->item->TextForm(), "Key (Test.Item)");
+}
+
+struct BadCase {
+    const char* what;
+    std::string components;
+    std::vector<std::pair<std::string, std::string>> extraFiles;
+    std::string warning;  // the single expected warning, exactly
+};
+
+TEST(ContentTest, BadContentGivesOneWarningAndTheRestLoads) {
+    const std::string where = "scenes/S.json: object 'Root/Child', component Holder, ";
+    const std::vector<BadCase> cases = {
+        {"unknown component",
+         R"([{"type": "Nope"}, {"type": "Holder", "label": "ok"}])",
+         {},
+         "scenes/S.json: object 'Root/Child', field 'components[0]': unknown component 'Nope'"},
+        {"unknown field",
+         R"([{"type": "Holder", "colour": 1, "label": "ok"}])",
+         {},
+         where + "field 'colour': unknown field of Holder"},
+        {"wrong enumeration name",
+         R"([{"type": "Holder", "anchor": "Middle", "label": "ok"}])",
+         {},
+         where + "field 'anchor': unknown TextAnchor value \"Middle\" (expected one of Center, "
+                 "Left, Right)"},
+        {"missing asset",
+         R"([{"type": "Holder", "item": "Ghost", "label": "ok"}])",
+         {},
+         where + "field 'item': unknown asset 'Ghost'"},
+        {"asset of another type",
+         R"([{"type": "Holder", "item": "Lock", "label": "ok"}])",
+         {},
+         where + "field 'item': asset 'Lock' is of type Other, not Item"},
+        {"missing object",
+         R"([{"type": "Holder", "target": "Root/Nobody", "label": "ok"}])",
+         {},
+         where + "field 'target': no object at path 'Root/Nobody'"},
+        {"wrong value type",
+         R"([{"type": "Holder", "count": "three", "label": "ok"}])",
+         {},
+         where + "field 'count': expected a whole number, found \"three\""},
+        {"bad array element",
+         R"([{"type": "Holder", "pairs": [{"a": 1}, {"a": "x"}], "label": "ok"}])",
+         {},
+         where + "field 'pairs[1].a': expected a whole number, found \"x\""},
+        {"broken asset file, reported once",
+         R"([{"type": "Holder", "item": "Broken", "items": ["Broken"], "label": "ok"}])",
+         {{"assets/Broken.json", "{\"type\": \"Item\", "}},
+         "assets/Broken.json: not valid JSON"},
+        {"asset whose name field differs",
+         R"([{"type": "Holder", "item": "Spare", "label": "ok"}])",
+         {{"assets/Spare.json", R"({"type": "Item", "name": "Key"})"}},
+         "assets/Spare.json: asset 'Spare', field 'name': its name field is 'Key'; it must equal "
+         "the asset's own name 'Spare'"},
+        {"unknown asset type",
+         R"([{"type": "Holder", "item": "Odd", "label": "ok"}])",
+         {{"assets/Odd.json", R"({"type": "Gizmo", "name": "Odd"})"}},
+         "assets/Odd.json: asset 'Odd': unknown asset type 'Gizmo'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySource files = Pack(c.components);
+        for (auto& [path, text] : c.extraFiles) files.Add(path, text);
+        LogCapture log;
+        auto l = LoadPack(std::move(files));
+        ASSERT_NE(l.holder, nullptr);
+        EXPECT_EQ(l.holder->label, "ok") << "the rest of the component loads";
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{c.warning});
+    }
+}
+
+TEST(ContentTest, BrokenSceneFileFailsTheLoadWithoutCrashing) {
+    RegisterOnce();
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["S", "T"]})");
+    files.Add("scenes/S.json", R"({"objects": [{"name": )");
+    files.Add("scenes/T.json", R"({"objects": [{"name": "Ok", "position": "left",
+        "children": [7], "extra": 1}]})");
+    LogCapture log;
+    auto content = Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    World world(content.get());
+    auto s = world.LoadSceneAdditive("S");
+    auto t = world.LoadSceneAdditive("T");
+    world.Frame(1.0f / 60);
+    EXPECT_TRUE(s->done);
+    EXPECT_TRUE(s->failed);
+    EXPECT_TRUE(t->done);
+    EXPECT_FALSE(t->failed);
+    std::vector<std::string> expected{
+        "scenes/S.json: not valid JSON",
+        "scenes/T.json: object 'Ok', field 'extra': unknown member of an object",
+        "scenes/T.json: object 'Ok', field 'position': expected [x, y] or [x, y, z], found \"left\"",
+        "scenes/T.json: object 'Ok/Object': expected an object, found 7",
+    };
+    EXPECT_EQ(log.Warnings(), expected);
+    EXPECT_NE(world.FindScene("T")->FindPath("Ok"), nullptr);
+}
+
+TEST(ContentTest, UnusableBuildListIsAnError) {
+    for (const char* build : {"", "{", "{\"scenes\": []}", "[1]"}) {
+        SCOPED_TRACE(build);
+        MemorySource files;
+        if (*build) files.Add("build.json", build);
+        LogCapture log;
+        EXPECT_FALSE(Content::FromMemory(std::move(files)));
+        EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    }
+}
+
+TEST(ContentTest, TemplateInstancesOverrideNameAndPlacement) {
+    RegisterOnce();
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["S"]})");
+    files.Add("templates/Lamp.json", R"({"name": "Lamp", "position": [1, 1],
+        "components": [{"type": "Holder", "label": "lamp"}]})");
+    files.Add("scenes/S.json", R"({"objects": [{"template": "Lamp", "name": "Left", "position": [-3, 0]},
+        {"template": "Lamp"}]})");
+    auto content = Content::FromMemory(std::move(files));
+    World world(content.get());
+    world.LoadScene("S");
+    world.Frame(1.0f / 60);
+    Scene* s = world.FindScene("S");
+    ASSERT_EQ(s->roots().size(), 2u);
+    EXPECT_EQ(s->roots()[0]->name, "Left");
+    EXPECT_EQ(s->roots()[0]->transform.localPosition, Vector3(-3, 0, 0));
+    EXPECT_EQ(s->roots()[1]->name, "Lamp");
+    EXPECT_EQ(s->roots()[1]->GetComponent<Holder>()->label, "lamp");
+}
+
+TEST(ContentTest, TheRegistryListsFieldsWithTypesAndDefaults) {
+    RegisterOnce();
+    const TypeInfo* info = Registry::Instance().Find("Holder");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->qualifiedName, "Test.Holder");
+    ASSERT_NE(info->Field("anchor"), nullptr);
+    EXPECT_EQ(info->Field("anchor")->typeName, "TextAnchor");
+    EXPECT_EQ(info->Field("items")->typeName, "array of Test.Item");
+    Json defaults = info->defaults();
+    EXPECT_EQ(defaults["count"], 3);
+    EXPECT_EQ(defaults["anchor"], "Left");
+    EXPECT_EQ(defaults["where"], Json::array({1.0, 2.0}));
+    EXPECT_TRUE(defaults["item"].is_null());
+    std::string listing = Registry::Instance().Describe();
+    EXPECT_NE(listing.find("  label: text = \"none\"\n"), std::string::npos);
+}
+
+TEST(ContentTest, TheDrawListSortsByLayerThenOrderThenTree) {
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["S"], "sortingLayers": ["Default", "Back", "Front"]})");
+    files.Add("media/tree.png", "not decoded here");
+    files.Add("scenes/S.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "tree", "sortingLayer": "Front"}]},
+        {"name": "B", "components": [{"type": "SpriteRenderer", "sprite": "tree", "sortingLayer": "Back", "sortingOrder": 5}]},
+        {"name": "C", "components": [{"type": "SpriteRenderer", "sprite": "tree", "sortingLayer": "Back", "sortingOrder": 5}]},
+        {"name": "D", "components": [{"type": "TextMesh", "text": "hello", "sortingLayer": "Back"}]},
+        {"name": "E", "active": false, "components": [{"type": "SpriteRenderer", "sprite": "tree"}]},
+        {"name": "F", "components": [{"type": "SpriteRenderer", "sprite": "tree", "enabled": false}]},
+        {"name": "G", "components": [{"type": "SpriteRenderer", "color": [1, 0, 0, 0.5], "flipX": true, "sprite": "tree"}]}
+    ]})");
+    auto content = Content::FromMemory(std::move(files));
+    World world(content.get());
+    world.LoadScene("S");
+    world.Frame(1.0f / 60);
+    std::vector<std::string> order;
+    for (auto& item : world.drawList()) order.push_back(item.object->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"G", "D", "B", "C", "A"}));
+    const DrawItem& g = world.drawList()[0];
+    EXPECT_EQ(g.asset, "tree");
+    EXPECT_EQ(g.color, Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(g.scale.x, -1) << "mirrored";
+    EXPECT_EQ(world.drawList()[1].text, "hello");
+}
+
+}  // namespace

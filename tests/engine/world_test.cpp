@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> events;
+
+// Records its lifecycle in `events` as "tag:Hook".
+class Probe : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.Probe";
+    std::string tag = "probe";
+    template <typename F>
+    static void Fields(F& f) {
+        f("tag", &Probe::tag);
+    }
+    void Awake() override { events.push_back(tag + ":Awake"); }
+    void Start() override { events.push_back(tag + ":Start"); }
+    void Update() override { events.push_back(tag + ":Update"); }
+    void OnDestroy() override { events.push_back(tag + ":OnDestroy"); }
+};
+
+// The single-instance pattern of the managers: the first keeps itself, a later
+// copy destroys its own object.
+class Manager : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.Manager";
+    static Manager* instance;
+    void Awake() override {
+        if (instance && instance != this) {
+            world().Destroy(object());
+            return;
+        }
+        instance = this;
+        world().KeepAcrossLoads(object());
+    }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
+Manager* Manager::instance = nullptr;
+
+struct Registered {
+    Registered() {
+        Registry::Instance().Register<Probe>();
+        Registry::Instance().Register<Manager>();
+    }
+};
+
+std::unique_ptr<Content> TestContent() {
+    static Registered registered;
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Main", "Sub", "Other"]})");
+    files.Add("scenes/Main.json", R"({"objects": [
+        {"name": "Root", "components": [{"type": "Probe", "tag": "main"}, {"type": "Manager"}]}]})");
+    files.Add("scenes/Sub.json", R"({"objects": [
+        {"name": "Screen", "components": [{"type": "Probe", "tag": "sub"}]}]})");
+    files.Add("scenes/Other.json", R"({"objects": [
+        {"name": "Root", "components": [{"type": "Probe", "tag": "other"}, {"type": "Manager"}]}]})");
+    files.Add("templates/Slot.json", R"({"name": "Slot", "components": [{"type": "Probe", "tag": "slot"}],
+        "children": [{"name": "Icon"}]})");
+    return Content::FromMemory(std::move(files));
+}
+
+constexpr float kFrame = 1.0f / 60;
+
+class WorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        events.clear();
+        Manager::instance = nullptr;
+        content = TestContent();
+        ASSERT_TRUE(content);
+        world = std::make_unique<World>(content.get());
+    }
+    std::unique_ptr<Content> content;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(WorldTest, AdditiveLoadCompletesOnALaterFrameAndNotifies) {
+    world->LoadScene("Main");
+    world->Frame(kFrame);
+    auto& host = *world->FindFirst<Probe>();
+    std::vector<std::string> loaded;
+    world->OnSceneLoaded(host, [&](const std::string& name) { loaded.push_back(name); });
+
+    auto op = world->LoadSceneAdditive("Sub");
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->done);
+    EXPECT_EQ(world->FindScene("Sub"), nullptr);
+    events.clear();
+    world->Frame(kFrame);
+    EXPECT_TRUE(op->done);
+    EXPECT_FALSE(op->failed);
+    EXPECT_EQ(loaded, std::vector<std::string>{"Sub"});
+    ASSERT_NE(world->FindScene("Sub"), nullptr);
+    // The new scene awoke and started before the frame's updates ran.
+    std::vector<std::string> expected{"sub:Awake", "sub:Start", "main:Update", "sub:Update"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(WorldTest, UnloadCompletesOnALaterFrame) {
+    world->LoadScene("Main");
+    auto load = world->LoadSceneAdditive("Sub");
+    world->Frame(kFrame);
+    Ref<Probe> sub = world->FindScene("Sub")->roots()[0]->GetComponent<Probe>();
+    ASSERT_TRUE(sub);
+
+    auto op = world->UnloadScene("Sub");
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->done);
+    events.clear();
+    world->Frame(kFrame);
+    EXPECT_TRUE(op->done);
+    EXPECT_EQ(world->FindScene("Sub"), nullptr);
+    EXPECT_FALSE(sub) << "a reference to an unloaded component reads as null";
+    EXPECT_EQ(events, (std::vector<std::string>{"sub:OnDestroy", "main:Update"}));
+    EXPECT_EQ(world->UnloadScene("Sub"), nullptr);
+}
+
+TEST_F(WorldTest, ScenesOutsideTheBuildAreRefused) {
+    LogCapture log;
+    EXPECT_FALSE(world->IsSceneInBuild("Nowhere"));
+    EXPECT_EQ(world->LoadSceneAdditive("Nowhere"), nullptr);
+    EXPECT_FALSE(world->LoadScene("Nowhere"));
+    EXPECT_FALSE(world->LoadScene(7));
+    EXPECT_EQ(world->SceneNameAt(1), "Sub");
+    EXPECT_EQ(log.Warnings().size(), 3u);
+}
+
+TEST_F(WorldTest, SingleLoadKeepsKeptObjectsAndASecondInstanceDestroysItself) {
+    world->LoadScene("Main");
+    world->Frame(kFrame);
+    Manager* first = Manager::instance;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->object().scene()->name(), World::kKeptSceneName);
+
+    world->LoadScene(2);  // "Other", which brings a second manager
+    world->Frame(kFrame);
+    world->Frame(kFrame);
+    EXPECT_EQ(Manager::instance, first);
+    EXPECT_EQ(world->FindScene("Main"), nullptr);
+    EXPECT_EQ(world->FindAll<Manager>().size(), 1u);
+    // The kept root came along with its other component; the copy's root is gone.
+    auto probes = world->FindAll<Probe>();
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0]->tag, "main");
+    EXPECT_NE(std::find(events.begin(), events.end(), "other:OnDestroy"), events.end());
+}
+
+TEST_F(WorldTest, DelayedCallsRunOnGameTimeAndStopWithTheirObject) {
+    Scene& scene = world->CreateScene("Code");
+    Object& a = scene.CreateObject("A");
+    Object& b = scene.CreateObject("B");
+    auto& pa = a.AddComponent<Probe>();
+    auto& pb = b.AddComponent<Probe>();
+    std::vector<std::string> calls;
+    world->time.timeScale = 0.5f;
+    pa.Invoke("Ring", 0.5f, [&] { calls.push_back("ring"); });
+    pa.Invoke("Cancelled", 0.1f, [&] { calls.push_back("cancelled"); });
+    pb.Invoke("Gone", 0.1f, [&] { calls.push_back("gone"); });
+    pa.CancelInvoke("Cancelled");
+    EXPECT_TRUE(pa.IsInvoking("Ring"));
+    EXPECT_FALSE(pa.IsInvoking("Cancelled"));
+    world->Destroy(b);
+
+    // 0.5 s of game time at half speed takes 60 frames of 1/60 s.
+    for (int i = 0; i < 59; ++i) world->Frame(kFrame);
+    EXPECT_TRUE(calls.empty());
+    world->Frame(kFrame);
+    EXPECT_EQ(calls, std::vector<std::string>{"ring"});
+    EXPECT_FALSE(pa.IsInvoking("Ring"));
+}
+
+TEST_F(WorldTest, RoutinesResumeOncePerFrameAndStopWithTheirObject) {
+    Scene& scene = world->CreateScene("Code");
+    Object& a = scene.CreateObject("A");
+    auto& p = a.AddComponent<Probe>();
+    std::vector<std::string> steps;
+    p.StartRoutine(Routine()
+                       .Do([&] { steps.push_back("begin"); })
+                       .WaitFrames(2)
+                       .Do([&] { steps.push_back("two frames"); })
+                       .WaitSeconds(0.1f)
+                       .Do([&] { steps.push_back("0.1 s"); })
+                       .WaitUntil([] { return false; }));
+    EXPECT_EQ(steps, std::vector<std::string>{"begin"}) << "the first resume is immediate";
+    world->Frame(kFrame);
+    EXPECT_EQ(steps.size(), 1u);
+    world->Frame(kFrame);
+    EXPECT_EQ(steps.size(), 2u);
+    for (int i = 0; i < 5; ++i) world->Frame(kFrame);
+    EXPECT_EQ(steps.size(), 2u);
+    world->Frame(kFrame);  // 6 frames of 1/60 s make 0.1 s
+    EXPECT_EQ(steps.size(), 3u);
+
+    // An endless routine ends with its object.
+    int resumes = 0;
+    p.StartRoutine(Routine().Each([&](const Time&) {
+        ++resumes;
+        return Routine::Flow::Wait;
+    }));
+    world->Frame(kFrame);
+    EXPECT_EQ(resumes, 2);
+    world->Destroy(a);
+    world->Frame(kFrame);
+    world->Frame(kFrame);
+    EXPECT_EQ(resumes, 2);
+}
+
+TEST_F(WorldTest, RoutineStepsCanEndEarlyAndNest) {
+    Scene& scene = world->CreateScene("Code");
+    auto& p = scene.CreateObject("A").AddComponent<Probe>();
+    std::vector<std::string> steps;
+    p.StartRoutine(Routine()
+                       .Run([&] {
+                           return Routine().Do([&] { steps.push_back("inner"); }).WaitFrames(1);
+                       })
+                       .Do([&] { steps.push_back("after inner"); })
+                       .If([] { return false; })
+                       .Do([&] { steps.push_back("never"); }));
+    world->Frame(kFrame);
+    world->Frame(kFrame);
+    EXPECT_EQ(steps, (std::vector<std::string>{"inner", "after inner"}));
+}
+
+TEST_F(WorldTest, LifecycleOrderAndLookups) {
+    Scene& scene = world->CreateScene("Code");
+    Object& root = scene.CreateObject("Root");
+    Object& left = root.CreateChild("Left");
+    Object& deep = left.CreateChild("Deep");
+    Object& right = root.CreateChild("Right");
+    deep.AddComponent<Probe>().tag = "deep";
+    right.AddComponent<Probe>().tag = "right";
+    Object& hidden = root.CreateChild("Hidden");
+    hidden.AddComponent<Probe>().tag = "hidden";
+    hidden.SetActive(false);
+
+    EXPECT_EQ(root.GetComponentInChildren<Probe>()->tag, "deep") << "depth first";
+    EXPECT_EQ(root.GetComponentsInChildren<Probe>().size(), 2u);
+    EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 3u);
+    EXPECT_EQ(deep.GetComponentInParent<Probe>()->tag, "deep");
+    EXPECT_EQ(left.GetComponentInParent<Probe>(), nullptr);
+    EXPECT_EQ(world->FindFirst<Probe>()->tag, "deep");
+    EXPECT_EQ(scene.FindPath("Root/Left/Deep"), &deep);
+    EXPECT_EQ(deep.Path(), "Root/Left/Deep");
+
+    world->Frame(kFrame);
+    std::vector<std::string> expected{"deep:Awake",  "right:Awake",  "deep:Start",
+                                      "right:Start", "deep:Update", "right:Update"};
+    EXPECT_EQ(events, expected);
+
+    // An inactive object awakes and starts when it first becomes active.
+    events.clear();
+    hidden.SetActive(true);
+    world->Frame(kFrame);
+    EXPECT_EQ(events[0], "hidden:Awake");
+    EXPECT_EQ(events[1], "hidden:Start");
+}
+
+TEST_F(WorldTest, TemplatesInstantiateAsChildrenAndAwakeAtOnce) {
+    world->LoadScene("Main");
+    world->Frame(kFrame);
+    Object& root = world->FindFirst<Probe>()->object();
+    events.clear();
+    Object* slot = world->Instantiate("Slot", root);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->parent(), &root);
+    EXPECT_NE(slot->FindChild("Icon"), nullptr);
+    EXPECT_EQ(events, std::vector<std::string>{"slot:Awake"});
+    world->Frame(kFrame);
+    EXPECT_EQ(events[1], "slot:Start");
+
+    LogCapture log;
+    EXPECT_EQ(world->Instantiate("Missing", root), nullptr);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"templates/Missing.json: file not found"});
+}
+
+TEST_F(WorldTest, DestroyedObjectsLeaveAtTheEndOfTheFrame) {
+    Scene& scene = world->CreateScene("Code");
+    Object& a = scene.CreateObject("A");
+    a.CreateChild("Child").AddComponent<Probe>().tag = "child";
+    world->Frame(kFrame);
+    Ref<Object> ref = &a;
+    events.clear();
+    world->Destroy(a);
+    EXPECT_TRUE(ref) << "still there until the frame ends";
+    world->Frame(kFrame);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(events, std::vector<std::string>{"child:OnDestroy"});
+    EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST_F(WorldTest, TimeAdvancesByScaledFrameTime) {
+    world->time.timeScale = 2;
+    world->Frame(0.25f);
+    EXPECT_FLOAT_EQ(world->time.deltaTime, 0.5f);
+    EXPECT_FLOAT_EQ(world->time.unscaledDeltaTime, 0.25f);
+    EXPECT_DOUBLE_EQ(world->time.time, 0.5);
+    world->Frame(10.0f);  // a stall counts as the maximum frame time
+    EXPECT_FLOAT_EQ(world->time.unscaledDeltaTime, world->time.maximumDeltaTime);
+    EXPECT_EQ(world->time.frameCount, 2);
+}
+
+TEST_F(WorldTest, WorldPlacementFollowsTheHierarchy) {
+    Scene& scene = world->CreateScene("Code");
+    Object& parent = scene.CreateObject("P");
+    parent.transform.localPosition = {1, 2, 0};
+    parent.transform.localScale = {2, 2, 1};
+    parent.transform.localRotation = 90;
+    Object& child = parent.CreateChild("C");
+    child.transform.localPosition = {1, 0, 0};
+    Vector3 p = child.WorldPosition();
+    EXPECT_NEAR(p.x, 1, 1e-5);
+    EXPECT_NEAR(p.y, 4, 1e-5);
+    child.SetWorldPosition({0, 0, 0});
+    Vector3 back = child.WorldPosition();
+    EXPECT_NEAR(back.x, 0, 1e-5);
+    EXPECT_NEAR(back.y, 0, 1e-5);
+}
+
+TEST(RandomTest, SeededSequencesRepeat) {
+    Random::Seed(42);
+    std::vector<float> a;
+    for (int i = 0; i < 5; ++i) a.push_back(Random::Value());
+    Random::Seed(42);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Random::Value(), a[static_cast<size_t>(i)]);
+    for (int i = 0; i < 1000; ++i) {
+        int n = Random::Range(3, 6);
+        EXPECT_GE(n, 3);
+        EXPECT_LT(n, 6);
+        float f = Random::Range(-1.0f, 1.0f);
+        EXPECT_GE(f, -1.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+}  // namespace

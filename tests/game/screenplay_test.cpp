@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "game/core/screenplay.h"
+
+using namespace Game;
+using Engine::LogCapture;
+
+namespace {
+
+class FakeInventory : public IInventory {
+public:
+    static constexpr std::string_view kTypeName = "Test.FakeInventory";
+    int slots = 3;
+    std::vector<std::string> items;
+    std::vector<std::string> calls;
+    template <typename F>
+    static void Fields(F& f) {
+        f("slots", &FakeInventory::slots);
+    }
+    void Empty() override {
+        items.clear();
+        calls.push_back("Empty");
+    }
+    bool Add(const Data::ConfigCollectible* item, bool highlight) override {
+        calls.push_back("Add " + item->name + (highlight ? " highlighted" : ""));
+        if (static_cast<int>(items.size()) >= slots) return false;
+        items.push_back(item->name);
+        return true;
+    }
+    void Remove(const Data::ConfigCollectible* item) override {
+        calls.push_back("Remove " + (item ? item->name : std::string("none")));
+        std::erase(items, item ? item->name : std::string());
+    }
+    void Merge(const Data::ConfigCollectible* dragged,
+               const Data::ConfigCollectible* accepting) override {
+        calls.push_back("Merge " + dragged->name + " into " + accepting->name);
+    }
+    void Show(bool open) override { calls.push_back(open ? "Show open" : "Show closed"); }
+    void Visible(bool status) override { calls.push_back(status ? "Visible" : "Invisible"); }
+    int Length() const override { return slots; }
+};
+
+// Completes a fade-in after its delay and duration, as the real cover does.
+class FakeTransition : public ITransition {
+public:
+    static constexpr std::string_view kTypeName = "Test.FakeTransition";
+    std::vector<std::string> calls;
+    void FadeIn(float duration, float delay, bool image) override {
+        calls.push_back(Engine::Format("FadeIn {0} {1} {2}", duration, delay, image));
+        Invoke("FadeIn", delay + duration, [] { Screenplay::SI->FadeInComplete(); });
+    }
+    void FadeOut(float duration) override {
+        calls.push_back(Engine::Format("FadeOut {0}", duration));
+    }
+};
+
+// A screen that makes itself current when it starts and counts its saves.
+class FakeScreen : public IScreen {
+public:
+    static constexpr std::string_view kTypeName = "Test.FakeScreen";
+    const Data::ConfigScreen* config = nullptr;
+    int saves = 0;
+    template <typename F>
+    static void Fields(F& f) {
+        f("config", &FakeScreen::config);
+    }
+    void Start() override {
+        if (Screenplay::SI) Screenplay::SI->CurrentScreen = this;
+    }
+    const Data::ConfigScreen* Config() const override { return config; }
+    void SaveState() override { ++saves; }
+};
+
+class FakeTarget : public ITarget {
+public:
+    static constexpr std::string_view kTypeName = "Test.FakeTarget";
+    std::vector<bool> steps;
+    void Step(bool playStepSound) override { steps.push_back(playStepSound); }
+};
+
+struct Registered {
+    Registered() {
+        auto& r = Engine::Registry::Instance();
+        r.Register<FakeInventory>();
+        r.Register<FakeTransition>();
+        r.Register<FakeScreen>();
+        r.Register<FakeTarget>();
+    }
+};
+
+constexpr float kFrame = 1.0f / 60;
+
+std::string ScreenScene(const std::string& config) {
+    return R"({"objects": [{"name": "Screen", "components": [{"type": "FakeScreen", "config": ")" +
+           config + R"("}]}]})";
+}
+
+struct GameSetup {
+    std::string levels = R"(["Level1", "Level2", "Level3"])";
+    bool development = true;
+    int startLevel = 1;
+    int slots = 3;
+    bool inventory = true;
+    bool transition = true;
+};
+
+class ScreenplayTest : public testing::Test {
+protected:
+    void Load(const GameSetup& setup) {
+        static Registered registered;
+        Engine::MemorySource files;
+        files.Add("build.json", R"({"scenes": ["Game", "L1", "L2", "L3", "Lookout"]})");
+        files.Add("assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "L1",
+            "coordinatesCharacter": [-5, -2], "directionCharacter": "Right",
+            "collectibles": ["Key", "Rope"]})");
+        files.Add("assets/Level2.json", R"({"type": "ConfigLevel", "name": "Level2", "start": "L2",
+            "collectibles": ["Key", "Rope", "Lamp", "Coin"]})");
+        files.Add("assets/Level3.json", R"({"type": "ConfigLevel", "name": "Level3", "start": "L3",
+            "collectibles": ["Key", "Ghost", "Rope"]})");
+        files.Add("assets/LevelLost.json", R"({"type": "ConfigLevel", "name": "LevelLost",
+            "start": "Atlantis"})");
+        for (const char* item : {"Key", "Rope", "Lamp", "Coin"})
+            files.Add(std::string("assets/") + item + ".json",
+                      std::string(R"({"type": "ConfigCollectible", "name": ")") + item + "\"}");
+        files.Add("assets/Garden.json", R"({"type": "ConfigScreen", "name": "Garden",
+            "transitionInDuration": 0.25, "transitionOutDuration": 0.75})");
+        files.Add("assets/Tower.json",
+                  R"({"type": "ConfigScreen", "name": "Tower", "screen": "View"})");
+        files.Add("assets/Well.json", R"({"type": "ConfigTarget", "name": "Well", "trigger": "Drop"})");
+        files.Add("scenes/L1.json", ScreenScene("Garden"));
+        files.Add("scenes/L2.json", ScreenScene("Tower"));
+        files.Add("scenes/L3.json", ScreenScene("Tower"));
+        files.Add("scenes/Lookout.json", ScreenScene("Tower"));
+        std::string objects = R"({"name": "Screenplay", "components": [{"type": "Screenplay",
+            "development": )" + std::string(setup.development ? "true" : "false") +
+                              R"(, "startLevel": )" + std::to_string(setup.startLevel) +
+                              R"(, "config": )" + setup.levels + "}]}";
+        if (setup.inventory)
+            objects += R"(, {"name": "Inventory", "components": [{"type": "FakeInventory",
+                "slots": )" + std::to_string(setup.slots) + "}]}";
+        if (setup.transition)
+            objects += R"(, {"name": "Transition", "components": [{"type": "FakeTransition"}]})";
+        objects += R"(, {"name": "Target", "components": [{"type": "FakeTarget"}]})";
+        files.Add("scenes/Game.json", R"({"objects": [)" + objects + "]}");
+        content = Engine::Content::FromMemory(std::move(files));
+        ASSERT_TRUE(content);
+        world = std::make_unique<Engine::World>(content.get());
+        world->LoadScene("Game");
+        world->Frame(kFrame);
+        screenplay = Screenplay::SI;
+        ASSERT_NE(screenplay, nullptr);
+        inventory = world->FindFirst<FakeInventory>();
+        transition = world->FindFirst<FakeTransition>();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(kFrame);
+    }
+
+    std::vector<std::string> LoadedScenes() const {
+        std::vector<std::string> names;
+        for (auto& s : world->scenes()) names.push_back(s->name());
+        return names;
+    }
+
+    const Data::ConfigLevel* Level(const char* name) {
+        return content->assets().Get<Data::ConfigLevel>(name);
+    }
+    const Data::ConfigCollectible* Item(const char* name) {
+        return content->assets().Get<Data::ConfigCollectible>(name);
+    }
+
+    std::unique_ptr<Engine::Content> content;
+    std::unique_ptr<Engine::World> world;
+    Screenplay* screenplay = nullptr;
+    FakeInventory* inventory = nullptr;
+    FakeTransition* transition = nullptr;
+};
+
+TEST_F(ScreenplayTest, DevelopmentModeStartsLevelOneWithAStateForEveryLevel) {
+    LogCapture log;
+    Load({});
+    // The fixture's third level names an item that does not exist: reported at load.
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{
+                  "assets/Level3.json: asset 'Level3', field 'collectibles[1]': unknown asset "
+                  "'Ghost'",
+                  "Screenplay is in Development mode, disable in inspector before publish!"}));
+    ASSERT_TRUE(screenplay->State);
+    EXPECT_EQ(screenplay->State->LevelID(), 0);
+    ASSERT_EQ(screenplay->State->level.size(), 3u);
+    EXPECT_EQ(screenplay->State->level.rbegin()->first, 2);
+    EXPECT_EQ(screenplay->sceneLast, "L1");
+    EXPECT_EQ(screenplay->Teleport.coordinates, Engine::Vector2(-5, -2));
+    EXPECT_EQ(screenplay->Teleport.direction, Type::Direction::Right);
+    EXPECT_EQ(inventory->items, (std::vector<std::string>{"Key", "Rope"}));
+    EXPECT_EQ(inventory->calls.front(), "Empty");
+
+    // The first screen arrives additively on a later frame and fades the cover out.
+    EXPECT_EQ(world->FindScene("L1"), nullptr);
+    Frames(1);
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
+    ASSERT_TRUE(screenplay->CurrentScreen);
+    EXPECT_EQ(screenplay->CurrentScreen->Config()->name, "Garden");
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeOut 0.75"});
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+}
+
+TEST_F(ScreenplayTest, InitBeyondTheLastLevelLoadsNothing) {
+    GameSetup setup;
+    setup.development = false;
+    Load(setup);
+    LogCapture log;
+    screenplay->Init(4);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"LevelID is out of range '3/3'!"});
+    Frames(3);
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+    EXPECT_TRUE(inventory->calls.empty());
+}
+
+TEST_F(ScreenplayTest, InitWithoutALevelConfiguration) {
+    GameSetup setup;
+    setup.development = false;
+    setup.levels = R"(["Level1", null, "Level3"])";
+    Load(setup);
+    struct Case {
+        int level;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {2, {"Level config of id '1' is not defined!"}},
+        {0, {"Level config of id '-1' is not defined!"}},
+    };
+    for (auto& c : cases) {
+        LogCapture log;
+        screenplay->Init(c.level);
+        EXPECT_EQ(log.Warnings(), c.warnings) << c.level;
+    }
+    Frames(2);
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+}
+
+TEST_F(ScreenplayTest, InitWithNoLevelsKeepsTheStateItHas) {
+    GameSetup setup;
+    setup.development = false;
+    setup.levels = "[]";
+    Load(setup);
+    LogCapture log;
+    screenplay->Init(1);
+    EXPECT_FALSE(screenplay->State);
+    EXPECT_TRUE(log.Lines().empty()) << "silent without a state";
+
+    screenplay->State = std::make_unique<Data::State>(0, 1);
+    Data::State* kept = screenplay->State.get();
+    screenplay->Init(1);
+    EXPECT_EQ(screenplay->State.get(), kept);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"LevelID is out of range '0/0'!"});
+}
+
+TEST_F(ScreenplayTest, InventoryFillStopsWhenFullAndSkipsMissingItems) {
+    GameSetup setup;
+    setup.development = false;
+    setup.slots = 3;
+    Load(setup);
+    {
+        LogCapture log;
+        screenplay->Init(2);  // four items, three slots
+        EXPECT_EQ(inventory->items, (std::vector<std::string>{"Key", "Rope", "Lamp"}));
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Inventory is full '3/3'! "});
+    }
+    {
+        LogCapture log;
+        screenplay->Init(3);  // "Ghost" is not an asset: the level holds a gap there
+        EXPECT_EQ(inventory->items, (std::vector<std::string>{"Key", "Rope"}));
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{
+                                      "Inventory item '1' in the config 'Level 2 (Level3)' is "
+                                      "missing!"});
+        EXPECT_EQ(inventory->calls.back(), "Add Rope") << "without highlight";
+    }
+}
+
+TEST_F(ScreenplayTest, MissingInventoryOrTransitionIsTolerated) {
+    GameSetup setup;
+    setup.inventory = false;
+    setup.transition = false;
+    Load(setup);
+    EXPECT_FALSE(screenplay->Inventory);
+    EXPECT_FALSE(screenplay->AddToInventory(Item("Key")));
+    Frames(1);
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
+
+    // Back-button navigation swaps at once, without fades.
+    screenplay->history.emplace_back("L2", Engine::Vector2(1, 2), Type::Direction::Left);
+    screenplay->NavigateHistory();
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
+    Frames(1);  // unload done
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+    screenplay->NavigationInProgress = true;  // as a command navigation sets it
+    Frames(1);  // load done
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L2"}));
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    EXPECT_EQ(screenplay->CurrentScreen->Config()->name, "Tower");
+}
+
+TEST_F(ScreenplayTest, BackButtonReturnsToTheStoredAddressThroughTheTransition) {
+    Load({});
+    Frames(1);
+    auto* garden = dynamic_cast<FakeScreen*>(screenplay->CurrentScreen.Get());
+    ASSERT_NE(garden, nullptr);
+    transition->calls.clear();
+    screenplay->history.emplace_back("Lookout", Engine::Vector2(3, -1), Type::Direction::Left);
+
+    screenplay->NavigateHistory();
+    EXPECT_EQ(garden->saves, 1) << "the screen is recorded before it is left";
+    EXPECT_TRUE(screenplay->history.empty());
+    EXPECT_EQ(screenplay->Teleport.coordinates, Engine::Vector2(3, -1));
+    EXPECT_EQ(screenplay->Teleport.direction, Type::Direction::Left);
+    ASSERT_TRUE(screenplay->sceneNavigate);
+    EXPECT_EQ(screenplay->sceneNavigate->navigate, Navigate::Scene);
+    EXPECT_EQ(screenplay->sceneNavigate->scene, "Lookout");
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeIn 0.25 0 False"});
+
+    Frames(14);  // the 0.25 s fade has not ended yet
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
+    Frames(4);  // it ends, the old screen unloads and the new one loads
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "Lookout"}));
+    EXPECT_EQ(screenplay->sceneLast, "Lookout");
+    EXPECT_EQ(transition->calls.back(), "FadeOut 0.5");
+}
+
+TEST_F(ScreenplayTest, BackButtonWithAnEmptyHistoryOnlyLogs) {
+    Load({});
+    Frames(1);
+    auto* garden = dynamic_cast<FakeScreen*>(screenplay->CurrentScreen.Get());
+    transition->calls.clear();
+    LogCapture log;
+    screenplay->NavigateHistory();
+    screenplay->HistoryBack();
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{"History queue is empty!", "History queue is empty!"}));
+    EXPECT_EQ(garden->saves, 0);
+    EXPECT_TRUE(transition->calls.empty());
+    EXPECT_FALSE(screenplay->sceneNavigate);
+    Frames(30);
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
+}
+
+TEST_F(ScreenplayTest, HistoryIsAStackAndPrepareLevelEmptiesIt) {
+    Load({});
+    screenplay->history.emplace_back("L1", Engine::Vector2(1, 0), Type::Direction::Right);
+    screenplay->history.emplace_back("L2", Engine::Vector2(2, 0), Type::Direction::Left);
+    screenplay->HistoryBack();
+    EXPECT_EQ(screenplay->sceneNavigate->scene, "L2");
+    EXPECT_EQ(screenplay->history.size(), 1u);
+    screenplay->PrepareLevel();
+    EXPECT_TRUE(screenplay->history.empty());
+}
+
+TEST_F(ScreenplayTest, ASubsceneOutsideTheBuildLeavesNothingLoaded) {
+    Load({});
+    Frames(1);
+    screenplay->sceneNavigate = SceneNavigate(Navigate::Scene, "Atlantis");
+    LogCapture log;
+    screenplay->FadeInComplete();
+    Frames(3);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Scene 'Atlantis' is missing in 'Build Settings...'!"});
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+    EXPECT_EQ(screenplay->sceneLast, "L1") << "only a load that begins records its scene";
+}
+
+TEST_F(ScreenplayTest, ASwapWithoutASceneNameOnlyUnloads) {
+    Load({});
+    Frames(1);
+    LogCapture log;
+    screenplay->StartRoutine(screenplay->UnloadLastAndLoadNextSubscene(""));
+    Frames(2);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Subscene to load is missing ''!"});
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+}
+
+TEST_F(ScreenplayTest, DragAndDropRegisters) {
+    Load({});
+    auto* target = world->FindFirst<FakeTarget>();
+    inventory->calls.clear();
+
+    EXPECT_TRUE(screenplay->AddToInventory(Item("Lamp")));
+    EXPECT_FALSE(screenplay->AddToInventory(Item("Coin"))) << "three slots, all taken";
+    EXPECT_EQ(inventory->calls[0], "Add Lamp highlighted");
+
+    // An applied item: removed from the bar, then the target steps with its sound.
+    screenplay->DragCollectibleConfig = Item("Key");
+    screenplay->DropTargetConfig = content->assets().Get<Data::ConfigTarget>("Well");
+    screenplay->DropTargetReference = target;
+    ASSERT_NE(screenplay->DropTargetConfig, nullptr);
+    screenplay->RemoveFromInventory();
+    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->DropTargetConfig, nullptr);
+    EXPECT_TRUE(screenplay->DropTargetReference) << "kept for the drop that follows";
+    screenplay->DropCollectibleOnTarget(Item("Key"));
+    EXPECT_EQ(target->steps, std::vector<bool>{true});
+    EXPECT_EQ(inventory->calls[2], "Remove Key");
+    EXPECT_EQ(inventory->calls[3], "Show closed");
+
+    screenplay->DragCollectibleConfig = Item("Rope");
+    screenplay->DropCollectibleConfig = Item("Lamp");
+    screenplay->MergeInInventory();
+    EXPECT_EQ(inventory->calls.back(), "Merge Rope into Lamp");
+    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+}
+
+TEST_F(ScreenplayTest, TheScreenplayForgetsItselfWithTheGameScene) {
+    Load({});
+    world.reset();
+    EXPECT_EQ(Screenplay::SI, nullptr);
+}
+
+}  // namespace
