@@ -1,5 +1,6 @@
 #include "engine/registry.h"
 
+#include "engine/camera.h"
 #include "engine/visual.h"
 
 namespace Engine {
@@ -46,6 +47,7 @@ std::string Registry::Describe() const {
 
 void RegisterEngineTypes() {
     auto& r = Registry::Instance();
+    r.Register<Camera>();
     r.Register<SpriteRenderer>();
     r.Register<QuadMesh>();
     r.Register<TextMesh>();

@@ -402,6 +402,7 @@ void World::Frame(float realDeltaSeconds) {
     time.time += time.deltaTime;
     ++time.frameCount;
 
+    input.Sample();
     for (auto& s : systems_) s->BeginFrame(*this);
     RunSceneOperations();
     UpdateComponents();

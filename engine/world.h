@@ -2,7 +2,7 @@
 //
 // One frame, in this order (Frame):
 //   1. time advances (frame time, game time, time scale);
-//   2. systems sample input (System::BeginFrame);
+//   2. input is sampled, then systems run their frame start (System::BeginFrame);
 //   3. scene operations requested before this frame complete: single loads,
 //      additive loads (their objects awake, the scene-loaded notification goes
 //      out, they start, then the operation is done) and unloads;
@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/camera.h"
+#include "engine/input.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/time.h"
@@ -83,6 +85,8 @@ public:
     World& operator=(const World&) = delete;
 
     Time time;
+    Input input;      // sampled at the start of every frame
+    Display display;  // pixel size of what is drawn; set by the backend
     Content* content() const { return content_; }
 
     // ---- scenes
