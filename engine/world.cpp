@@ -300,7 +300,8 @@ void World::UpdateComponents() {
     scratch_.clear();
     for (auto& scene : scenes_)
         for (auto& root : scene->roots_) CollectActive(*root, scratch_);
-    auto list = scratch_;  // hooks may add objects; those join next frame
+    // Hooks may add objects; those join next frame. The list keeps its capacity.
+    std::vector<Component*> list = std::move(scratch_);
     for (Component* c : list)
         if (!c->awoken_ && !c->object_->destroying_) {
             c->awoken_ = true;
@@ -313,6 +314,7 @@ void World::UpdateComponents() {
         }
     for (Component* c : list)
         if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+    scratch_ = std::move(list);
 }
 
 // ---- routines and delayed calls
