@@ -12,6 +12,7 @@
 #include "engine/registry.h"
 #include "game/core/screenplay.h"
 #include "game/register.h"
+#include "kit/register.h"
 
 #ifndef ADVENTURE_CONTENT_DIR
 #define ADVENTURE_CONTENT_DIR "content"
@@ -177,6 +178,7 @@ int Main(const std::vector<std::string>& args) {
         return 0;
     }
     Game::RegisterTypes();
+    Tamvoro::RegisterTypes();
     if (options.listFields) {
         std::cout << Engine::Registry::Instance().Describe();
         return 0;

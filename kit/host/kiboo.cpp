@@ -1,0 +1,195 @@
+#include "kit/host/kiboo.h"
+
+#include <cctype>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "kit/network/records.h"
+#include "kit/network/rest_api.h"
+#include "platform/analytics.h"
+#include "platform/host_page.h"
+
+namespace Tamvoro {
+
+using Network::RestAPI;
+
+Engine::Ref<Kiboo> Kiboo::instance;
+Engine::Ref<RestAPI> Kiboo::restApi;
+bool Kiboo::verbose = false;
+Kiboo::TargetPlatform Kiboo::Platform = Kiboo::TargetPlatform::WEBGL;
+Kiboo::NetworkServicesStatus Kiboo::NetworkServices = Kiboo::NetworkServicesStatus::DISABLED;
+
+std::optional<bool> ParseBooleanText(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    auto same = [&](std::string_view word) {
+        if (text.size() != word.size()) return false;
+        for (size_t i = 0; i < word.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+        return true;
+    };
+    if (same("true")) return true;
+    if (same("false")) return false;
+    return std::nullopt;
+}
+
+namespace {
+
+// Sets the master volume from a boolean text; the volume set, or nothing.
+std::optional<float> MuteFromText(const std::string& value) {
+    auto mute = ParseBooleanText(value);
+    if (!mute) return std::nullopt;
+    float volume = *mute ? 0.0f : 1.0f;
+    ::Platform::MasterVolume::Set(volume);
+    return volume;
+}
+
+Engine::Object& RootOf(Engine::Object& object) {
+    Engine::Object* o = &object;
+    while (o->parent()) o = o->parent();
+    return *o;
+}
+
+}  // namespace
+
+// ---- host set-up
+
+void Kiboo::Awake() {
+    Engine::Scene* scene = object().scene();
+    if (!scene || scene->buildIndex() != 1) return;
+
+    // Sent on every load of the home scene, also by a copy about to go.
+    ::Platform::Analytics::Sink().Send("HomeOpen", {{"Version", gameVersion}});
+
+    if (!instance) {
+        instance = this;
+        world().KeepAcrossLoads(RootOf(object()));
+    } else if (instance.Get() != this) {
+        world().Destroy(RootOf(object()));
+        return;
+    }
+
+    Platform = platformEditor;
+    NetworkServices = networkServicesEditor;
+    pageCalls_ = ::Platform::Page::Receive(
+        {[this](const std::string& v) { SoundMute(v); }, [this] { ContestFormClosed(); }});
+
+    restApi = GetComponent<RestAPI>();
+    if (RestAPI* rest = restApi.Get()) {
+        if (NetworkServices == NetworkServicesStatus::ENABLED)
+            rest->Init();
+        else
+            rest->enabled = false;
+    }
+    if (::Platform::Page::Current().Embedded()) BrowserStart();
+}
+
+void Kiboo::BrowserStart() {
+    RestAPI::SetToken(GetToken());
+    std::string server = GetTargetServer();
+    if (server == "TEST")
+        RestAPI::ServerWebGL = RestAPI::TargetServer::TEST;
+    else if (server == "PRODUCTION")
+        RestAPI::ServerWebGL = RestAPI::TargetServer::PRODUCTION;
+    auto config = Network::Data::AppConfig_GetAppConfig::ResponseConfig(GetAppConfig());
+    // A logged value that is not a boolean text counts as not logged in.
+    RestAPI::UserLogged = ParseBooleanText(config.player.logged).value_or(false);
+    RestAPI::SetCredentials({config.player.nick, ""});
+    RestAPI::SessionTicket = config.flashvars.sessionTicket;
+}
+
+void Kiboo::OnDestroy() {
+    if (instance.Get() == this) instance.Reset();
+}
+
+void Kiboo::ResetForNewRun() {
+    instance.Reset();
+    restApi.Reset();
+    verbose = false;
+    Platform = TargetPlatform::WEBGL;
+    NetworkServices = NetworkServicesStatus::DISABLED;
+}
+
+// ---- calls between game and page
+
+std::string Kiboo::GetToken() {
+    if (::Platform::Page::Current().Embedded()) return ::Platform::Page::Current().GetToken();
+    Trace("Unity -> Integrative Container -> Unity: GetToken()");
+    return {};
+}
+
+std::string Kiboo::GetTargetServer() {
+    if (::Platform::Page::Current().Embedded()) return ::Platform::Page::Current().GetTargetServer();
+    Trace("Unity -> Integrative Container -> Unity: GetTargetServer()");
+    return {};
+}
+
+std::string Kiboo::GetAppConfig() {
+    if (::Platform::Page::Current().Embedded()) return ::Platform::Page::Current().GetAppConfig();
+    Trace("Unity -> Integrative Container -> Unity: GetAppConfig()");
+    return {};
+}
+
+void Kiboo::ShowContestForm(int score) {
+    if (::Platform::Page::Current().Embedded()) {
+        ::Platform::Page::Current().ShowContestForm(score);
+        return;
+    }
+    Trace(Engine::Format("Unity -> Integrative Container: ShowContestForm( {0} )", score));
+    // No page to show the form: as if it had been shown and closed at once.
+    IntegrativeContainerEvent::InvokeEvent(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED,
+                                           {IntegrativeContainerEvent::Status::OK});
+}
+
+void Kiboo::SoundMute(const std::string& value) {
+    if (auto volume = MuteFromText(value))
+        Trace(Engine::Format("Integrative Container -> Unity: SoundMute( {0} )", *volume));
+}
+
+void Kiboo::ContestFormClosed() {
+    Trace("Integrative Container -> Unity: ContestFormClosed()");
+    IntegrativeContainerEvent::InvokeEvent(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED,
+                                           {IntegrativeContainerEvent::Status::OK});
+}
+
+void Kiboo::Trace(const std::string& message) {
+    if (verbose) Engine::Log::Info(std::string_view(message));
+}
+
+Engine::Object* IntegrativeContainerEventTraits::Owner() {
+    Kiboo* host = Kiboo::instance.Get();
+    return host && !host->object().IsBeingDestroyed() ? &host->object() : nullptr;
+}
+
+void IntegrativeContainerEventTraits::Missing() { Engine::Log::Warning("Kiboo prefab is missing!"); }
+
+// ---- startup object
+
+void KibooStartup::Awake() {
+    if (Engine::Scene* s = object().scene()) {
+        scene = s->name();
+        sceneIndex = s->buildIndex();
+    }
+    world().time.targetFrameRate = 60;
+    pageCalls_ = ::Platform::Page::Receive({[this](const std::string& v) { SoundMute(v); }, nullptr});
+    UnityAppReady();
+}
+
+void KibooStartup::UnityAppReady() {
+    if (sceneIndex != 0) return;
+    if (::Platform::Page::Current().Embedded())
+        ::Platform::Page::Current().AppReady();
+    else
+        Trace("Unity -> Integrative Container: UnityAppReady()");
+}
+
+void KibooStartup::SoundMute(const std::string& value) {
+    if (auto volume = MuteFromText(value))
+        Trace(Engine::Format("Integrative Container -> Unity: SoundMute( {0} )", *volume));
+}
+
+void KibooStartup::Trace(const std::string& message) const {
+    if (verbose) Engine::Log::Info(std::string_view(message));
+}
+
+}  // namespace Tamvoro

@@ -1,0 +1,113 @@
+// The REST client: the player's connection state, the server choice and the
+// six service components, on the host's object.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/asset.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/text.h"
+#include "kit/network/records.h"
+
+namespace Tamvoro::Network {
+
+class Token;
+class AppConfig;
+class ServerStatus;
+class AppState;
+class Ranking;
+class Metric;
+
+// Deployment settings of the REST services: a configuration asset in the content
+// pack, which a developer may override (Override) without touching the pack.
+class RestSettings : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Tamvoro.Network.RestSettings";
+    std::string productionHost;  // "rest.example.org" or "host:port"
+    std::string testHost;
+    // Native builds: the CA certificate (file) that https trusts besides the system's.
+    std::string caFile;
+    // The signing constant of counter increments, shared with the server.
+    int32_t planck = 0;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("productionHost", &RestSettings::productionHost);
+        f("testHost", &RestSettings::testHost);
+        f("caFile", &RestSettings::caFile);
+        f("planck", &RestSettings::planck);
+    }
+
+    // Replaces the pack's settings for this run (developers, the harness); a field
+    // left empty in the override keeps the pack's value.
+    static void Override(std::optional<RestSettings> settings);
+    static const std::optional<RestSettings>& Overridden();
+    // Reads {"productionHost": ..., "testHost": ..., "caFile": ..., "planck": N};
+    // false with `error` set.
+    static bool ReadOverride(const std::string& jsonText, RestSettings& out, std::string& error);
+};
+
+class RestAPI : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Tamvoro.Network.RestAPI";
+    enum class TargetServer { PRODUCTION = 0, TEST = 1 };
+
+    // ---- authored
+    TargetServer serverMobileEditor = TargetServer::PRODUCTION;
+    std::string uuidEditor;
+    std::string tokenEditor;  // the current token; an authored value is the initial one
+    std::string userEditor;   // shows the logged-in user's name
+    const RestSettings* settings = nullptr;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("serverMobileEditor", &RestAPI::serverMobileEditor);
+        f("uuidEditor", &RestAPI::uuidEditor);
+        f("tokenEditor", &RestAPI::tokenEditor);
+        f("userEditor", &RestAPI::userEditor);
+        f("settings", &RestAPI::settings);
+    }
+
+    // ---- the services, made by AddServices
+    static Engine::Ref<Network::Token> tokenService;
+    static Engine::Ref<Network::AppConfig> appConfigService;
+    static Engine::Ref<Network::ServerStatus> serverStatusService;
+    static Engine::Ref<Network::AppState> appStateService;
+    static Engine::Ref<Network::Ranking> rankingService;
+    static Engine::Ref<Network::Metric> metricService;
+
+    // ---- connection state, for the whole run
+    static TargetServer ServerMobile;
+    static TargetServer ServerWebGL;
+    static bool UserLogged;
+    static int32_t SessionTicket;
+    static const Tamvoro::Data::Credentials& Credentials();
+    // Also shows the user name in the host's REST client (userEditor).
+    static void SetCredentials(Tamvoro::Data::Credentials credentials);
+    static std::string Uuid();             // uuidEditor of the host's REST client
+    static std::string Token();            // tokenEditor of the host's REST client; "" is none
+    static void SetToken(std::string token);
+    // "https://{host}/rest/{0}/amfJson" (MOBILE) or "//{host}/rest/{0}/amfJson" (WEBGL)
+    // for the chosen server; empty for any other platform or server value, or when
+    // that server's host is not configured.
+    static std::string Url();
+
+    // Validates the UUID, adds the services and publishes INIT.
+    void Init();
+    void AddServices();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // The first REST client alive (what the REST hubs attach to).
+    static RestAPI* Live();
+    // Back to the state of a fresh start (harness runs and tests).
+    static void ResetConnectionState();
+};
+
+}  // namespace Tamvoro::Network
+
+ENGINE_ENUM(Tamvoro::Network::RestAPI::TargetServer, "RestAPI.TargetServer", "PRODUCTION", "TEST");

@@ -1,0 +1,83 @@
+// The hosting page of the browser build, reached through the page's global
+// functions. Texts cross as UTF-8 through the module's memory; a function the
+// page lacks, or one that throws, answers with the empty string.
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/host_page.h"
+
+// Game -> page.
+EM_JS(void, kiboo_call_void, (int which, int arg), {
+    var names = ["UnityAppReady", "ShowContestForm"];
+    var f = typeof window !== "undefined" ? window[names[which]] : undefined;
+    if (typeof f !== "function") return;
+    try { if (which === 1) f(arg); else f(); } catch (e) { console.warn(e); }
+});
+
+// Game -> page and back: first the answer's length in bytes, then a copy into memory.
+EM_JS(int, kiboo_answer_length, (int which), {
+    var names = ["GetToken", "GetTargetServer", "GetAppConfig"];
+    var f = typeof window !== "undefined" ? window[names[which]] : undefined;
+    var text = "";
+    if (typeof f === "function") {
+        try { var v = f(); text = v === undefined || v === null ? "" : String(v); }
+        catch (e) { console.warn(e); }
+    }
+    Module.kibooAnswer = new TextEncoder().encode(text);
+    return Module.kibooAnswer.length;
+});
+
+EM_JS(void, kiboo_answer_copy, (char* out, int size), {
+    if (Module.kibooAnswer) HEAPU8.set(Module.kibooAnswer.subarray(0, size), out);
+    Module.kibooAnswer = null;
+});
+
+// Page -> game: the page calls Module.kibooSoundMute(text) and Module.kibooContestFormClosed().
+EM_JS(void, kiboo_install_calls, (char* buffer, int size), {
+    Module.kibooSoundMute = function(value) {
+        var bytes = new TextEncoder().encode(String(value));
+        var n = Math.min(bytes.length, size - 1);
+        HEAPU8.set(bytes.subarray(0, n), buffer);
+        HEAPU8[buffer + n] = 0;
+        Module._SoundMute(buffer);
+    };
+    Module.kibooContestFormClosed = function() { Module._ContestFormClosed(); };
+    if (typeof window !== "undefined" && typeof window.KibooBridgeReady === "function")
+        window.KibooBridgeReady(Module);
+});
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void SoundMute(const char* value) { Platform::Page::SoundMute(value ? value : ""); }
+EMSCRIPTEN_KEEPALIVE void ContestFormClosed() { Platform::Page::ContestFormClosed(); }
+}
+
+namespace Platform {
+namespace {
+
+char soundMuteBuffer[64];
+
+class WebPage final : public HostPage {
+public:
+    WebPage() { kiboo_install_calls(soundMuteBuffer, sizeof soundMuteBuffer); }
+    bool Embedded() const override { return true; }
+    void AppReady() override { kiboo_call_void(0, 0); }
+    void ShowContestForm(int score) override { kiboo_call_void(1, score); }
+    std::string GetToken() override { return Answer(0); }
+    std::string GetTargetServer() override { return Answer(1); }
+    std::string GetAppConfig() override { return Answer(2); }
+
+private:
+    static std::string Answer(int which) {
+        int n = kiboo_answer_length(which);
+        std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+        kiboo_answer_copy(text.data(), n);
+        return text;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<HostPage> MakeBuiltInHostPage() { return std::make_unique<WebPage>(); }
+
+}  // namespace Platform

@@ -1,0 +1,135 @@
+#include "platform/http.h"
+
+#include <algorithm>
+
+#include "engine/time.h"
+
+namespace Platform {
+
+// Made by the transport of this build (http_curl.cpp or http_web.cpp).
+std::unique_ptr<HttpClient> MakeBuiltInHttpClient();
+
+HttpRequest::~HttpRequest() {
+    if (client_) client_->Release(*this);
+}
+
+HttpClient::~HttpClient() {
+    for (auto& [id, request] : live_) request->client_ = nullptr;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::string body,
+                                              const HttpHeaders& headers,
+                                              HttpRequest::Completion completion) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest());
+    request->client_ = this;
+    request->id_ = nextId_++;
+    request->completion_ = std::move(completion);
+    live_[request->id_] = request.get();
+    Start(request->id_, url, body, headers);
+    return request;
+}
+
+void HttpClient::Finish(uint64_t id, HttpResult result) {
+    auto it = live_.find(id);
+    if (it == live_.end()) return;
+    it->second->result_ = std::move(result);
+    finished_.push_back(id);
+}
+
+void HttpClient::Release(HttpRequest& request) {
+    live_.erase(request.id_);
+    std::erase(finished_, request.id_);
+    Cancel(request.id_);
+}
+
+void HttpClient::Poll() {
+    Pump();
+    if (delivering_) return;  // the outer Poll delivers what Pump just finished
+    delivering_ = true;
+    for (size_t i = 0; i < finished_.size(); ++i) {
+        auto it = live_.find(finished_[i]);
+        if (it == live_.end()) continue;
+        HttpRequest* request = it->second;
+        live_.erase(it);
+        request->client_ = nullptr;
+        request->done_ = true;
+        // The completion may drop the last handle (and so the request): keep copies.
+        auto completion = std::move(request->completion_);
+        HttpResult result = request->result_;
+        if (completion) completion(result);
+    }
+    finished_.clear();
+    delivering_ = false;
+}
+
+void HttpClient::PollOnce(const Engine::Time& time) {
+    if (&time == lastClock_ && time.frameCount == lastFrame_) return;
+    lastClock_ = &time;
+    lastFrame_ = time.frameCount;
+    Poll();
+}
+
+// ---- fake transport
+
+void FakeHttpClient::Start(uint64_t id, const std::string& url, const std::string& body,
+                           const HttpHeaders& headers) {
+    sent_.push_back({id, url, body, headers});
+    answered_.push_back(false);
+}
+
+void FakeHttpClient::Cancel(uint64_t id) {
+    for (size_t i = 0; i < sent_.size(); ++i)
+        if (sent_[i].id == id && !answered_[i]) sent_[i].cancelled = true;
+}
+
+void FakeHttpClient::Answer(size_t index, int64_t code, std::string body) {
+    if (index >= sent_.size() || answered_[index]) return;
+    answered_[index] = true;
+    HttpResult r;
+    r.code = code;
+    r.body = std::move(body);
+    if (code >= 400) r.error = "HTTP/1.1 " + std::to_string(code);
+    Finish(sent_[index].id, std::move(r));
+}
+
+void FakeHttpClient::FailTransport(size_t index, std::string error, int64_t code) {
+    if (index >= sent_.size() || answered_[index]) return;
+    answered_[index] = true;
+    HttpResult r;
+    r.transportFailed = true;
+    r.code = code;
+    r.error = std::move(error);
+    Finish(sent_[index].id, std::move(r));
+}
+
+void FakeHttpClient::AnswerAll(int64_t code, const std::string& body) {
+    for (size_t i = 0; i < sent_.size(); ++i)
+        if (!answered_[i] && !sent_[i].cancelled) Answer(i, code, body);
+}
+
+// ---- the current transport
+
+namespace {
+HttpClient* replacement = nullptr;
+std::string caFile;
+}  // namespace
+
+namespace Http {
+
+HttpClient& Client() {
+    if (replacement) return *replacement;
+    static std::unique_ptr<HttpClient> builtIn = MakeBuiltInHttpClient();
+    return *builtIn;
+}
+
+HttpClient* Use(HttpClient* client) {
+    HttpClient* previous = replacement;
+    replacement = client;
+    return previous;
+}
+
+void SetCaFile(std::string path) { caFile = std::move(path); }
+const std::string& CaFile() { return caFile; }
+
+}  // namespace Http
+}  // namespace Platform

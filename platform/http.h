@@ -1,0 +1,150 @@
+// HTTP: POST with a raw body and headers, completed on the main thread.
+//
+// Post() starts an exchange and returns at once with a handle. The exchange
+// proceeds in the background (libcurl's multi interface natively, the browser's
+// fetch on the web); Poll(), once per frame, hands finished exchanges to their
+// completion calls one at a time, in the order in which they finished.
+//
+// The handle owns the exchange: dropping the last reference cancels an exchange
+// still in flight and frees everything it held, so a routine that captures the
+// handle releases it when it ends, when it is stopped and when its owner dies.
+// No time-out is set here: an exchange ends only when the client library says so.
+//
+//   auto request = Platform::Http::Client().Post(url, body, {{"Content-Type", "application/json"}},
+//                                                [](const Platform::HttpResult& r) { ... });
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+struct Time;
+}
+
+namespace Platform {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResult {
+    // True when no HTTP answer arrived (no connection, name not resolved, ...).
+    bool transportFailed = false;
+    int64_t code = 0;   // HTTP status as the client library reports it (0 without an answer)
+    std::string error;  // the client library's error text; empty when the exchange succeeded
+    std::string body;   // the answer's body, collected in memory
+};
+
+class HttpClient;
+
+// One exchange. Shared by whoever waits for it; the last owner releases it.
+class HttpRequest {
+public:
+    using Completion = std::function<void(const HttpResult&)>;
+
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+    ~HttpRequest();
+
+    bool done() const { return done_; }
+    const HttpResult& result() const { return result_; }
+    uint64_t id() const { return id_; }
+
+private:
+    friend class HttpClient;
+    HttpRequest() = default;
+
+    HttpClient* client_ = nullptr;  // null once finished or once the client has gone
+    uint64_t id_ = 0;
+    bool done_ = false;
+    HttpResult result_;
+    Completion completion_;
+};
+
+// The transport. One current client serves the program (Http::Client()).
+class HttpClient {
+public:
+    HttpClient() = default;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+    virtual ~HttpClient();
+
+    // Starts a POST; `completion` runs inside a later Poll() unless the handle is dropped first.
+    std::shared_ptr<HttpRequest> Post(const std::string& url, std::string body,
+                                      const HttpHeaders& headers, HttpRequest::Completion completion);
+
+    // Delivers finished exchanges in completion order. Safe to call from completions.
+    void Poll();
+    // Polls at most once per frame of the given clock, for callers that wait in routines.
+    void PollOnce(const Engine::Time& time);
+
+    // Exchanges started and not yet finished or released.
+    size_t InFlight() const { return live_.size(); }
+
+protected:
+    // Transport hooks. Start() begins the exchange with this id; Cancel() abandons
+    // one that has not finished; Pump() moves the transport on and reports each
+    // finished exchange through Finish(), in the order they finished.
+    virtual void Start(uint64_t id, const std::string& url, const std::string& body,
+                       const HttpHeaders& headers) = 0;
+    virtual void Cancel(uint64_t id) = 0;
+    virtual void Pump() {}
+    void Finish(uint64_t id, HttpResult result);
+
+private:
+    friend class HttpRequest;
+    void Release(HttpRequest& request);
+
+    std::map<uint64_t, HttpRequest*> live_;
+    std::vector<uint64_t> finished_;  // ids in completion order, not yet delivered
+    uint64_t nextId_ = 1;
+    const Engine::Time* lastClock_ = nullptr;
+    int64_t lastFrame_ = -1;
+    bool delivering_ = false;
+};
+
+// An in-process transport for tests: records what was posted and answers when told.
+class FakeHttpClient : public HttpClient {
+public:
+    struct Sent {
+        uint64_t id;
+        std::string url;
+        std::string body;
+        HttpHeaders headers;
+        bool cancelled = false;
+    };
+    const std::vector<Sent>& Requests() const { return sent_; }
+    const Sent& Last() const { return sent_.back(); }
+
+    // Finish an exchange (by its position in Requests()); delivered at the next Poll().
+    void Answer(size_t index, int64_t code, std::string body);
+    void FailTransport(size_t index, std::string error, int64_t code = 0);
+    // Answers every posted exchange that has not finished, in posting order.
+    void AnswerAll(int64_t code, const std::string& body);
+
+protected:
+    void Start(uint64_t id, const std::string& url, const std::string& body,
+               const HttpHeaders& headers) override;
+    void Cancel(uint64_t id) override;
+
+private:
+    std::vector<Sent> sent_;
+    std::vector<bool> answered_;
+};
+
+namespace Http {
+// The program's transport: libcurl natively, fetch in the browser, unless replaced.
+HttpClient& Client();
+// Replaces the transport (tests); null restores the built-in one. Returns the previous
+// replacement so that a test can put it back.
+HttpClient* Use(HttpClient* client);
+// The CA bundle that native https trusts (a file path); empty: the system's store.
+// Verification is never turned off.
+void SetCaFile(std::string path);
+const std::string& CaFile();
+}  // namespace Http
+
+}  // namespace Platform

@@ -1,0 +1,126 @@
+// Native transport: libcurl's multi interface, moved on by Poll() once per frame.
+#include <curl/curl.h>
+
+#include <map>
+
+#include "platform/http.h"
+
+namespace Platform {
+namespace {
+
+class CurlClient final : public HttpClient {
+public:
+    CurlClient() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+    }
+    ~CurlClient() override {
+        for (auto& [id, t] : transfers_) Drop(t);
+        transfers_.clear();
+        if (multi_) curl_multi_cleanup(multi_);
+    }
+
+protected:
+    void Start(uint64_t id, const std::string& url, const std::string& body,
+               const HttpHeaders& headers) override {
+        Transfer& t = transfers_[id];
+        t.body = body;
+        t.easy = curl_easy_init();
+        if (!t.easy || !multi_) {
+            HttpResult r;
+            r.transportFailed = true;
+            r.error = "could not create an HTTP transfer";
+            Drop(t);
+            transfers_.erase(id);
+            Finish(id, std::move(r));
+            return;
+        }
+        for (auto& [name, value] : headers)
+            t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
+        CURL* e = t.easy;
+        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlClient::Collect);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t.response);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+        if (!Http::CaFile().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, Http::CaFile().c_str());
+        curl_multi_add_handle(multi_, e);
+    }
+
+    void Cancel(uint64_t id) override {
+        auto it = transfers_.find(id);
+        if (it == transfers_.end()) return;
+        Drop(it->second);
+        transfers_.erase(it);
+    }
+
+    void Pump() override {
+        if (!multi_ || transfers_.empty()) return;
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            void* priv = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            uint64_t id = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(priv));
+            auto it = transfers_.find(id);
+            if (it == transfers_.end()) continue;
+            Transfer& t = it->second;
+            HttpResult r;
+            long code = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+            r.code = code;
+            CURLcode result = msg->data.result;
+            if (result != CURLE_OK) {
+                r.transportFailed = true;
+                r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(result);
+            } else if (code >= 400) {
+                r.error = "HTTP/1.1 " + std::to_string(code);
+            }
+            r.body = std::move(t.response);
+            Drop(t);
+            transfers_.erase(it);
+            Finish(id, std::move(r));
+        }
+    }
+
+private:
+    struct Transfer {
+        CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
+        std::string body;
+        std::string response;
+        char errorText[CURL_ERROR_SIZE] = {};
+    };
+
+    static size_t Collect(char* data, size_t size, size_t count, void* user) {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+    }
+
+    void Drop(Transfer& t) {
+        if (t.easy) {
+            if (multi_) curl_multi_remove_handle(multi_, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+        }
+        if (t.headers) curl_slist_free_all(t.headers);
+        t.headers = nullptr;
+    }
+
+    CURLM* multi_ = nullptr;
+    std::map<uint64_t, Transfer> transfers_;  // std::map: a transfer's address never moves
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> MakeBuiltInHttpClient() { return std::make_unique<CurlClient>(); }
+
+}  // namespace Platform
