@@ -67,7 +67,9 @@ std::unique_ptr<Asset> AssetStore::LoadMedia(const std::string& name, const std:
     std::string ext = Extension(path);
     std::unique_ptr<Asset> asset;
     if (ext == "wav" || ext == "ogg") {
-        asset = std::make_unique<AudioClip>();
+        auto clip = std::make_unique<AudioClip>();
+        clip->source = &content_.files();
+        asset = std::move(clip);
     } else if (ext == "png") {
         auto sprite = std::make_unique<Sprite>();
         sprite->texture = name;

@@ -7,6 +7,7 @@
 // the first time it is asked for, and keeps it for the life of the content.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,9 +33,35 @@ public:
     std::string TextForm() const;
 };
 
+class FileSource;
+
+// Decoded sound: interleaved signed 16-bit samples.
+struct AudioPcm {
+    int channels = 1;
+    int sampleRate = 44100;
+    std::vector<int16_t> samples;
+    float length() const;  // seconds
+};
+
+// A sound file of the pack, decoded on first use (engine/audio_clip.cpp). Clips
+// made in code (tests, tools) set their sound with SetPcm.
 class AudioClip : public Asset {
 public:
     static constexpr std::string_view kTypeName = "Engine.AudioClip";
+
+    const FileSource* source = nullptr;  // where `path` is read from; set by the store
+
+    // Null (with one warning) when the file cannot be read or decoded.
+    const AudioPcm* pcm() const;
+    float length() const;  // seconds; 0 when there is no sound
+    std::shared_ptr<const AudioPcm> sharedPcm() const;  // for outputs that cache by sound
+    void SetPcm(AudioPcm pcm);
+    // A silent clip of that length, for tests and placeholders.
+    static std::unique_ptr<AudioClip> Silent(std::string name, float seconds);
+
+private:
+    mutable std::shared_ptr<const AudioPcm> pcm_;
+    mutable bool decoded_ = false;
 };
 
 class Texture : public Asset {

@@ -1,5 +1,6 @@
 #include "engine/registry.h"
 
+#include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/visual.h"
 
@@ -51,6 +52,7 @@ void RegisterEngineTypes() {
     r.Register<SpriteRenderer>();
     r.Register<QuadMesh>();
     r.Register<TextMesh>();
+    r.Register<AudioSource>();
     r.Register<AudioClip>();
     r.Register<Texture>();
     r.Register<Sprite>();

@@ -21,7 +21,7 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev)
+BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev libopenal-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 WEB_PACKAGES=(emscripten nodejs)
 

@@ -1,0 +1,180 @@
+// Audio: sources on objects, the audio system of a World and its outputs.
+//
+// An AudioSource plays one clip at a time from the beginning (Play), any number
+// of overlapping one-shots over it (PlayOneShot) at its current volume, and
+// Stop silences both. Volume and pitch are plain fields: change them at any
+// time (tweens do) and the system passes the change on at the end of the frame.
+//
+// The system (Audio::Of(world)) drives an AudioOutput:
+//   - the silent output, the default: keeps the clock of every sound (clip
+//     length, pitch, loop) so that sources stop when their clip ends, and plays
+//     nothing; headless runs and tests use it;
+//   - the OpenAL output (InstallAudio(world, AudioOutput::Device)); a machine
+//     without a device logs one warning and keeps the silent output.
+// While `recording` is on (the default), the system keeps an AudioEvent for
+// everything that happened: what started or stopped on which source, one-shots,
+// natural ends, and every frame's change of volume, pitch and master volume.
+// Sounds run on real (unscaled) frame time, as a paused game still sounds.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/asset.h"
+#include "engine/object.h"
+#include "engine/world.h"
+
+namespace Engine {
+
+struct AudioVoices;
+
+class AudioSource : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Engine.AudioSource";
+
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1;  // 0..1
+    float pitch = 1;   // 1: normal speed
+    bool playOnAwake = false;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("clip", &AudioSource::clip);
+        f("loop", &AudioSource::loop);
+        f("volume", &AudioSource::volume);
+        f("pitch", &AudioSource::pitch);
+        f("playOnAwake", &AudioSource::playOnAwake);
+        f("enabled", &AudioSource::enabled);
+    }
+
+    // Plays `clip` from its start, replacing what Play started before; one-shots go on.
+    void Play();
+    // Plays `oneShot` once over whatever plays, at the current volume.
+    void PlayOneShot(const AudioClip* oneShot);
+    // Silences the clip and every one-shot.
+    void Stop();
+    // The clip or a one-shot is sounding.
+    bool isPlaying() const;
+    // Seconds into the clip that Play started (0 when it is not playing).
+    float time() const;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    friend class Audio;
+    AudioVoices* voices_ = nullptr;  // kept by the World's audio system
+};
+
+// Where sounds go. Voices are numbered by the system; the output plays them.
+class AudioOutput {
+public:
+    enum Kind { Headless, Device };
+
+    virtual ~AudioOutput() = default;
+    virtual void Start(uint32_t voice, const AudioClip& clip, bool loop, float gain,
+                       float pitch) = 0;
+    virtual void Stop(uint32_t voice) = 0;
+    virtual void SetGain(uint32_t voice, float gain) = 0;
+    virtual void SetPitch(uint32_t voice, float pitch) = 0;
+    virtual void SetMasterVolume(float volume) = 0;
+    // Real seconds since the last call; outputs that keep their own clock use it.
+    virtual void Advance(float /*seconds*/) {}
+    virtual bool IsPlaying(uint32_t voice) const = 0;
+    // Seconds into the voice's clip.
+    virtual float Position(uint32_t voice) const = 0;
+};
+
+// Plays nothing, but keeps time: a voice ends when its clip has run out.
+class SilentOutput : public AudioOutput {
+public:
+    void Start(uint32_t voice, const AudioClip& clip, bool loop, float gain, float pitch) override;
+    void Stop(uint32_t voice) override;
+    void SetGain(uint32_t, float) override {}
+    void SetPitch(uint32_t voice, float pitch) override;
+    void SetMasterVolume(float) override {}
+    void Advance(float seconds) override;
+    bool IsPlaying(uint32_t voice) const override;
+    float Position(uint32_t voice) const override;
+
+private:
+    struct Voice {
+        uint32_t id;
+        float length, position, pitch;
+        bool loop;
+    };
+    std::vector<Voice> voices_;
+};
+
+struct AudioEvent {
+    enum class Kind { Play, OneShot, Stop, End, Volume, Pitch, Master };
+    Kind kind;
+    int64_t frame;       // the World's frame count when it happened
+    double time;         // unscaled seconds
+    std::string source;  // object path of the source ("Speaker/Music"); empty for Master
+    std::string clip;    // clip name (Play, OneShot, Stop, End)
+    bool loop = false;   // Play
+    float volume = 0;    // Play, OneShot, Volume, Master
+    float pitch = 0;     // Play, OneShot, Pitch
+
+    // "Play Speaker/Music Theme loop=True volume=1 pitch=1", "OneShot Speaker/Music
+    // Click volume=1 pitch=1", "Stop Speaker/Music Theme", "End Speaker/Music Theme",
+    // "Volume Speaker/Music 0.5", "Pitch Speaker/Music 1.2", "Master 0.5".
+    std::string Text() const;
+};
+
+class Audio : public System {
+public:
+    // The World's audio system, made (with the silent output) on first use.
+    static Audio& Of(World& world);
+    static Audio* Find(const World& world) { return world.GetSystem<Audio>(); }
+
+    void SetOutput(std::unique_ptr<AudioOutput> output);
+    AudioOutput& output() { return *output_; }
+
+    float masterVolume() const { return master_; }
+    void SetMasterVolume(float volume);
+
+    bool recording = true;
+    const std::vector<AudioEvent>& events() const { return events_; }
+    // The events as text (AudioEvent::Text), optionally only those of one source.
+    std::vector<std::string> Lines(std::string_view source = {}) const;
+    void ClearEvents() { events_.clear(); }
+
+    void EndFrame(World& world) override;
+
+private:
+    friend class AudioSource;
+    explicit Audio(World& world);
+    AudioVoices& Register(AudioSource& source);
+    void Unregister(AudioSource& source);
+    void Play(AudioSource& source);
+    void PlayOneShot(AudioSource& source, const AudioClip& clip);
+    void Stop(AudioVoices& v);
+    void Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip* clip, float volume = 0,
+                float pitch = 0, bool loop = false);
+    // Ends, stops and volume or pitch changes of one source; false once it is gone.
+    bool Sync(AudioVoices& v);
+
+    World& world_;
+    std::unique_ptr<AudioOutput> output_;
+    std::vector<std::unique_ptr<AudioVoices>> sources_;
+    std::vector<AudioEvent> events_;
+    uint32_t nextVoice_ = 1;
+    float master_ = 1;
+};
+
+// Installs the output: Device opens the default OpenAL device (one warning and
+// the silent output when there is none); Headless keeps the silent output.
+void InstallAudio(World& world, AudioOutput::Kind kind);
+
+// The OpenAL output, or null (with the warning) when no device opens.
+std::unique_ptr<AudioOutput> OpenDeviceOutput();
+
+}  // namespace Engine
+
+ENGINE_ENUM(Engine::AudioEvent::Kind, "AudioEvent.Kind", "Play", "OneShot", "Stop", "End",
+            "Volume", "Pitch", "Master");
