@@ -69,13 +69,23 @@ public:
     static constexpr std::string_view kTypeName = "Engine.Texture";
 };
 
-// A picture to draw: a rectangle of a texture, placed around its pivot.
-class Sprite : public Asset {
+// A picture to draw: a rectangle of a texture, placed around its pivot. A
+// picture in media/ is both its own texture and a sprite of all of it, so a
+// quad can show it too.
+class Sprite : public Texture {
 public:
     static constexpr std::string_view kTypeName = "Engine.Sprite";
     std::string texture;          // media name of the picture
     Vector2 pivot{0.5f, 0.5f};    // 0..1 within the rectangle
     float pixelsPerUnit = 100;
+
+    // Authored as a configuration asset: {"type": "Sprite", "texture": ...}.
+    template <typename F>
+    static void Fields(F& f) {
+        f("texture", &Sprite::texture);
+        f("pivot", &Sprite::pivot);
+        f("pixelsPerUnit", &Sprite::pixelsPerUnit);
+    }
 };
 
 class Font : public Asset {

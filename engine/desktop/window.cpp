@@ -1,0 +1,134 @@
+#include "engine/desktop/window.h"
+
+#define GLFW_INCLUDE_ES2
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace Engine {
+
+namespace {
+int openWindows = 0;  // GLFW is initialised while any window is open
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    if (openWindows == 0 && !glfwInit()) {
+        error = "no display to open a window on";
+        return nullptr;
+    }
+    ++openWindows;
+    std::unique_ptr<Window> w(new Window);
+    w->options_ = options;
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    w->window_ = glfwCreateWindow(std::max(options.width, 64), std::max(options.height, 64),
+                                  options.title.c_str(), nullptr, nullptr);
+    if (!w->window_) {
+        error = "cannot open a window with a GL ES 2 context";
+        return nullptr;  // the destructor balances the count
+    }
+    glfwSetWindowUserPointer(w->window_, w.get());
+    glfwMakeContextCurrent(w->window_);
+    // Pacing is ours (Pace), so that the target frame rate holds on any display.
+    glfwSwapInterval(0);
+    glfwSetCursorPosCallback(w->window_, &Window::OnCursor);
+    glfwSetMouseButtonCallback(w->window_, &Window::OnButton);
+    w->UpdateSize();
+    w->last_ = w->due_ = Clock::now();
+    return w;
+}
+
+Window::~Window() {
+    if (window_) glfwDestroyWindow(window_);
+    if (--openWindows == 0) glfwTerminate();
+}
+
+void Window::Attach(World& world) {
+    world_ = &world;
+    world.input.platform = options_.touchEmulation ? Platform::Touch : Platform::Desktop;
+    UpdateSize();
+}
+
+bool Window::ShouldClose() const { return glfwWindowShouldClose(window_); }
+void Window::Close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+
+void Window::PollEvents() {
+    glfwPollEvents();
+    UpdateSize();
+}
+
+void Window::UpdateSize() {
+    glfwGetFramebufferSize(window_, &fbWidth_, &fbHeight_);
+    glfwGetWindowSize(window_, &winWidth_, &winHeight_);
+    viewport_ = FitViewport(fbWidth_, fbHeight_, options_.letterbox);
+    // A minimised window keeps the last size, so that the camera stays sane.
+    if (world_ && viewport_.width > 0 && viewport_.height > 0) {
+        world_->display.width = viewport_.width;
+        world_->display.height = viewport_.height;
+    }
+}
+
+Vector2 Window::ToViewport(double x, double y) const {
+    // Window coordinates run from the top left and may differ from pixels (HiDPI).
+    double sx = winWidth_ > 0 ? static_cast<double>(fbWidth_) / winWidth_ : 1;
+    double sy = winHeight_ > 0 ? static_cast<double>(fbHeight_) / winHeight_ : 1;
+    return {static_cast<float>(x * sx - viewport_.x),
+            static_cast<float>((winHeight_ - y) * sy - viewport_.y)};
+}
+
+void Window::OnCursor(GLFWwindow* glfw, double x, double y) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw));
+    if (!self || !self->world_) return;
+    Vector2 p = self->ToViewport(x, y);
+    Input& input = self->world_->input;
+    if (!self->options_.touchEmulation)
+        input.FeedMouseMove(p);
+    else if (self->pressed_)
+        input.FeedTouchMove(0, p);
+}
+
+void Window::OnButton(GLFWwindow* glfw, int button, int action, int) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw));
+    if (!self || !self->world_ || button != GLFW_MOUSE_BUTTON_LEFT) return;
+    bool down = action == GLFW_PRESS;
+    if (down == self->pressed_) return;
+    self->pressed_ = down;
+    double x = 0, y = 0;
+    glfwGetCursorPos(glfw, &x, &y);
+    Vector2 p = self->ToViewport(x, y);
+    Input& input = self->world_->input;
+    if (!self->options_.touchEmulation) {
+        input.FeedMouseMove(p);
+        input.FeedMouseButton(down);
+    } else if (down) {
+        input.FeedTouchDown(0, p);
+    } else {
+        input.FeedTouchUp(0, p);
+    }
+}
+
+float Window::Pace() {
+    int rate = world_ ? world_->time.targetFrameRate : 60;
+    if (rate > 0) {
+        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        due_ += period;
+        auto now = Clock::now();
+        if (due_ < now - period) due_ = now;  // fell behind: do not race to catch up
+        std::this_thread::sleep_until(due_);
+    }
+    auto now = Clock::now();
+    float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    return dt;
+}
+
+void Window::SwapBuffers() { glfwSwapBuffers(window_); }
+
+}  // namespace Engine

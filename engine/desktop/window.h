@@ -1,0 +1,80 @@
+// The desktop backend: a resizable GLFW window with a GL ES 2 context, the
+// mouse fed into the World's input, and frame pacing.
+//
+//   auto window = Window::Open(options, error);   // null: no display here
+//   window->Attach(world);
+//   while (!window->ShouldClose()) {
+//       window->PollEvents();          // input, and world.display = the viewport
+//       world.Frame(window->Pace());   // real seconds since the last frame
+//       renderer.Draw(world, window->framebufferWidth(), ..., window->viewport());
+//       window->SwapBuffers();
+//   }
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/render/batch.h"
+
+struct GLFWwindow;
+
+namespace Engine {
+
+class World;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Adventure";
+    // The mouse drives finger 0 (down, move, up) instead of the mouse, and the
+    // input says it is a touch device: for trying touch behaviour on a desktop.
+    bool touchEmulation = false;
+    // A fixed aspect for the picture, with black strips around it; 0: the
+    // picture fills the window and the camera's aspect follows it.
+    float letterbox = 0;
+};
+
+class Window {
+public:
+    // Null, with a reason, when no window can be opened (no display, no GL ES 2).
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Input goes to this world from now on (its platform is set accordingly).
+    void Attach(World& world);
+    bool ShouldClose() const;
+    void Close();
+    // Handles window events: pointer input, resizes (the world's display is
+    // the viewport's size).
+    void PollEvents();
+    // Waits until the next frame is due at the world's target frame rate (0 or
+    // less: as fast as the display swaps) and returns the real seconds since
+    // the previous call.
+    float Pace();
+    void SwapBuffers();
+
+    int framebufferWidth() const { return fbWidth_; }
+    int framebufferHeight() const { return fbHeight_; }
+    Viewport viewport() const { return viewport_; }
+
+private:
+    Window() = default;
+    void UpdateSize();
+    Vector2 ToViewport(double x, double y) const;  // window coordinates -> viewport pixels
+    static void OnCursor(GLFWwindow* w, double x, double y);
+    static void OnButton(GLFWwindow* w, int button, int action, int mods);
+
+    GLFWwindow* window_ = nullptr;
+    World* world_ = nullptr;
+    WindowOptions options_;
+    int fbWidth_ = 0, fbHeight_ = 0, winWidth_ = 0, winHeight_ = 0;
+    Viewport viewport_;
+    bool pressed_ = false;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last_{}, due_{};
+};
+
+}  // namespace Engine

@@ -1,0 +1,24 @@
+#include "engine/render/atlas.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+bool ShelfPacker::Pack(int w, int h, int& x, int& y) {
+    if (w <= 0 || h <= 0 || w > size_ || h > size_) return false;
+    int rowY = shelfY_, rowHeight = shelfHeight_, rowX = cursorX_;
+    if (rowX + w > size_) {  // a new row below the current one
+        rowY += rowHeight;
+        rowHeight = 0;
+        rowX = 0;
+    }
+    if (rowY + h > size_) return false;  // nothing changes: smaller pictures may still fit
+    x = rowX;
+    y = rowY;
+    shelfY_ = rowY;
+    shelfHeight_ = std::max(rowHeight, h);
+    cursorX_ = rowX + w;
+    return true;
+}
+
+}  // namespace Engine

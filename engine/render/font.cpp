@@ -1,0 +1,169 @@
+#include "engine/render/font.h"
+
+#include <algorithm>
+
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STB_TRUETYPE_IMPLEMENTATION
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace Engine {
+
+namespace {
+struct Range {
+    int first, count;
+};
+// Printable ASCII, Latin-1 supplement, Latin Extended-A, and U+FFFD.
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0xFFFD, 1}};
+
+uint32_t Read32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// stb_truetype trusts the file's table directory; check it before handing it
+// over: every table within the file, and the tables glyphs are drawn from.
+bool TablesAreSound(std::string_view ttf) {
+    auto* p = reinterpret_cast<const unsigned char*>(ttf.data());
+    if (ttf.size() < 12) return false;
+    uint32_t version = Read32(p);
+    if (version != 0x00010000 && version != 0x74727565 /* true */) return false;
+    size_t tables = (size_t{p[4]} << 8) | p[5];
+    if (12 + tables * 16 > ttf.size()) return false;
+    int needed = 0;
+    for (size_t t = 0; t < tables; ++t) {
+        const unsigned char* record = p + 12 + t * 16;
+        uint64_t offset = Read32(record + 8), length = Read32(record + 12);
+        if (offset + length > ttf.size()) return false;
+        std::string_view tag(reinterpret_cast<const char*>(record), 4);
+        for (std::string_view want : {"cmap", "head", "hhea", "hmtx", "loca", "glyf", "maxp"})
+            if (tag == want) ++needed;
+    }
+    return needed == 7;
+}
+
+}  // namespace
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    uint8_t b = byte(i++);
+    if (b < 0x80) return b;
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    if (extra < 0 || b >= 0xF8) return 0xFFFD;
+    uint32_t cp = b & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (byte(i++) & 0x3F);
+    }
+    return cp;
+}
+
+bool FontAtlas::Build(std::string_view ttf, std::string& error, int pixelHeight, int atlasSize) {
+    image_ = Image{};
+    glyphs_.clear();
+    auto* data = reinterpret_cast<const unsigned char*>(ttf.data());
+    stbtt_fontinfo info;
+    if (!TablesAreSound(ttf) || !stbtt_InitFont(&info, data, 0)) {
+        error = "not a TrueType font";
+        return false;
+    }
+    float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixelHeight));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    ascent_ = ascent * scale;
+    descent_ = descent * scale;
+    lineGap_ = gap * scale;
+
+    std::vector<uint8_t> alpha(static_cast<size_t>(atlasSize) * atlasSize);
+    stbtt_pack_context pack;
+    if (!stbtt_PackBegin(&pack, alpha.data(), atlasSize, atlasSize, 0, 1, nullptr)) {
+        error = "cannot start packing glyphs";
+        return false;
+    }
+    std::vector<stbtt_packedchar> packed[std::size(kRanges)];
+    stbtt_pack_range ranges[std::size(kRanges)];
+    for (size_t r = 0; r < std::size(kRanges); ++r) {
+        packed[r].resize(static_cast<size_t>(kRanges[r].count));
+        ranges[r] = {};
+        ranges[r].font_size = static_cast<float>(pixelHeight);
+        ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
+        ranges[r].num_chars = kRanges[r].count;
+        ranges[r].chardata_for_range = packed[r].data();
+    }
+    // Fails only when some glyph found no room; the others are still usable.
+    stbtt_PackFontRanges(&pack, data, 0, ranges, static_cast<int>(std::size(kRanges)));
+    stbtt_PackEnd(&pack);
+
+    float inv = 1.0f / static_cast<float>(atlasSize);
+    for (size_t r = 0; r < std::size(kRanges); ++r)
+        for (int k = 0; k < kRanges[r].count; ++k) {
+            const stbtt_packedchar& p = packed[r][static_cast<size_t>(k)];
+            uint32_t cp = static_cast<uint32_t>(kRanges[r].first + k);
+            if (cp != ' ' && p.x1 == p.x0 && p.xadvance == 0) continue;  // not in the font
+            glyphs_[cp] = Glyph{p.xoff, -p.yoff2, p.xoff2, -p.yoff,
+                                p.x0 * inv, p.y0 * inv, p.x1 * inv, p.y1 * inv, p.xadvance};
+        }
+    if (!Find('?')) {
+        error = "the font has no '?'";
+        glyphs_.clear();
+        return false;
+    }
+    // White pixels whose alpha is the coverage: tinted by the text's colour.
+    image_.width = image_.height = atlasSize;
+    image_.pixels.assign(alpha.size() * 4, 255);
+    for (size_t i = 0; i < alpha.size(); ++i) image_.pixels[i * 4 + 3] = alpha[i];
+    return true;
+}
+
+const Glyph* FontAtlas::Find(uint32_t codepoint) const {
+    auto it = glyphs_.find(codepoint);
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+void FontAtlas::Layout(std::string_view text, float size, TextAnchor anchor,
+                       std::vector<GlyphQuad>& out) const {
+    out.clear();
+    if (glyphs_.empty() || lineHeight() <= 0 || !(size > 0)) return;
+    float k = size / lineHeight();  // world units per baked pixel
+    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    float baseline = lines * size * 0.5f - ascent_ * k;  // first line
+    const Glyph* fallback = Find('?');
+    size_t lineStart = out.size();
+    float pen = 0;
+    auto endLine = [&] {
+        float shift = anchor == TextAnchor::Left ? 0 : anchor == TextAnchor::Right ? -pen : -pen * 0.5f;
+        for (size_t q = lineStart; q < out.size(); ++q) {
+            out[q].min.x += shift;
+            out[q].max.x += shift;
+        }
+        lineStart = out.size();
+        pen = 0;
+        baseline -= size;
+    };
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') {
+            endLine();
+            continue;
+        }
+        if (cp == '\r') continue;
+        const Glyph* g = Find(cp);
+        if (!g) g = fallback;
+        if (g->x1 > g->x0)
+            out.push_back({{pen + g->x0 * k, baseline + g->y0 * k},
+                           {pen + g->x1 * k, baseline + g->y1 * k},
+                           {g->u0, g->v0},
+                           {g->u1, g->v1}});
+        pen += g->advance * k;
+    }
+    endLine();
+}
+
+}  // namespace Engine

@@ -1,0 +1,60 @@
+// Text from TrueType fonts: glyphs baked once into an atlas picture with
+// stb_truetype, and UTF-8 text laid out into one quad per glyph.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/math.h"
+#include "engine/visual.h"
+
+namespace Engine {
+
+// Where a glyph sits around the pen, in baked pixels (y up), and where it is
+// in the atlas (0..1, v from the top).
+struct Glyph {
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+    float advance;
+};
+
+// One glyph of laid-out text, in world units relative to the text's anchor.
+struct GlyphQuad {
+    Vector2 min, max;
+    Vector2 uvMin, uvMax;  // texture coordinates, v from the top
+};
+
+class FontAtlas {
+public:
+    // Bakes printable ASCII, Latin-1 and Latin Extended-A (enough for the
+    // European languages the game ships in). False with a reason when the bytes
+    // are not a usable font.
+    bool Build(std::string_view ttf, std::string& error, int pixelHeight = 48,
+               int atlasSize = 1024);
+
+    const Image& image() const { return image_; }
+    const Glyph* Find(uint32_t codepoint) const;
+    float lineHeight() const { return ascent_ - descent_ + lineGap_; }  // baked pixels
+    float ascent() const { return ascent_; }
+
+    // Lays out `text` (lines split at '\n') with `size` world units per line:
+    // the block is centred vertically on the anchor; horizontally each line is
+    // centred on it, or starts (Left) or ends (Right) there. Unknown characters
+    // show as '?'.
+    void Layout(std::string_view text, float size, TextAnchor anchor,
+                std::vector<GlyphQuad>& out) const;
+
+private:
+    Image image_;
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+};
+
+// The next code point of UTF-8 text at `i` (advancing it); U+FFFD for a broken sequence.
+uint32_t NextCodepoint(std::string_view text, size_t& i);
+
+}  // namespace Engine

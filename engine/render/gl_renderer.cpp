@@ -1,0 +1,335 @@
+#include "engine/render/gl_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace Engine {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 aPosition;
+attribute vec2 aTexCoord;
+attribute vec4 aColor;
+uniform mat4 uView;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+    vTexCoord = aTexCoord;
+    vColor = aColor;
+    gl_Position = uView * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec2 vTexCoord;
+varying vec4 vColor;
+void main() {
+    gl_FragColor = texture2D(uTexture, vTexCoord) * vColor;
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+std::string DefaultFontPath() {
+#ifdef __EMSCRIPTEN__
+    return "/fonts/DejaVuSans.ttf";
+#else
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
+}
+
+GLRenderer::GLRenderer(Content* content, std::string defaultFontPath)
+    : content_(content), defaultFontPath_(std::move(defaultFontPath)) {}
+
+GLRenderer::~GLRenderer() {
+    if (!ready_) return;
+    for (GLuint t : textureIds_) glDeleteTextures(1, &t);
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteProgram(program_);
+}
+
+bool GLRenderer::Init(std::string& error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glBindAttribLocation(program_, kPosition, "aPosition");
+    glBindAttribLocation(program_, kTexCoord, "aTexCoord");
+    glBindAttribLocation(program_, kColor, "aColor");
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        error = "shader program does not link";
+        glDeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    viewLocation_ = glGetUniformLocation(program_, "uView");
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    ready_ = true;
+    return true;
+}
+
+unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Clamped and without mipmaps: what WebGL 1 allows for any size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    textureIds_.push_back(t);
+    return static_cast<unsigned>(textureIds_.size() - 1);
+}
+
+TextureRegion GLRenderer::Upload(const Image& image) {
+    // A border of one repeated pixel on every side.
+    int w = image.width + 2, h = image.height + 2;
+    Image padded;
+    padded.width = w;
+    padded.height = h;
+    padded.pixels.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* src = image.At(std::clamp(x - 1, 0, image.width - 1),
+                                          std::clamp(y - 1, 0, image.height - 1));
+            std::copy(src, src + 4, padded.At(x, y));
+        }
+    TextureRegion r;
+    r.width = image.width;
+    r.height = image.height;
+    ++stats_.pictures;
+    // Up to a quarter of a page (border included) shares a page; larger pictures
+    // (whole backgrounds) take a texture of their own.
+    if (w > kPageSize / 2 + 2 || h > kPageSize / 2 + 2) {
+        r.texture = static_cast<int>(NewTexture(w, h, padded.pixels.data()));
+        r.u0 = 1.0f / w;
+        r.v0 = 1.0f / h;
+        r.u1 = 1.0f - r.u0;
+        r.v1 = 1.0f - r.v0;
+        return r;
+    }
+    int x = 0, y = 0;
+    Page* page = nullptr;
+    for (Page& p : pages_)
+        if (p.packer.Pack(w, h, x, y)) {
+            page = &p;
+            break;
+        }
+    if (!page) {
+        pages_.push_back({});
+        page = &pages_.back();
+        page->texture = NewTexture(kPageSize, kPageSize, nullptr);
+        page->packer.Pack(w, h, x, y);
+        stats_.pages = static_cast<int>(pages_.size());
+    }
+    glBindTexture(GL_TEXTURE_2D, textureIds_[page->texture]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded.pixels.data());
+    const float inv = 1.0f / kPageSize;
+    r.texture = static_cast<int>(page->texture);
+    r.u0 = (x + 1) * inv;
+    r.v0 = (y + 1) * inv;
+    r.u1 = (x + 1 + image.width) * inv;
+    r.v1 = (y + 1 + image.height) * inv;
+    return r;
+}
+
+TextureRegion GLRenderer::White() {
+    if (white_.texture < 0) {
+        Image white;
+        white.width = white.height = 2;
+        white.pixels.assign(16, 255);
+        white_ = Upload(white);
+        // The middle of the block: filtering sees only white.
+        float u = (white_.u0 + white_.u1) * 0.5f, v = (white_.v0 + white_.v1) * 0.5f;
+        white_.u0 = white_.u1 = u;
+        white_.v0 = white_.v1 = v;
+    }
+    return white_;
+}
+
+TextureRegion GLRenderer::Picture(const std::string& name) {
+    auto it = pictures_.find(name);
+    if (it != pictures_.end()) return it->second;
+    TextureRegion region;  // texture -1 until it loads
+    std::string why;
+    const Asset* asset = content_ ? content_->assets().Find(name) : nullptr;
+    // A sprite asset names the picture it shows.
+    if (auto* sprite = dynamic_cast<const Sprite*>(asset); sprite && sprite->texture != name) {
+        region = Picture(sprite->texture);
+        pictures_.emplace(name, region);
+        return region;
+    }
+    std::optional<std::string> bytes;
+    Image image;
+    if (!asset)
+        why = "there is no such picture in the content";
+    else if (!(bytes = content_->files().Read(asset->path)))
+        why = "cannot read " + asset->path;
+    else if (!DecodeImage(*bytes, image, why))
+        why = asset->path + ": " + why;
+    if (why.empty()) {
+        White();  // the first page starts with the white block, so plain quads share it
+        region = Upload(image);
+    } else {
+        Log::Warning("Cannot draw picture '{0}': {1}", name, why);
+    }
+    pictures_.emplace(name, region);
+    return region;
+}
+
+const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas) {
+    auto it = fonts_.find(name);
+    if (it == fonts_.end()) {
+        LoadedFont loaded;
+        std::string where = name.empty() ? defaultFontPath_ : name;
+        std::optional<std::string> bytes;
+        if (name.empty()) {
+            bytes = ReadFile(defaultFontPath_);
+        } else if (const Asset* asset = content_ ? content_->assets().Find(name) : nullptr) {
+            where = asset->path;
+            bytes = content_->files().Read(asset->path);
+        }
+        std::string why;
+        auto font = std::make_unique<FontAtlas>();
+        if (!bytes)
+            why = "cannot read " + where;
+        else if (!font->Build(*bytes, why))
+            why = where + ": " + why;
+        if (why.empty()) {
+            White();
+            loaded.region = Upload(font->image());
+            loaded.atlas = std::move(font);
+        } else {
+            Log::Warning("Cannot draw text in font '{0}': {1}", name.empty() ? "default" : name, why);
+        }
+        it = fonts_.emplace(name, std::move(loaded)).first;
+    }
+    atlas = it->second.region;
+    return it->second.atlas.get();
+}
+
+void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
+    stats_.drawCalls = 0;
+    glViewport(0, 0, fbWidth, fbHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!ready_ || vp.width <= 0 || vp.height <= 0) return;
+
+    View view = MainView(world);
+    view.aspect = static_cast<float>(vp.width) / vp.height;
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glClearColor(view.background.r, view.background.g, view.background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    BuildGeometry(world.drawList(), *this, geometry_);
+    stats_.items = geometry_.items;
+    stats_.vertices = static_cast<int>(geometry_.vertices.size());
+    if (!geometry_.batches.empty()) {
+        float matrix[16];
+        ViewMatrix(view, matrix);
+        glUseProgram(program_);
+        glUniformMatrix4fv(viewLocation_, 1, GL_FALSE, matrix);
+        glEnable(GL_BLEND);
+        // Straight alpha; the framebuffer itself stays opaque.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.vertices.size() * sizeof(Vertex)),
+                     geometry_.vertices.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(geometry_.indices.size() * sizeof(uint16_t)),
+                     geometry_.indices.data(), GL_STREAM_DRAW);
+        glEnableVertexAttribArray(kPosition);
+        glEnableVertexAttribArray(kTexCoord);
+        glEnableVertexAttribArray(kColor);
+        for (const Batch& b : geometry_.batches) {
+            size_t base = static_cast<size_t>(b.firstVertex) * sizeof(Vertex);
+            auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
+            glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+            glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+            glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+            glBindTexture(GL_TEXTURE_2D, textureIds_[static_cast<size_t>(b.texture)]);
+            glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint16_t)));
+            ++stats_.drawCalls;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+Image GLRenderer::ReadPixels(const Viewport& vp) const {
+    Image image;
+    if (vp.width <= 0 || vp.height <= 0) return image;
+    image.width = vp.width;
+    image.height = vp.height;
+    std::vector<uint8_t> rows(static_cast<size_t>(vp.width) * vp.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(vp.x, vp.y, vp.width, vp.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    image.pixels.resize(rows.size());
+    size_t stride = static_cast<size_t>(vp.width) * 4;
+    for (int y = 0; y < vp.height; ++y)  // GL reads from the bottom row
+        std::copy_n(&rows[static_cast<size_t>(vp.height - 1 - y) * stride], stride,
+                    &image.pixels[static_cast<size_t>(y) * stride]);
+    for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+}  // namespace Engine

@@ -1,0 +1,88 @@
+// The one renderer, for OpenGL ES 2.0 natively and WebGL 1 in the browser.
+//
+// Each frame it turns the World's draw list into batched triangles (batch.h)
+// and issues one draw call per batch. Pictures are decoded on first use and
+// copied once onto shared texture pages, so that a screen of sprites from a
+// few pages costs a few draw calls; fonts are baked onto the same pages.
+// A GL context must be current for every call, from Init to destruction.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/render/atlas.h"
+#include "engine/render/batch.h"
+#include "engine/render/font.h"
+
+namespace Engine {
+
+class Content;
+class World;
+
+struct RenderStats {
+    int drawCalls = 0;   // last frame
+    int items = 0;       // draw items that produced triangles, last frame
+    int vertices = 0;    // last frame
+    int pages = 0;       // texture pages so far
+    int pictures = 0;    // pictures uploaded so far
+};
+
+// DejaVu Sans where this build finds it (the web build preloads it).
+std::string DefaultFontPath();
+
+class GLRenderer : public TextureSource {
+public:
+    static constexpr int kPageSize = 2048;
+
+    explicit GLRenderer(Content* content, std::string defaultFontPath = DefaultFontPath());
+    ~GLRenderer() override;
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // Compiles the shader and makes the buffers; false with a reason.
+    bool Init(std::string& error);
+    // Clears the framebuffer (the strips outside the viewport stay black) and
+    // draws the world's list into the viewport.
+    void Draw(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    // The viewport's pixels as last drawn, rows from the top, opaque.
+    Image ReadPixels(const Viewport& viewport) const;
+
+    const RenderStats& stats() const { return stats_; }
+
+    // TextureSource
+    TextureRegion Picture(const std::string& textureName) override;
+    TextureRegion White() override;
+    const FontAtlas* Font(const std::string& fontName, TextureRegion& atlas) override;
+
+private:
+    struct Page {
+        unsigned texture = 0;
+        ShelfPacker packer{kPageSize};
+    };
+    struct LoadedFont {
+        std::unique_ptr<FontAtlas> atlas;  // null when unusable
+        TextureRegion region;
+    };
+    // Copies a picture onto a page (or its own texture when large), with a
+    // one-pixel border repeated around it so that filtering never bleeds.
+    TextureRegion Upload(const Image& image);
+    unsigned NewTexture(int width, int height, const void* pixels);
+
+    Content* content_;
+    std::string defaultFontPath_;
+    bool ready_ = false;
+    unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+    int viewLocation_ = -1;
+    std::vector<Page> pages_;
+    std::vector<unsigned> textureIds_;  // handle -> GL name
+    TextureRegion white_;
+    std::map<std::string, TextureRegion, std::less<>> pictures_;
+    std::map<std::string, LoadedFont, std::less<>> fonts_;
+    Geometry geometry_;
+    RenderStats stats_;
+};
+
+}  // namespace Engine

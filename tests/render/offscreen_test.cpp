@@ -1,0 +1,149 @@
+// Draws the fixed test scene off screen and compares it with the reference
+// picture beside this file. Set ADVENTURE_UPDATE_REFERENCE=1 to rewrite the
+// reference after a deliberate change, and look at it before committing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/offscreen.h"
+#include "engine/world.h"
+#include "game/register.h"
+#include "tests/render/test_scene.h"
+
+using namespace Engine;
+
+namespace {
+
+#ifndef RENDER_TEST_DIR
+#define RENDER_TEST_DIR "tests/render"
+#endif
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Offscreen {
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<GLRenderer> renderer;
+    std::string error;
+
+    Offscreen(Content* content, int w, int h) {
+        context = OffscreenContext::Create(w, h, error);
+        if (!context) return;
+        renderer = std::make_unique<GLRenderer>(content);
+        if (!renderer->Init(error)) renderer.reset();
+    }
+};
+
+TEST(OffscreenRender, TestSceneMatchesTheReferencePicture) {
+    Game::RegisterTypes();
+    auto content = Content::FromMemory(RenderTest::SceneFiles());
+    ASSERT_TRUE(content);
+    constexpr int kWidth = 320, kHeight = 180;
+    Offscreen gl(content.get(), kWidth, kHeight);
+    if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+
+    LogCapture log;
+    World world(content.get());
+    world.display = {kWidth, kHeight};
+    ASSERT_TRUE(world.LoadScene("Test"));
+    world.Frame(1.0f / 60);
+    Viewport vp{0, 0, kWidth, kHeight};
+    gl.renderer->Draw(world, kWidth, kHeight, vp);
+    Image shot = gl.renderer->ReadPixels(vp);
+    EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
+    EXPECT_EQ(gl.renderer->stats().items, 9);
+    // Everything sits on one page: the background layer and the front layer
+    // come from one texture, so the whole scene is a single draw call.
+    EXPECT_EQ(gl.renderer->stats().drawCalls, 1);
+
+    // What the picture must show, whatever the reference says.
+    auto at = [&](float x, float y) {
+        Vector2 px = WorldToScreen(world, {x, y});
+        return shot.At(static_cast<int>(px.x), kHeight - 1 - static_cast<int>(px.y));
+    };
+    auto isColour = [](const uint8_t* p, int r, int g, int b) {
+        return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+    };
+    EXPECT_TRUE(isColour(at(3.5f, -1.5f), 220, 40, 40)) << "red quarter at the top left";
+    EXPECT_TRUE(isColour(at(4.5f, -2.5f), 240, 220, 40)) << "yellow quarter at the bottom right";
+    EXPECT_TRUE(isColour(at(4.0f, 1.5f), 40, 200, 60)) << "the tile shows the top right quarter";
+    // Mirrored: the bright end of the ramp is on the left.
+    EXPECT_GT(at(-5.8f, 0.3f)[0], at(-4.2f, 0.3f)[0] + 60);
+    EXPECT_TRUE(isColour(at(0, 4.3f), 38, 51, 77)) << "the camera's background outside the back quad";
+
+    std::string path = std::string(RENDER_TEST_DIR) + "/reference/test_scene.png";
+    if (const char* update = std::getenv("ADVENTURE_UPDATE_REFERENCE"); update && *update == '1') {
+        std::string error;
+        ASSERT_TRUE(WritePng(path, shot, error)) << error;
+        GTEST_SKIP() << "reference rewritten: " << path;
+    }
+    Image reference;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(ReadBytes(path), reference, error)) << path << ": " << error;
+    ASSERT_EQ(reference.width, kWidth);
+    ASSERT_EQ(reference.height, kHeight);
+    // Rasterisers differ a little at edges; a broken renderer differs everywhere.
+    int different = CountDifferentPixels(shot, reference, 24);
+    if (different > kWidth * kHeight / 100) {
+        WritePng(std::string(RENDER_TEST_DIR) + "/reference/test_scene.actual.png", shot, error);
+        FAIL() << different << " pixels differ; the picture drawn is beside the reference as "
+               << "test_scene.actual.png";
+    }
+}
+
+TEST(OffscreenRender, AFewHundredSpritesFromOnePageAreOneDrawCall) {
+    Game::RegisterTypes();
+    MemorySource files = RenderTest::SceneFiles();
+    std::string objects;
+    for (int i = 0; i < 300; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" +
+                   std::to_string(-7 + (i % 30) * 0.5) + "," + std::to_string(-4 + (i / 30) * 0.8) +
+                   R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" +
+                   (i % 2 ? "Ramp" : "Quarters") + R"(", "sortingOrder": )" + std::to_string(i) + "}]}";
+    files.Add("scenes/Test.json", R"({"objects": [)" + objects + "]}");
+    auto content = Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    Offscreen gl(content.get(), 160, 90);
+    if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+    World world(content.get());
+    world.display = {160, 90};
+    world.LoadScene("Test");
+    world.Frame(1.0f / 60);
+    gl.renderer->Draw(world, 160, 90, {0, 0, 160, 90});
+    EXPECT_EQ(gl.renderer->stats().items, 300);
+    EXPECT_EQ(gl.renderer->stats().drawCalls, 1) << "two pictures alternate, but share a page";
+    EXPECT_EQ(gl.renderer->stats().pictures, 3) << "each picture is uploaded once (and the white block)";
+}
+
+TEST(OffscreenRender, ABrokenPictureIsReportedOnceAndTheRestDraws) {
+    Game::RegisterTypes();
+    MemorySource files = RenderTest::SceneFiles();
+    files.Add("media/Ramp.png", "not a picture");
+    auto content = Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    Offscreen gl(content.get(), 160, 90);
+    if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+    LogCapture log;
+    World world(content.get());
+    world.display = {160, 90};
+    world.LoadScene("Test");
+    for (int i = 0; i < 3; ++i) {
+        world.Frame(1.0f / 60);
+        gl.renderer->Draw(world, 160, 90, {0, 0, 160, 90});
+    }
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_EQ(log.Warnings()[0].rfind("Cannot draw picture 'Ramp': media/Ramp.png: not a picture", 0), 0u)
+        << log.Warnings()[0];
+    EXPECT_EQ(gl.renderer->stats().items, 5) << "the four sprites of that picture are skipped";
+}
+
+}  // namespace
