@@ -54,7 +54,8 @@ std::string StripComment(const std::string& line) {
 
 std::string Usage() {
     return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
-           "                 [--script FILE] [--list-fields] [--check]\n";
+           "                 [--script FILE] [--list-fields] [--check]\n"
+           "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -92,6 +93,23 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.seed = static_cast<uint64_t>(n);
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            size_t x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192), not '" + v + "'";
+                return false;
+            }
+            out.width = static_cast<int>(w);
+            out.height = static_cast<int>(h);
+        } else if (a == "--touch") {
+            out.touch = true;
+        } else if (a == "--letterbox") {
+            out.letterbox = true;
         } else if (a == "--list-fields") {
             out.listFields = true;
         } else if (a == "--check") {
@@ -166,7 +184,7 @@ bool ScriptRunner::Run(std::istream& script, const std::string& name) {
     return ok;
 }
 
-int Main(const std::vector<std::string>& args) {
+int Main(const std::vector<std::string>& args, const Backends& backends) {
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -183,8 +201,6 @@ int Main(const std::vector<std::string>& args) {
         std::cout << Engine::Registry::Instance().Describe();
         return 0;
     }
-    if (!options.headless)
-        Log::Info("This build has no window yet; running headless.");
 
     std::string dir = options.content.empty() ? ADVENTURE_CONTENT_DIR : options.content;
     auto content = Engine::Content::Open(dir);
@@ -212,6 +228,14 @@ int Main(const std::vector<std::string>& args) {
         return 2;
     }
 
+    // Scripts, checks and screenshots run headless; otherwise the window, when there is one.
+    if (!options.headless && options.script.empty() && options.screenshot.empty()) {
+        std::string why = "this build has no window";
+        if (backends.window && backends.window(world, options, why)) return 0;
+        Log::Info("No window ({0}); running headless.", why);
+    }
+    if (!options.screenshot.empty()) world.display = {options.width, options.height};
+
     ScriptRunner runner(world);
     bool ok = true;
     if (!options.script.empty()) {
@@ -226,6 +250,14 @@ int Main(const std::vector<std::string>& args) {
             runner.Frames(static_cast<int>(std::max<int64_t>(0, options.frames - world.time.frameCount)));
     } else {
         runner.Frames(options.frames >= 0 ? options.frames : 300);
+    }
+    if (!options.screenshot.empty()) {
+        std::string why = "this build cannot draw";
+        if (!backends.screenshot || !backends.screenshot(world, options, why)) {
+            Log::Error("Cannot write the screenshot '{0}': {1}", options.screenshot, why);
+            return 1;
+        }
+        Log::Info("Screenshot of frame {0} written to {1}", world.time.frameCount, options.screenshot);
     }
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -22,6 +23,21 @@ struct Options {
     bool listFields = false;
     bool check = false;
     bool help = false;
+    std::string screenshot;  // PNG of the last frame, drawn off screen
+    int width = 1280;        // window or screenshot size in pixels (--size WxH)
+    int height = 720;
+    bool touch = false;      // the mouse drives finger 0
+    bool letterbox = false;  // the picture keeps 16:9 with strips around it
+};
+
+// What the program can show beyond headless runs; main() fills in what its
+// build has (the window and the GL renderer are not part of the runner).
+struct Backends {
+    // Plays in a window until it closes (or --frames ran); false when no window
+    // opens, with the reason in `error`.
+    std::function<bool(Engine::World&, const Options&, std::string& error)> window;
+    // Draws the world as it is now, off screen, into the PNG file; false with the reason.
+    std::function<bool(Engine::World&, const Options&, std::string& error)> screenshot;
 };
 
 // Parses argv; on a bad option returns false with a message in `error`.
@@ -54,6 +70,6 @@ private:
 };
 
 // The whole program; returns the exit status.
-int Main(const std::vector<std::string>& args);
+int Main(const std::vector<std::string>& args, const Backends& backends = {});
 
 }  // namespace Adventure

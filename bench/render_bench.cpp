@@ -1,0 +1,142 @@
+// Measures, natively and off screen:
+//  1. start to first drawn frame: registering types, opening the bundled
+//     content, loading the first scene, one frame, a GL context, the renderer
+//     and the first draw, finished on the GPU;
+//  2. a screen of a few hundred sprites: draw calls, and CPU time per frame.
+//
+//   build/bench/render_bench [--content DIR] [--scene NAME]
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/image.h"
+#include "engine/log.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/offscreen.h"
+#include "engine/world.h"
+#include "game/register.h"
+#if __has_include("kit/register.h")
+#include "kit/register.h"
+#define BENCH_HAS_KIT 1
+#endif
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+Engine::Image Picture(int w, int h, uint8_t shade) {
+    Engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(static_cast<size_t>(w) * h * 4, shade);
+    return image;
+}
+
+void SpriteScreen(int sprites, int pictures) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Busy"]})");
+    for (int p = 0; p < pictures; ++p)
+        files.Add("media/P" + std::to_string(p) + ".png",
+                  Engine::EncodePng(Picture(96 + p * 8, 96, static_cast<uint8_t>(40 + p * 30))));
+    std::string objects;
+    for (int i = 0; i < sprites; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" +
+                   std::to_string(-7.5 + (i % 25) * 0.6) + "," + std::to_string(-4 + (i / 25) * 0.7) +
+                   R"(], "rotation": )" + std::to_string(i % 360) +
+                   R"(, "components": [{"type": "SpriteRenderer", "sprite": "P)" +
+                   std::to_string(i % pictures) + R"(", "sortingOrder": )" + std::to_string(i) + "}]}";
+    objects += R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "A busy screen", "sortingOrder": 100000}]})";
+    files.Add("scenes/Busy.json", R"({"objects": [)" + objects + "]}");
+    auto content = Engine::Content::FromMemory(std::move(files));
+    std::string error;
+    auto context = Engine::OffscreenContext::Create(1280, 720, error);
+    if (!content || !context) {
+        std::printf("sprite screen: cannot run (%s)\n", error.c_str());
+        return;
+    }
+    Engine::GLRenderer renderer(content.get());
+    if (!renderer.Init(error)) return;
+    Engine::World world(content.get());
+    world.display = {1280, 720};
+    world.LoadScene("Busy");
+    world.Frame(1.0f / 60);
+    Engine::Viewport vp{0, 0, 1280, 720};
+    renderer.Draw(world, 1280, 720, vp);  // uploads happen here, once
+    glFinish();
+    constexpr int kFrames = 200;
+    std::vector<double> times;
+    for (int f = 0; f < kFrames; ++f) {
+        world.Frame(1.0f / 60);
+        auto a = Clock::now();
+        renderer.Draw(world, 1280, 720, vp);
+        times.push_back(Ms(a, Clock::now()));
+        glFinish();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("sprite screen: %d sprites from %d pictures and a text: %d draw calls, %d vertices, "
+                "%d texture pages; renderer CPU per frame median %.3f ms\n",
+                renderer.stats().items - 1, pictures, renderer.stats().drawCalls, renderer.stats().vertices,
+                renderer.stats().pages, times[kFrames / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto start = Clock::now();
+    std::string dir = ADVENTURE_CONTENT_DIR, scene;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--content") dir = argv[i + 1];
+        if (a == "--scene") scene = argv[i + 1];
+    }
+    Engine::Log::SetConsole(false);
+    Game::RegisterTypes();
+#ifdef BENCH_HAS_KIT
+    Tamvoro::RegisterTypes();
+#endif
+    auto content = Engine::Content::Open(dir);
+    if (!content) {
+        std::printf("cannot open the content at %s\n", dir.c_str());
+        return 2;
+    }
+    Engine::World world(content.get());
+    world.display = {1280, 720};
+    if (!world.LoadScene(scene.empty() ? world.SceneNameAt(0) : scene)) return 2;
+    // Scenes load at the next frame, and screens additively after that: the
+    // first drawn frame is the first that has something to draw.
+    int frames = 0;
+    do world.Frame(1.0f / 60);
+    while (world.drawList().empty() && ++frames < 30);
+    auto loaded = Clock::now();
+    std::string error;
+    auto context = Engine::OffscreenContext::Create(1280, 720, error);
+    if (!context) {
+        std::printf("no off-screen GL: %s\n", error.c_str());
+        return 2;
+    }
+    Engine::GLRenderer renderer(content.get());
+    if (!renderer.Init(error)) {
+        std::printf("renderer: %s\n", error.c_str());
+        return 2;
+    }
+    auto ready = Clock::now();
+    renderer.Draw(world, 1280, 720, {0, 0, 1280, 720});
+    glFinish();
+    auto drawn = Clock::now();
+    std::printf("start to first drawn frame: %.1f ms (content and first scene %.1f ms, GL context and "
+                "renderer %.1f ms, first draw with uploads %.1f ms; %d frames, %d items, %d draw calls)\n",
+                Ms(start, drawn), Ms(start, loaded), Ms(loaded, ready), Ms(ready, drawn),
+                frames + 1, renderer.stats().items, renderer.stats().drawCalls);
+    context.reset();
+    SpriteScreen(300, 6);
+    return 0;
+}
