@@ -1,0 +1,141 @@
+// The game in the browser: one frame per animation callback of the page, the
+// canvas's WebGL 1 context, mouse and touch from the canvas, and the content
+// pack preloaded into the virtual file system at /content.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/world.h"
+#include "game/register.h"
+#ifdef ADVENTURE_WEB_KIT
+#include "kit/register.h"
+#endif
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+struct Session {
+    std::unique_ptr<Engine::Content> content;
+    std::unique_ptr<Engine::World> world;
+    std::unique_ptr<Engine::GLRenderer> renderer;
+    int width = 0, height = 0;          // canvas pixels
+    double cssWidth = 1, cssHeight = 1; // canvas size on the page
+    double last = 0;
+    bool firstFrameShown = false;
+};
+Session app;
+
+// Page coordinates within the canvas (CSS pixels from the top left) to
+// drawing-buffer pixels from the bottom left, as the input expects.
+Engine::Vector2 ToPixels(double x, double y) {
+    return {static_cast<float>(x * app.width / app.cssWidth),
+            static_cast<float>((app.cssHeight - y) * app.height / app.cssHeight)};
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    Engine::Input& input = app.world->input;
+    input.FeedMouseMove(ToPixels(e->targetX, e->targetY));
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN) input.FeedMouseButton(true);
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEUP) input.FeedMouseButton(false);
+    return EM_FALSE;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    Engine::Input& input = app.world->input;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        Engine::Vector2 p = ToPixels(t.targetX, t.targetY);
+        int finger = static_cast<int>(t.identifier);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART: input.FeedTouchDown(finger, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE: input.FeedTouchMove(finger, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHEND: input.FeedTouchUp(finger, p); break;
+            default: input.FeedTouchCancel(finger); break;
+        }
+    }
+    return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
+}
+
+// The drawing buffer follows the canvas's size on the page at the device's pixel ratio.
+void FollowCanvasSize() {
+    emscripten_get_element_css_size(kCanvas, &app.cssWidth, &app.cssHeight);
+    if (app.cssWidth < 1) app.cssWidth = 1;
+    if (app.cssHeight < 1) app.cssHeight = 1;
+    double ratio = emscripten_get_device_pixel_ratio();
+    int w = static_cast<int>(app.cssWidth * ratio + 0.5), h = static_cast<int>(app.cssHeight * ratio + 0.5);
+    if (w != app.width || h != app.height) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        app.width = w;
+        app.height = h;
+        app.world->display = {w, h};
+    }
+}
+
+void Frame() {
+    double now = emscripten_get_now();
+    float dt = static_cast<float>((now - app.last) / 1000.0);
+    app.last = now;
+    FollowCanvasSize();
+    app.world->Frame(dt);
+    app.renderer->Draw(*app.world, app.width, app.height, {0, 0, app.width, app.height});
+    if (!app.firstFrameShown && app.renderer->stats().items > 0) {
+        app.firstFrameShown = true;
+        // The page (and its tests) learn that the first screen is up.
+        EM_ASM({
+            if (typeof document !== "undefined") document.body.dataset.firstFrame = "shown";
+        });
+        Engine::Log::Info("First frame drawn: {0} items, {1} draw calls", app.renderer->stats().items,
+                          app.renderer->stats().drawCalls);
+    }
+}
+
+}  // namespace
+
+int main() {
+    Game::RegisterTypes();
+#ifdef ADVENTURE_WEB_KIT
+    Tamvoro::RegisterTypes();
+#endif
+    app.content = Engine::Content::Open("/content");
+    if (!app.content) return 1;  // reported in the log
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.majorVersion = 1;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        Engine::Log::Error("This browser cannot give the game a WebGL context");
+        return 1;
+    }
+    app.renderer = std::make_unique<Engine::GLRenderer>(app.content.get());
+    std::string error;
+    if (!app.renderer->Init(error)) {
+        Engine::Log::Error("Cannot draw: {0}", error);
+        return 1;
+    }
+    app.world = std::make_unique<Engine::World>(app.content.get());
+    app.world->input.platform = Engine::Platform::Browser;
+    Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
+    FollowCanvasSize();
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    // Up and move on the whole page, so a press released outside the canvas still ends.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    if (!app.world->LoadScene(0)) return 1;
+    app.last = emscripten_get_now();
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The browser build in Debian's chromium: serves the built site from
+// localhost, waits for the first screen, checks that the page logged no
+// errors, taps the canvas and takes a screenshot.
+//
+//   node browser_test.js SITE_DIR [SCREENSHOT.png]
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const http = require("node:http");
+const fs = require("node:fs");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const site = path.resolve(process.argv[2] || path.join(__dirname, "../../build-web/site"));
+const screenshot = path.resolve(process.argv[3] || path.join(site, "..", "browser-test.png"));
+const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+  ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
+};
+
+// Serves the site's files only: no directory listings, nothing outside it.
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    const rel = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
+    const file = path.resolve(root, "." + rel);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end("not found");
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+test("the web build shows its first screen, takes a tap and logs no errors", { timeout: 120000 }, async () => {
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no site at ${site}: run scripts/web first`);
+  const server = await serve(site);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    // Software WebGL: CI machines have no GPU.
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
+  });
+  const problems = [];
+  try {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, hasTouch: true });
+    const page = await context.newPage();
+    page.on("console", (m) => {
+      if (m.type() === "error") problems.push(`console: ${m.text()}`);
+    });
+    page.on("pageerror", (e) => problems.push(`page: ${e.message}`));
+    page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+    page.on("response", (r) => {
+      if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+    });
+
+    await page.goto(base);
+    // The first screen: the level's screen has loaded and a frame was drawn.
+    await page.waitForFunction(
+      () => document.body.dataset.scene === "L1 Garden" && document.body.dataset.firstFrame === "shown",
+      null, { timeout: 60000 });
+    assert.strictEqual(await page.locator("#loading").isHidden(), true, "the loading bar is gone");
+
+    // The canvas keeps 16:9 inside the 10:7 page: strips above and below.
+    const box = await page.locator("#canvas").boundingBox();
+    assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas is ${box.width} x ${box.height}`);
+    assert.ok(box.y > 0, "letterbox strips above and below");
+
+    const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await page.mouse.click(centre.x, centre.y);
+    await page.touchscreen.tap(centre.x, centre.y);
+    const frames = await page.evaluate(() => new Promise((done) => {
+      let n = 0;
+      const step = () => (++n < 10 ? requestAnimationFrame(step) : done(n));
+      requestAnimationFrame(step);
+    }));
+    assert.strictEqual(frames, 10, "the game keeps running after the taps");
+
+    const errors = await page.evaluate(() => window.adventure.errors);
+    problems.push(...errors.map((e) => `game: ${e}`));
+    await page.screenshot({ path: screenshot });
+    console.log(`screenshot: ${screenshot}`);
+    const lines = await page.evaluate(() => window.adventure.lines);
+    console.log(lines.map((l) => `  ${l}`).join("\n"));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  assert.deepStrictEqual(problems, [], "the page logged no errors");
+});
