@@ -69,7 +69,7 @@ float AudioSource::time() const {
 // ---- SilentOutput
 
 void SilentOutput::Start(uint32_t voice, const AudioClip& clip, bool loop, float, float pitch) {
-    voices_.push_back({voice, clip.length(), 0, pitch, loop});
+    voices_.push_back({voice, clip.length(), 0.0, pitch, loop});
 }
 
 void SilentOutput::Stop(uint32_t voice) {
@@ -96,7 +96,7 @@ bool SilentOutput::IsPlaying(uint32_t voice) const {
 
 float SilentOutput::Position(uint32_t voice) const {
     for (auto& v : voices_)
-        if (v.id == voice) return std::min(v.position, v.length);
+        if (v.id == voice) return static_cast<float>(std::min(v.position, v.length));
     return 0;
 }
 

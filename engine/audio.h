@@ -103,7 +103,8 @@ public:
 private:
     struct Voice {
         uint32_t id;
-        float length, position, pitch;
+        double length, position;  // double: a sum of many frames stays exact enough
+        float pitch;
         bool loop;
     };
     std::vector<Voice> voices_;

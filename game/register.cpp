@@ -3,6 +3,7 @@
 #include "engine/registry.h"
 #include "game/core/config.h"
 #include "game/core/screenplay.h"
+#include "game/shell/speaker.h"
 
 namespace Game {
 
@@ -30,6 +31,8 @@ void RegisterTypes() {
     r.Register<Data::ConfigMicroGame>();
 
     r.Register<Screenplay>();
+    r.Register<Track>();
+    r.Register<Speaker>();
 }
 
 }  // namespace Game
