@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "kit/host/kiboo.h"
+#include "kit/network/events.h"
 #include "kit/network/rest_api.h"
 #include "kit/network/services.h"
 
@@ -19,6 +20,24 @@ void RegisterTypes() {
     r.Register<Network::AppState>();
     r.Register<Network::Ranking>();
     r.Register<Network::Metric>();
+
+    r.Register<IntegrativeContainerEvent>();
+    using namespace Network::Events;
+    r.Register<RestAPIEvent>();
+    r.Register<Token_CreateTokenEvent>();
+    r.Register<Token_GetStatusEvent>();
+    r.Register<Token_KillTokenEvent>();
+    r.Register<Token_LoginEvent>();
+    r.Register<AppConfig_GetAppConfigEvent>();
+    r.Register<ServerStatus_GetServerStatusEvent>();
+    r.Register<AppState_GetAppStatesEvent>();
+    r.Register<AppState_SaveAppStateEvent>();
+    r.Register<AppState_LoadAppStateEvent>();
+    r.Register<AppState_RemoveAppStateEvent>();
+    r.Register<Metric_GetCounterEvent>();
+    r.Register<Metric_IncrementCounterEvent>();
+    r.Register<Ranking_GetRankingEvent>();
+    r.Register<Ranking_SaveRankEvent>();
 }
 
 }  // namespace Tamvoro
