@@ -1,0 +1,210 @@
+// End to end: the kit's REST client against the local reference back end over
+// https on loopback. run_e2e.py starts the back end and passes its port and
+// certificate in KIT_E2E_PORT and KIT_E2E_CA.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/register.h"
+#include "kit/host/kiboo.h"
+#include "kit/network/events.h"
+#include "kit/network/rest_api.h"
+#include "kit/network/services.h"
+#include "kit/register.h"
+#include "platform/analytics.h"
+#include "platform/http.h"
+
+using namespace Tamvoro;
+using namespace Tamvoro::Network;
+using namespace Tamvoro::Network::Events;
+
+namespace {
+
+const char* Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        Platform::Analytics::Use(&analytics);
+        Kiboo::ResetForNewRun();
+        RestAPI::ResetConnectionState();
+        RestSettings local;
+        local.testHost = std::string("localhost:") + Env("KIT_E2E_PORT");
+        local.caFile = Env("KIT_E2E_CA");
+        RestSettings::Override(local);
+        Engine::MemorySource files;
+        files.Add("build.json", R"({"scenes": ["0 Startup", "1 Home"]})");
+        files.Add("assets/Rest.json", R"({"type": "RestSettings", "productionHost": "rest.invalid",
+            "testHost": "rest-test.invalid", "planck": 1000})");
+        files.Add("scenes/1 Home.json", R"({"objects": [{"name": "Kiboo", "components": [
+            {"type": "RestAPI", "serverMobileEditor": "TEST", "settings": "Rest",
+             "uuidEditor": "{0f8fad5b-d9cb-469f-a165-70867728950e}"},
+            {"type": "Kiboo", "platformEditor": "MOBILE", "networkServicesEditor": "ENABLED"}]}]})");
+        content = Engine::Content::FromMemory(std::move(files));
+        world = std::make_unique<Engine::World>(content.get());
+        world->LoadScene("1 Home");
+        world->Frame(1.0f / 60);
+        ASSERT_TRUE(RestAPI::tokenService);
+    }
+    void TearDown() override {
+        world.reset();
+        RestSettings::Override(std::nullopt);
+        Platform::Analytics::Use(nullptr);
+    }
+
+    // Runs frames until `done` holds; a loopback answer takes milliseconds, the
+    // bound only keeps a broken server from hanging the run.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            world->Frame(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    // Calls an operation and returns what its hub published.
+    template <typename Hub>
+    typename Hub::Response Call(const std::function<void()>& call) {
+        struct Catch {
+            std::vector<typename Hub::Response> got;
+            void On(const typename Hub::Response& r) { got.push_back(r); }
+        } c;
+        Hub::AddEventListener(typename Hub::Type{}, &c, &Catch::On);
+        call();
+        EXPECT_TRUE(RunUntil([&] { return !c.got.empty(); }));
+        Hub::RemoveEventListener(typename Hub::Type{}, &c, &Catch::On);
+        EXPECT_EQ(c.got.size(), 1u);
+        return c.got.empty() ? typename Hub::Response{} : c.got[0];
+    }
+
+    Platform::RecordingSink analytics;
+    std::unique_ptr<Engine::Content> content;
+    std::unique_ptr<Engine::World> world;
+};
+
+TEST_F(EndToEnd, EveryOperationRoundTrips) {
+    auto created = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    ASSERT_EQ(created.eventStatus, RestStatus::OK) << created.error;
+    EXPECT_EQ(created.code, 200);
+    EXPECT_EQ(created.token.size(), 32u);
+    EXPECT_EQ(RestAPI::Token(), created.token);
+    const std::string token = created.token;
+
+    EXPECT_EQ(Call<Token_GetStatusEvent>([&] { RestAPI::tokenService->GetStatus(token); }).status, "alive");
+    auto wrong = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login({"ann", "wrong"}, token); });
+    EXPECT_EQ(wrong.eventStatus, RestStatus::ERROR);
+    EXPECT_FALSE(RestAPI::UserLogged);
+    auto login = Call<Token_LoginEvent>([&] {
+        RestAPI::tokenService->Login({"ann", Env("KIT_E2E_PASSWORD")}, token);
+    });
+    EXPECT_EQ(login.eventStatus, RestStatus::OK);
+    EXPECT_TRUE(RestAPI::UserLogged);
+    EXPECT_EQ(RestAPI::Credentials().user, "ann");
+
+    auto config = Call<AppConfig_GetAppConfigEvent>([&] { RestAPI::appConfigService->GetAppConfig(token); });
+    EXPECT_EQ(config.eventStatus, RestStatus::OK);
+    EXPECT_EQ(config.playerName, "ann");
+    EXPECT_TRUE(config.playerLogged);
+    EXPECT_EQ(config.applicationName, "Development");
+    EXPECT_NE(config.sessionTicket, 0);
+    EXPECT_EQ(RestAPI::SessionTicket, config.sessionTicket);
+
+    auto now = Call<ServerStatus_GetServerStatusEvent>([&] { RestAPI::serverStatusService->GetServerStatus(token); });
+    EXPECT_GT(now.milliseconds, 1600000000000);
+
+    auto saved = Call<AppState_SaveAppStateEvent>([&] {
+        RestAPI::appStateService->SaveAppState(1, "progress", Network::Data::StateData{"levelId", "3"}, token);
+    });
+    EXPECT_EQ(saved.eventStatus, RestStatus::OK);
+    auto slots = Call<AppState_GetAppStatesEvent>([&] { RestAPI::appStateService->GetAppStates(token); });
+    ASSERT_EQ(slots.slots.size(), 1u);
+    EXPECT_EQ(slots.slots[0].slotNumber, 1);
+    EXPECT_EQ(slots.slots[0].metadata, "progress");
+    auto loaded = Call<AppState_LoadAppStateEvent>([&] { RestAPI::appStateService->LoadAppState(1, "levelId", token); });
+    EXPECT_EQ(loaded.state, std::optional<std::string>("3"));
+    auto removed = Call<AppState_RemoveAppStateEvent>([&] { RestAPI::appStateService->RemoveAppState(1, token); });
+    EXPECT_EQ(removed.eventStatus, RestStatus::OK);
+    auto gone = Call<AppState_LoadAppStateEvent>([&] { RestAPI::appStateService->LoadAppState(1, "levelId", token); });
+    EXPECT_EQ(gone.eventStatus, RestStatus::ERROR);
+
+    auto before = Call<Metric_GetCounterEvent>([&] { RestAPI::metricService->GetCounter("plays", token); });
+    auto inc = Call<Metric_IncrementCounterEvent>([&] { RestAPI::metricService->IncrementCounter("plays", 5, token); });
+    EXPECT_EQ(inc.eventStatus, RestStatus::OK);  // the signature matched the server's
+    auto after = Call<Metric_GetCounterEvent>([&] { RestAPI::metricService->GetCounter("plays", token); });
+    EXPECT_EQ(after.count, before.count + 5);
+
+    EXPECT_EQ(Call<Ranking_GetRankingEvent>([&] { RestAPI::rankingService->GetRanking(token); }).eventStatus,
+              RestStatus::OK);
+    auto rank = Call<Ranking_SaveRankEvent>([&] { RestAPI::rankingService->SaveRank(0, 420, token); });
+    EXPECT_EQ(rank.eventStatus, RestStatus::OK);
+    EXPECT_GE(rank.credit, 420);
+
+    EXPECT_EQ(Call<Token_KillTokenEvent>([&] { RestAPI::tokenService->KillToken(token); }).status, "killed");
+    auto dead = Call<Token_GetStatusEvent>([&] { RestAPI::tokenService->GetStatus(token); });
+    EXPECT_EQ(dead.eventStatus, RestStatus::ERROR);
+    EXPECT_EQ(RestAPI::Token(), "");
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+TEST_F(EndToEnd, FailuresOfTheExchangeAreClassified) {
+    auto http = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__500__"); });
+    EXPECT_EQ(http.eventStatus, RestStatus::HTTP_ERROR);
+    EXPECT_EQ(http.status, "Http error");
+    EXPECT_EQ(http.code, 500);
+
+    Engine::LogCapture log;
+    auto garbage = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__garbage__"); });
+    EXPECT_EQ(garbage.eventStatus, RestStatus::ERROR);
+    EXPECT_EQ(garbage.status, "Invalid response");
+    auto truncated = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__truncated__"); });
+    EXPECT_EQ(truncated.status, "Invalid response");
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
+                                  "GetRanking answer is unusable: the body is not valid JSON",
+                                  "GetRanking answer is unusable: the body is not valid JSON"}));
+
+    RestSettings refused = *RestSettings::Overridden();
+    refused.testHost = "127.0.0.1:1";  // nothing listens there
+    RestSettings::Override(refused);
+    auto net = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("t"); });
+    EXPECT_EQ(net.eventStatus, RestStatus::NETWORK_ERROR);
+    EXPECT_EQ(net.status, "Network error");
+    EXPECT_EQ(net.code, 0);
+    EXPECT_FALSE(net.error.empty());
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+TEST_F(EndToEnd, AnUntrustedCertificateIsANetworkErrorNotAnAnswer) {
+    RestSettings untrusted = *RestSettings::Overridden();
+    untrusted.caFile = "/etc/ssl/certs/ca-certificates.crt";  // the system's store only
+    RestSettings::Override(untrusted);
+    Platform::Http::SetCaFile(untrusted.caFile);
+    auto r = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("t"); });
+    EXPECT_EQ(r.eventStatus, RestStatus::NETWORK_ERROR);
+}
+
+TEST_F(EndToEnd, ARequestDroppedInFlightIsReleased) {
+    RestAPI::appStateService->GetAppStates("t");
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 1u);
+    world->Destroy(Kiboo::instance->object());
+    world->Frame(1.0f / 60);
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    Game::RegisterTypes();
+    Tamvoro::RegisterTypes();
+    Engine::Log::SetConsole(std::getenv("ADVENTURE_TEST_LOG") != nullptr);
+    return RUN_ALL_TESTS();
+}
