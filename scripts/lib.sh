@@ -21,9 +21,14 @@ need_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev libopenal-dev)
+BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev libopenal-dev
+    libglfw3-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core)
+# A virtual display for trying the window where there is none.
+DISPLAY_PACKAGES=(xvfb xauth)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
-WEB_PACKAGES=(emscripten nodejs)
+WEB_PACKAGES=(emscripten nodejs chromium)
+# Debian's nodejs comes without npm; some nodejs builds bring their own.
+command -v npm >/dev/null || WEB_PACKAGES+=(npm)
 
 # build DIR [cmake options...]: configures once, then builds.
 build() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -124,6 +125,8 @@ int main() {
     }
     app.world = std::make_unique<Engine::World>(app.content.get());
     app.world->input.platform = Engine::Platform::Browser;
+    // The browser keeps it suspended until the first tap; the page resumes it.
+    Engine::InstallAudio(*app.world, Engine::AudioOutput::Device);
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     FollowCanvasSize();
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);

@@ -1,5 +1,6 @@
 #include "apps/adventure/window_main.h"
 
+#include "engine/audio.h"
 #include "engine/desktop/window.h"
 #include "engine/image.h"
 #include "engine/log.h"
@@ -22,6 +23,7 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
     Engine::GLRenderer renderer(world.content());
     if (!renderer.Init(error)) return false;
     window->Attach(world);
+    Engine::InstallAudio(world, Engine::AudioOutput::Device);
     Engine::Log::Info("Window open: {0} x {1}{2}", window->framebufferWidth(), window->framebufferHeight(),
                       options.touch ? " (the mouse acts as a finger)" : "");
     for (int frame = 0; !window->ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
