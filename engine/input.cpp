@@ -20,6 +20,12 @@ Input::Finger* Input::FindFinger(int id) {
     return nullptr;
 }
 
+const Touch& Input::GetTouch(int index) const {
+    static const Touch none{-1, {}, TouchPhase::Ended};
+    if (index < 0 || index >= touchCount()) return none;
+    return touches_[static_cast<size_t>(index)];
+}
+
 bool Input::IsFingerDown(int finger) const {
     return const_cast<Input*>(this)->FindFinger(finger) != nullptr;
 }

@@ -35,7 +35,8 @@ public:
     bool GetMouseButtonUp() const { return wentUp_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // In the order the fingers landed; index 0 is the first finger still down.
-    const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
+    // An index out of range reads as a finger at the origin that has just ended.
+    const Touch& GetTouch(int index) const;
 
     // ---- fed by backends, between frames
     void FeedMouseMove(Vector2 pixels) { pendingMouse_ = pixels; }

@@ -2,6 +2,7 @@
 
 #include "engine/audio.h"
 #include "engine/camera.h"
+#include "engine/physics2d.h"
 #include "engine/visual.h"
 
 namespace Engine {
@@ -53,6 +54,9 @@ void RegisterEngineTypes() {
     r.Register<QuadMesh>();
     r.Register<TextMesh>();
     r.Register<AudioSource>();
+    r.Register<BoxCollider2D>();
+    r.Register<CircleCollider2D>();
+    r.Register<PolygonCollider2D>();
     r.Register<AudioClip>();
     r.Register<Texture>();
     r.Register<Sprite>();
