@@ -1,6 +1,7 @@
 #include "apps/adventure/runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "engine/content.h"
+#include "engine/physics2d.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "game/core/screenplay.h"
@@ -55,7 +57,8 @@ std::string StripComment(const std::string& line) {
 std::string Usage() {
     return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
            "                 [--script FILE] [--list-fields] [--check]\n"
-           "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n";
+           "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n"
+           "                 [--platform browser|desktop|touch]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -110,6 +113,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.touch = true;
         } else if (a == "--letterbox") {
             out.letterbox = true;
+        } else if (a == "--platform") {
+            if (!value(v)) return false;
+            Engine::Platform platform;
+            std::string name = v;
+            if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+            if (!Engine::EnumParse(name, platform)) {
+                error = "--platform needs browser, desktop or touch, not '" + v + "'";
+                return false;
+            }
+            out.platform = platform;
         } else if (a == "--list-fields") {
             out.listFields = true;
         } else if (a == "--check") {
@@ -167,8 +180,104 @@ bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where)
         if (!found) return fail("no log line contained '" + arg + "'");
     } else if (command == "quit") {
         quit_ = true;
+    } else if (command == "mouse" || command == "down" || command == "up" || command == "click" ||
+               command == "tap" || command == "touch" || command == "touch2" || command == "lift" ||
+               command == "lift2" || command == "cancel") {
+        std::string why;
+        if (!Pointer(command, arg, why)) return fail(why);
     } else {
         return fail("unknown command '" + command + "'");
+    }
+    return true;
+}
+
+bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, std::string& why) {
+    Engine::Input& in = world_.input;
+    auto point = [&](Engine::Vector2& px) {
+        std::istringstream words(arg);
+        std::string xs, ys, extra;
+        double x, y;
+        if (!(words >> xs >> ys) || (words >> extra) || !ParseFloat(xs, x) || !ParseFloat(ys, y) ||
+            std::abs(x) > 1e6 || std::abs(y) > 1e6) {
+            why = command + " needs X Y in world units, not '" + arg + "'";
+            return false;
+        }
+        px = Engine::WorldToScreen(world_, {static_cast<float>(x), static_cast<float>(y)});
+        return true;
+    };
+    auto noArgument = [&] {
+        if (arg.empty()) return true;
+        why = command + " takes nothing, not '" + arg + "'";
+        return false;
+    };
+    auto finger = [&](int id, Engine::Vector2 px) {
+        finger_[id] = px;
+        if (in.IsFingerDown(id))
+            in.FeedTouchMove(id, px);
+        else
+            in.FeedTouchDown(id, px);
+    };
+    auto lift = [&](int id, bool cancel) {
+        if (!in.IsFingerDown(id)) {
+            why = command + ": that finger is not down";
+            return false;
+        }
+        if (cancel)
+            in.FeedTouchCancel(id);
+        else
+            in.FeedTouchUp(id, finger_[id]);
+        return true;
+    };
+    Engine::Vector2 px;
+    if (command == "mouse") {
+        if (!point(px)) return false;
+        in.FeedMouseMove(px);
+    } else if (command == "down" || command == "up") {
+        if (!noArgument()) return false;
+        in.FeedMouseButton(command == "down");
+    } else if (command == "click") {
+        if (!point(px)) return false;
+        in.FeedMouseMove(px);
+        in.FeedMouseButton(true);
+        Frames(1);
+        in.FeedMouseButton(false);
+    } else if (command == "tap") {
+        if (arg.empty()) {
+            why = "tap needs the name of an object";
+            return false;
+        }
+        Engine::Collider2D* hit = nullptr;
+        for (Engine::Collider2D* c : world_.FindAll<Engine::Collider2D>())
+            if (!hit && c->object().name == arg && c->IsLive()) hit = c;
+        if (!hit) {
+            why = "tap: no object named '" + arg + "' with an enabled collider";
+            return false;
+        }
+        px = Engine::WorldToScreen(world_, hit->Center());
+        // On a touch device a tap is a finger; elsewhere a click.
+        if (in.platform == Engine::Platform::Touch) {
+            if (in.IsFingerDown(0)) {
+                why = "tap: the first finger is already down";
+                return false;
+            }
+            finger(0, px);
+            Frames(1);
+            in.FeedTouchUp(0, px);
+        } else {
+            in.FeedMouseMove(px);
+            in.FeedMouseButton(true);
+            Frames(1);
+            in.FeedMouseButton(false);
+        }
+    } else if (command == "touch" || command == "touch2") {
+        if (!point(px)) return false;
+        finger(command == "touch" ? 0 : 1, px);
+    } else if (command == "lift" || command == "lift2") {
+        if (!noArgument()) return false;
+        return lift(command == "lift" ? 0 : 1, false);
+    } else if (command == "cancel") {
+        if (!noArgument()) return false;
+        return lift(0, true);
     }
     return true;
 }
@@ -222,6 +331,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
 
     Engine::Random::Seed(options.seed.value_or(0));
     Engine::World world(content.get());
+    if (options.platform) world.input.platform = *options.platform;
     std::string first = options.scene.empty() ? world.SceneNameAt(0) : options.scene;
     if (!world.LoadScene(first)) {
         Log::Error("Cannot start: scene '{0}' is not in the build list", first);

@@ -28,6 +28,7 @@ struct Options {
     int height = 720;
     bool touch = false;      // the mouse drives finger 0
     bool letterbox = false;  // the picture keeps 16:9 with strips around it
+    std::optional<Engine::Platform> platform;  // --platform browser|desktop|touch
 };
 
 // What the program can show beyond headless runs; main() fills in what its
@@ -46,6 +47,9 @@ std::string Usage();
 
 // Runs script commands against a world, one fixed 1/60 s frame at a time.
 //   frames N | seconds S | state | expect TEXT | quit      (# starts a comment)
+// and the pointer, in world units of the 16 x 9 design frame:
+//   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
+//   lift | lift2 | cancel
 class ScriptRunner {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
@@ -67,6 +71,10 @@ private:
     int sink_;
     int failures_ = 0;
     bool quit_ = false;
+
+    // The pointer commands; false with the reason when one cannot be done.
+    bool Pointer(const std::string& command, const std::string& arg, std::string& why);
+    Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
 };
 
 // The whole program; returns the exit status.

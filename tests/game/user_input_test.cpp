@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/adventure/runner.h"
 #include "engine/camera.h"
+#include "engine/log.h"
 #include "engine/physics2d.h"
 #include "engine/world.h"
 #include "game/character/user_input.h"
@@ -248,6 +250,112 @@ TEST_F(UserInputTest, PositionsGoThroughTheMainCamera) {
     world.input.FeedMouseMove({800 + 100, 450 + 100});  // 2 world units right and up of centre
     Frame();
     EXPECT_TRUE(input.Rollover(target));
+}
+
+}  // namespace
+
+// ---- the runner's pointer commands, read back through UserInput
+
+namespace {
+
+class ScriptedPointerTest : public UserInputTest {
+protected:
+    Adventure::ScriptRunner runner{world};
+    bool Run(const std::string& line) { return runner.Execute(line, "test"); }
+};
+
+TEST_F(ScriptedPointerTest, ClicksAndTapsPressWhatIsThere) {
+    EXPECT_TRUE(Run("mouse 0.5 0.5"));
+    Frame();
+    EXPECT_TRUE(input.Rollover(target));
+    EXPECT_TRUE(Run("down"));
+    Frame();
+    EXPECT_TRUE(input.Press(target));
+    EXPECT_TRUE(Run("up"));
+    Frame();
+    EXPECT_TRUE(world.input.GetMouseButtonUp());
+
+    // click runs the frame of the press; the release shows in the next frame.
+    EXPECT_TRUE(Run("click -0.9 0.9"));
+    EXPECT_EQ(world.time.frameCount, 5);
+    EXPECT_TRUE(input.Press(target));
+    Frame();
+    EXPECT_TRUE(world.input.GetMouseButtonUp());
+    EXPECT_FALSE(input.Press(target));
+
+    EXPECT_TRUE(Run("tap Hand"));
+    EXPECT_NEAR(Engine::ScreenToWorld(world, world.input.mousePosition()).x, 5, 1e-3);
+}
+
+TEST_F(ScriptedPointerTest, FingersLandMoveLiftAndCancel) {
+    world.input.platform = Platform::Touch;
+    EXPECT_TRUE(Run("touch 0 0"));
+    Frame();
+    EXPECT_TRUE(input.Press(target));
+    EXPECT_TRUE(Run("touch2 3 3"));
+    EXPECT_TRUE(Run("touch 0.5 0"));
+    Frame();
+    EXPECT_EQ(world.input.touchCount(), 2);
+    EXPECT_EQ(world.input.GetTouch(0).phase, Engine::TouchPhase::Moved);
+    EXPECT_EQ(world.input.GetTouch(1).phase, Engine::TouchPhase::Began);
+    EXPECT_TRUE(Run("lift"));
+    EXPECT_TRUE(Run("cancel") == false);  // the first finger is already lifting
+    Frame();
+    EXPECT_EQ(world.input.GetTouch(0).phase, Engine::TouchPhase::Ended);
+    EXPECT_TRUE(Run("lift2"));
+    EXPECT_TRUE(Run("touch 0 0"));
+    Frame();
+    EXPECT_TRUE(Run("cancel"));
+    Frame();
+    EXPECT_EQ(world.input.GetTouch(0).phase, Engine::TouchPhase::Canceled);
+
+    EXPECT_TRUE(Run("tap Target"));  // a finger on touch devices
+    EXPECT_TRUE(input.Press(target));
+    Frame();
+    EXPECT_EQ(world.input.GetTouch(0).phase, Engine::TouchPhase::Ended);
+}
+
+TEST_F(ScriptedPointerTest, BadPointerLinesFailWithTheReason) {
+    Engine::LogCapture log;
+    parent.FindChild("Hand")->GetComponent<Engine::BoxCollider2D>()->enabled = false;
+    std::vector<std::string> lines = {"mouse", "mouse 1", "mouse 1 2 3", "click a b", "touch 1e9 0",
+                                      "down now", "lift", "lift2", "cancel", "tap", "tap Nobody",
+                                      "tap Hand"};
+    for (auto& l : lines) EXPECT_FALSE(Run(l)) << l;
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              (std::vector<std::string>{
+                  "test: mouse needs X Y in world units, not ''",
+                  "test: mouse needs X Y in world units, not '1'",
+                  "test: mouse needs X Y in world units, not '1 2 3'",
+                  "test: click needs X Y in world units, not 'a b'",
+                  "test: touch needs X Y in world units, not '1e9 0'",
+                  "test: down takes nothing, not 'now'",
+                  "test: lift: that finger is not down",
+                  "test: lift2: that finger is not down",
+                  "test: cancel: that finger is not down",
+                  "test: tap needs the name of an object",
+                  "test: tap: no object named 'Nobody' with an enabled collider",
+                  "test: tap: no object named 'Hand' with an enabled collider",
+              }));
+}
+
+TEST(PlatformOptionTest, PicksThePlatformByName) {
+    struct Case {
+        const char* value;
+        bool ok;
+        Platform platform;
+    };
+    for (Case c : {Case{"browser", true, Platform::Browser}, Case{"desktop", true, Platform::Desktop},
+                   Case{"touch", true, Platform::Touch}, Case{"Touch", true, Platform::Touch},
+                   Case{"phone", false, Platform::Desktop}, Case{"", false, Platform::Desktop}}) {
+        Adventure::Options options;
+        std::string error;
+        EXPECT_EQ(Adventure::ParseOptions({"--platform", c.value}, options, error), c.ok) << c.value;
+        if (c.ok)
+            EXPECT_EQ(options.platform, c.platform) << c.value;
+        else
+            EXPECT_EQ(error, "--platform needs browser, desktop or touch, not '" + std::string(c.value) + "'");
+    }
 }
 
 }  // namespace
