@@ -13,8 +13,11 @@ namespace Platform {
 
 std::string AnalyticsLine(const std::string& event, const AnalyticsValues& values) {
     nlohmann::ordered_json line = {{"event", event}, {"values", nlohmann::ordered_json::object()}};
-    for (auto& [name, value] : values)
-        std::visit([&](const auto& v) { line["values"][name] = v; }, value);
+    // Clang 14 cannot capture structured bindings: plain pair members instead.
+    for (const auto& entry : values) {
+        auto& slot = line["values"][entry.first];
+        std::visit([&slot](const auto& v) { slot = v; }, entry.second);
+    }
     // Replace, not throw, on text that is not UTF-8: an event is never worth a crash.
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
