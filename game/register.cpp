@@ -2,7 +2,11 @@
 
 #include "engine/registry.h"
 #include "game/core/config.h"
+#include "game/core/screen.h"
 #include "game/core/screenplay.h"
+#include "game/core/target.h"
+#include "game/module/image_changer.h"
+#include "game/module/simple_command.h"
 #include "game/shell/speaker.h"
 
 namespace Game {
@@ -31,6 +35,10 @@ void RegisterTypes() {
     r.Register<Data::ConfigMicroGame>();
 
     r.Register<Screenplay>();
+    r.Register<Screen>();
+    r.Register<Target>();
+    r.Register<Module::ImageChanger>();
+    r.Register<Module::SimpleCommand>();
     r.Register<Track>();
     r.Register<Speaker>();
 }

@@ -12,6 +12,7 @@
 #include "engine/physics2d.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/register.h"
 #include "kit/register.h"
@@ -172,6 +173,15 @@ bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where)
         Game::Screenplay* screenplay = Game::Screenplay::SI;
         if (!screenplay || !screenplay->State) return fail("there is no Screenplay state");
         Log::Info(std::string_view(screenplay->State->GetString()));
+    } else if (command == "target") {
+        // One line per target, for expectations: the live state on the current screen.
+        Game::Screenplay* screenplay = Game::Screenplay::SI;
+        Game::Screen* screen = screenplay ? screenplay->CurrentScreen.Get() : nullptr;
+        auto* found = screen ? screen->target.Find(arg) : nullptr;
+        if (!found || !*found) return fail("the current screen has no target '" + arg + "'");
+        Game::Data::StateTarget t = (*found)->GetState();
+        Log::Info("Target '{0}': available '{1}', interactive '{2}', step '{3}', stateCustom '{4}'",
+                  t.name, t.available, t.interactive, t.step, t.stateCustom);
     } else if (command == "expect") {
         if (arg.empty()) return fail("expect needs a text");
         bool found = false;

@@ -1,9 +1,12 @@
-// What the Screenplay needs of the pieces around it: the inventory bar, the
-// screen transition, the current screen and a target. Each is a component that
-// the real piece implements; tests use small fakes.
+// What the runtime needs of the pieces built around it: the inventory bar, the
+// screen transition, the walking character, the back button, the waypoint, the
+// Director and the safe frame. Each is a component that the real piece
+// implements; tests use small fakes.
 #pragma once
 
+#include "engine/math.h"
 #include "engine/object.h"
+#include "game/core/commands.h"
 #include "game/core/config.h"
 
 namespace Game {
@@ -33,18 +36,49 @@ public:
     virtual void FadeOut(float duration) = 0;
 };
 
-// The root of a screen sub-scene.
-class IScreen : public Engine::Component {
+// The walking character's controller, on the root of a place.
+class IPuppeteer : public Engine::Component {
 public:
-    virtual const Data::ConfigScreen* Config() const = 0;
-    // Records the state of every target of the screen in the current level.
-    virtual void SaveState() = 0;
+    // Puts the character there at once, facing that way.
+    virtual void Place(Engine::Vector2 coordinates, Type::Direction direction) = 0;
+    // Walks to the envelope's (corridor-clamped) coordinatesPuppet, then hands
+    // the envelope back to Screenplay::Command.
+    virtual void MoveByCommand(const CommandEvnelope& envelope) = 0;
+    virtual Engine::Vector2 GetCoordinatesInCorridor(Engine::Vector2 coordinates) = 0;
+    virtual void TurnBack() = 0;
 };
 
-// A target that a dropped item is applied to.
-class ITarget : public Engine::Component {
+// The back button of a view.
+class IButtonBack : public Engine::Component {
 public:
-    virtual void Step(bool playStepSound) = 0;
+    virtual void UpdateVisibility(Type::ButtonDashboard action, bool force) = 0;
+};
+
+// A point the character can walk into; targets switch its collider.
+class IWaypoint : public Engine::Component {
+public:
+    virtual void EnableCollider(bool enabled) = 0;
+};
+
+// The flow controller between home and game: level timing, progress, going home.
+class IDirector : public Engine::Component {
+public:
+    // Stops the level's stopwatch and returns its elapsed seconds.
+    virtual float StopStopwatch(int levelIndex) = 0;
+    virtual void StoreLevelTime(int levelIndex, float seconds) = 0;
+    // Reports a finished level (1-based) with its time to analytics.
+    virtual void TrackLevel(int level, float seconds) = 0;
+    // Saves the 1-based level to start at as progress.
+    virtual void SaveState(int level) = 0;
+    virtual void StartStopwatch(int levelIndex) = 0;
+    virtual void NavigateToHome() = 0;
+};
+
+// The fitter of the 16 x 9 design frame to the display.
+class ISafeFrame : public Engine::Component {
+public:
+    static ISafeFrame* SI;
+    virtual float ScaleRatio() const = 0;
 };
 
 }  // namespace Game

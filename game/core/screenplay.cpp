@@ -2,6 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/core/screen.h"
+#include "game/core/target.h"
+#include "game/shell/speaker.h"
 
 namespace Game {
 
@@ -10,8 +13,14 @@ using Engine::Routine;
 
 Screenplay* Screenplay::SI = nullptr;
 
+// The kit's REST client knows; the program wires it in (no player without it).
+bool (*Screenplay::IsUserLogged)() = [] { return false; };
+
+ISafeFrame* ISafeFrame::SI = nullptr;
+
 void Screenplay::Awake() {
     SI = this;
+    Speaker = world().FindFirst<Game::Speaker>();
     Inventory = world().FindFirst<IInventory>();
     transition = world().FindFirst<ITransition>();
     Teleport = Game::Teleport{};
@@ -35,8 +44,8 @@ const Data::ConfigLevel* Screenplay::CurrentLevelConfig() const {
 }
 
 const Data::ConfigScreen* Screenplay::CurrentScreenConfig() const {
-    IScreen* screen = CurrentScreen.Get();
-    return screen ? screen->Config() : nullptr;
+    Screen* screen = CurrentScreen.Get();
+    return screen ? screen->config : nullptr;
 }
 
 void Screenplay::Init(int32_t levelId) {
@@ -102,7 +111,7 @@ void Screenplay::RemoveFromInventory() {
 }
 
 void Screenplay::DropCollectibleOnTarget(const Data::ConfigCollectible* item) {
-    if (ITarget* target = DropTargetReference.Get()) target->Step(true);
+    if (Target* target = DropTargetReference.Get()) target->Step(true);
     if (item && item->cloaseInventoryAfterApply)
         if (IInventory* inventory = Inventory.Get()) inventory->Show(false);
 }
@@ -133,7 +142,7 @@ void Screenplay::NavigateHistory() {
         Log::Warning("History queue is empty!");
         return;
     }
-    if (IScreen* screen = CurrentScreen.Get()) screen->SaveState();
+    if (Screen* screen = CurrentScreen.Get()) screen->SaveState();
     HistoryBack();
     const Data::ConfigScreen* screen = CurrentScreenConfig();
     float duration = screen ? screen->transitionInDuration : Data::ConfigScreen{}.transitionInDuration;
@@ -145,6 +154,213 @@ void Screenplay::NavigateHistory() {
 
 void Screenplay::FadeInComplete() {
     StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate ? sceneNavigate->scene : ""));
+}
+
+// ---- command execution
+
+namespace {
+bool IsPlace(const Data::ConfigScreen* screen) {
+    return screen && screen->screen == Type::Screen::Place;
+}
+}  // namespace
+
+void Screenplay::Command(CommandEvnelope envelope) {
+    if (NavigationInProgress) {
+        Log::Warning("Screenplay Command skipped, navigation in progress!");
+        return;
+    }
+    Screen* screen = CurrentScreen.Get();
+    const bool onPlace = IsPlace(CurrentScreenConfig());
+    IPuppeteer* puppeteer = screen ? screen->Puppeteer.Get() : nullptr;
+    if (onPlace && envelope.movePuppet && puppeteer) {
+        // The character walks there first and hands the envelope back on arrival.
+        puppeteer->MoveByCommand(envelope);
+        return;
+    }
+    if (onPlace && (envelope.origin == CommandEvnelope::Origin::Waypoint ||
+                    envelope.origin == CommandEvnelope::Origin::Target)) {
+        Teleport.coordinates = envelope.coordinatesTeleport;
+        Teleport.direction = envelope.directionPuppet;
+    }
+    if (Game::Speaker* speaker = Speaker.Get()) {
+        speaker->Play(Type::Mix::Voice, envelope.voice, false, 1, 1);
+        speaker->Play(Type::Mix::Target, envelope.sound, false, 1, 1);
+    }
+    sceneNavigate.reset();
+    if (!envelope.commandLocal.empty()) CommandLocal(envelope);
+    if (!envelope.commandRemote.empty()) CommandRemote(envelope);
+    if (!envelope.commandSpecial.empty()) CommandSpecial(envelope);
+    if (Screen* current = CurrentScreen.Get()) current->SaveState();
+    if (envelope.origin == CommandEvnelope::Origin::Target && envelope.allowTurnBack && onPlace &&
+        puppeteer)
+        puppeteer->TurnBack();
+    // A nested envelope (a Screen command) may have started this very request
+    // already; it is carried out once.
+    if (sceneNavigate && !NavigationInProgress) Navigator();
+}
+
+void Screenplay::CommandLocal(const CommandEvnelope& envelope) {
+    for (const Game::CommandLocal& c : envelope.commandLocal) {
+        if (c.condition != envelope.conditionNow) continue;
+        Screen* screen = CurrentScreen.Get();
+        const Data::ConfigScreen* config = CurrentScreenConfig();
+        switch (c.command) {
+            case Type::CommandLocal::Navigate: {
+                if (IsPlace(config)) {
+                    Engine::Vector2 at = envelope.coordinatesTeleport;
+                    if (IPuppeteer* puppeteer = screen->Puppeteer.Get())
+                        at = puppeteer->GetCoordinatesInCorridor(at);
+                    history.emplace_back(sceneLast, at, envelope.directionPuppet);
+                } else if (config && config->addViewToHistory) {
+                    history.emplace_back(sceneLast, envelope.coordinatesTeleport,
+                                         envelope.directionPuppet);
+                }
+                sceneNavigate = SceneNavigate(Navigate::Scene, c.screen);
+                break;
+            }
+            case Type::CommandLocal::Overwrite: {
+                if (c.property == Type::Overwrite::Undefined || !screen || !State) break;
+                auto state = State->LoadStateScreen(config ? config->name : std::string());
+                Data::StateTarget* entry =
+                    state ? state->stateTarget.Find(c.subject ? c.subject->assetName : "")
+                          : nullptr;
+                if (!entry) break;
+                if (c.property == Type::Overwrite::Available)
+                    entry->available = c.value;
+                else
+                    entry->interactive = c.value;
+                screen->CommandOverwrite(c);
+                break;
+            }
+            case Type::CommandLocal::Step:
+                if (screen) screen->CommandStep(c.subject);
+                break;
+            case Type::CommandLocal::Create:
+                AddToInventory(c.create);
+                break;
+            case Type::CommandLocal::Screen:
+                if (screen) screen->ScreenCondition();
+                break;
+            case Type::CommandLocal::Reset: {
+                if (!screen || !State) break;
+                auto state = State->LoadStateScreen(config ? config->name : std::string());
+                Data::StateTarget* entry =
+                    state ? state->stateTarget.Find(c.subject ? c.subject->assetName : "")
+                          : nullptr;
+                if (!entry) break;
+                entry->step = 0;
+                screen->CommandReset(c.subject);
+                break;
+            }
+            case Type::CommandLocal::Level:
+                if (screen) screen->ButtonBack(Type::ButtonDashboard::Hide, false);
+                sceneNavigate = SceneNavigate(Navigate::Level, "");
+                break;
+            case Type::CommandLocal::Back:
+                HistoryBack();
+                break;
+        }
+    }
+}
+
+void Screenplay::CommandRemote(const CommandEvnelope& envelope) {
+    if (!State) return;
+    for (const Game::CommandRemote& c : envelope.commandRemote) {
+        if (c.condition != envelope.conditionNow) continue;
+        std::string screenName = c.screen ? c.screen->assetName : std::string();
+        auto state = State->LoadStateScreen(screenName);
+        if (!state) state = std::make_shared<Data::StateScreen>(screenName, true);
+        std::string subject = c.subject ? c.subject->assetName : std::string();
+        Data::StateTarget* entry = state->stateTarget.Find(subject);
+        using Is = Type::Is;
+        switch (c.command) {
+            case Type::CommandRemote::Reset:
+                if (entry) entry->step = 0;
+                break;
+            case Type::CommandRemote::Step:
+                if (entry)
+                    ++entry->step;
+                else
+                    state->stateTarget.Set(subject, {subject, Is::Undefined, Is::Undefined, 1, {}});
+                break;
+            case Type::CommandRemote::Overwrite:
+                if (c.property == Type::Overwrite::Interactive) {
+                    if (entry)
+                        entry->interactive = c.value;
+                    else
+                        state->stateTarget.Set(subject, {subject, Is::Undefined, c.value, 0, {}});
+                } else if (c.property == Type::Overwrite::Available) {
+                    if (entry)
+                        entry->available = c.value;
+                    else
+                        state->stateTarget.Set(subject, {subject, c.value, Is::Undefined, 0, {}});
+                }
+                break;
+        }
+        // Stored even when nothing changed, so an untouched new partial state is kept too.
+        State->SaveStateScreen(state);
+    }
+}
+
+void Screenplay::CommandSpecial(const CommandEvnelope& envelope) {
+    for (const Game::CommandSpecial& c : envelope.commandSpecial) {
+        switch (c.command) {
+            case Type::CommandSpecial::Level:
+                sceneNavigate = SceneNavigate(Navigate::Level, "");
+                break;
+            case Type::CommandSpecial::Navigate: {
+                const Data::ConfigScreen* config = CurrentScreenConfig();
+                if (IsPlace(config) || (config && config->addViewToHistory))
+                    history.emplace_back(sceneLast, envelope.coordinatesTeleport,
+                                         envelope.directionPuppet);
+                sceneNavigate = SceneNavigate(Navigate::Scene, c.screen);
+                break;
+            }
+        }
+    }
+}
+
+void Screenplay::Navigator() {
+    if (!sceneNavigate) return;
+    if (Game::Speaker* speaker = Speaker.Get()) speaker->Stop(Type::Mix::MicroGame);
+    const Data::ConfigScreen* screen = CurrentScreenConfig();
+    const Data::ConfigScreen defaults;
+    if (!screen) screen = &defaults;
+    ITransition* fade = transition.Get();
+    NavigationInProgress = true;
+
+    if (sceneNavigate->navigate == Navigate::Scene) {
+        if (fade)
+            fade->FadeIn(screen->transitionInDuration, 0, false);
+        else
+            StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+        return;
+    }
+
+    // The end of a level.
+    IDirector* director = world().FindFirst<IDirector>();
+    int32_t finished = State ? State->LevelID() : 0;
+    if (director) {
+        float seconds = director->StopStopwatch(finished);
+        director->StoreLevelTime(finished, seconds);
+        director->TrackLevel(finished + 1, seconds);
+    }
+    if (State && State->NextLevel()) {
+        PrepareLevel();
+        const Data::ConfigLevel* level = CurrentLevelConfig();
+        sceneNavigate->scene = level ? level->start : std::string();
+        if (director) {
+            director->SaveState(State->LevelID() + 1);
+            director->StartStopwatch(State->LevelID());
+        }
+        if (fade)
+            fade->FadeIn(screen->transitionInDurationLevel, screen->transitionInDelayLevel,
+                         IsUserLogged());
+        else
+            StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+    } else if (director) {
+        director->NavigateToHome();
+    }
 }
 
 Routine Screenplay::LoadSubscene(std::string scene) {

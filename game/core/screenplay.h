@@ -21,6 +21,10 @@
 
 namespace Game {
 
+class Screen;
+class Speaker;
+class Target;
+
 class Screenplay : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Game.Screenplay";
@@ -32,14 +36,15 @@ public:
     std::vector<const Data::ConfigLevel*> config;
 
     // Run time.
+    Engine::Ref<Game::Speaker> Speaker;
     std::unique_ptr<Data::State> State;
     Engine::Ref<IInventory> Inventory;
-    Engine::Ref<IScreen> CurrentScreen;
+    Engine::Ref<Screen> CurrentScreen;
     Game::Teleport Teleport;
     const Data::ConfigCollectible* DragCollectibleConfig = nullptr;
     const Data::ConfigCollectible* DropCollectibleConfig = nullptr;
     const Data::ConfigTarget* DropTargetConfig = nullptr;
-    Engine::Ref<ITarget> DropTargetReference;
+    Engine::Ref<Target> DropTargetReference;
     bool NavigationInProgress = false;
     Engine::Ref<ITransition> transition;
     std::optional<SceneNavigate> sceneNavigate;
@@ -70,6 +75,15 @@ public:
     void ResetHistory();
     void FadeInComplete();
 
+    // Executes a command envelope: walk first on a place, then the voice and
+    // sound, the local, remote and special commands, a fresh record of the
+    // screen, the character's turn back and at most one navigation.
+    void Command(CommandEvnelope envelope);
+    void CommandLocal(const CommandEvnelope& envelope);
+    void CommandRemote(const CommandEvnelope& envelope);
+    void CommandSpecial(const CommandEvnelope& envelope);
+    void Navigator();
+
     // Stepwise routines; run them with StartRoutine.
     Engine::Routine LoadSubscene(std::string scene);
     Engine::Routine UnloadLastAndLoadNextSubscene(std::string sceneLoad);
@@ -78,6 +92,9 @@ public:
     const Data::ConfigLevel* CurrentLevelConfig() const;
     // The current screen's configuration, or null.
     const Data::ConfigScreen* CurrentScreenConfig() const;
+
+    // Whether a player is logged in with the broadcaster (the level-end picture).
+    static bool (*IsUserLogged)();
 };
 
 }  // namespace Game

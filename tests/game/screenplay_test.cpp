@@ -7,98 +7,24 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "game/core/screen.h"
 #include "game/core/screenplay.h"
+#include "game/core/target.h"
+#include "tests/game/fakes.h"
 
 using namespace Game;
 using Engine::LogCapture;
 
 namespace {
 
-class FakeInventory : public IInventory {
-public:
-    static constexpr std::string_view kTypeName = "Test.FakeInventory";
-    int slots = 3;
-    std::vector<std::string> items;
-    std::vector<std::string> calls;
-    template <typename F>
-    static void Fields(F& f) {
-        f("slots", &FakeInventory::slots);
-    }
-    void Empty() override {
-        items.clear();
-        calls.push_back("Empty");
-    }
-    bool Add(const Data::ConfigCollectible* item, bool highlight) override {
-        calls.push_back("Add " + item->name + (highlight ? " highlighted" : ""));
-        if (static_cast<int>(items.size()) >= slots) return false;
-        items.push_back(item->name);
-        return true;
-    }
-    void Remove(const Data::ConfigCollectible* item) override {
-        calls.push_back("Remove " + (item ? item->name : std::string("none")));
-        std::erase(items, item ? item->name : std::string());
-    }
-    void Merge(const Data::ConfigCollectible* dragged,
-               const Data::ConfigCollectible* accepting) override {
-        calls.push_back("Merge " + dragged->name + " into " + accepting->name);
-    }
-    void Show(bool open) override { calls.push_back(open ? "Show open" : "Show closed"); }
-    void Visible(bool status) override { calls.push_back(status ? "Visible" : "Invisible"); }
-    int Length() const override { return slots; }
-};
-
-// Completes a fade-in after its delay and duration, as the real cover does.
-class FakeTransition : public ITransition {
-public:
-    static constexpr std::string_view kTypeName = "Test.FakeTransition";
-    std::vector<std::string> calls;
-    void FadeIn(float duration, float delay, bool image) override {
-        calls.push_back(Engine::Format("FadeIn {0} {1} {2}", duration, delay, image));
-        Invoke("FadeIn", delay + duration, [] { Screenplay::SI->FadeInComplete(); });
-    }
-    void FadeOut(float duration) override {
-        calls.push_back(Engine::Format("FadeOut {0}", duration));
-    }
-};
-
-// A screen that makes itself current when it starts and counts its saves.
-class FakeScreen : public IScreen {
-public:
-    static constexpr std::string_view kTypeName = "Test.FakeScreen";
-    const Data::ConfigScreen* config = nullptr;
-    int saves = 0;
-    template <typename F>
-    static void Fields(F& f) {
-        f("config", &FakeScreen::config);
-    }
-    void Start() override {
-        if (Screenplay::SI) Screenplay::SI->CurrentScreen = this;
-    }
-    const Data::ConfigScreen* Config() const override { return config; }
-    void SaveState() override { ++saves; }
-};
-
-class FakeTarget : public ITarget {
-public:
-    static constexpr std::string_view kTypeName = "Test.FakeTarget";
-    std::vector<bool> steps;
-    void Step(bool playStepSound) override { steps.push_back(playStepSound); }
-};
-
-struct Registered {
-    Registered() {
-        auto& r = Engine::Registry::Instance();
-        r.Register<FakeInventory>();
-        r.Register<FakeTransition>();
-        r.Register<FakeScreen>();
-        r.Register<FakeTarget>();
-    }
-};
+// The screen sub-scenes hold real screens; the rest of the game scene is fakes.
+using Testing::FakeInventory;
+using Testing::FakeTransition;
 
 constexpr float kFrame = 1.0f / 60;
 
 std::string ScreenScene(const std::string& config) {
-    return R"({"objects": [{"name": "Screen", "components": [{"type": "FakeScreen", "config": ")" +
+    return R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": ")" +
            config + R"("}]}]})";
 }
 
@@ -114,7 +40,7 @@ struct GameSetup {
 class ScreenplayTest : public testing::Test {
 protected:
     void Load(const GameSetup& setup) {
-        static Registered registered;
+        Testing::RegisterFakes();
         Engine::MemorySource files;
         files.Add("build.json", R"({"scenes": ["Game", "L1", "L2", "L3", "Lookout"]})");
         files.Add("assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "L1",
@@ -147,7 +73,8 @@ protected:
                 "slots": )" + std::to_string(setup.slots) + "}]}";
         if (setup.transition)
             objects += R"(, {"name": "Transition", "components": [{"type": "FakeTransition"}]})";
-        objects += R"(, {"name": "Target", "components": [{"type": "FakeTarget"}]})";
+        objects += R"(, {"name": "Target", "components": [{"type": "Target", "config": "Well"}],
+            "children": [{"name": "Module", "components": [{"type": "StepCounter"}]}]})";
         files.Add("scenes/Game.json", R"({"objects": [)" + objects + "]}");
         content = Engine::Content::FromMemory(std::move(files));
         ASSERT_TRUE(content);
@@ -208,7 +135,7 @@ TEST_F(ScreenplayTest, DevelopmentModeStartsLevelOneWithAStateForEveryLevel) {
     Frames(1);
     EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
     ASSERT_TRUE(screenplay->CurrentScreen);
-    EXPECT_EQ(screenplay->CurrentScreen->Config()->name, "Garden");
+    EXPECT_EQ(screenplay->CurrentScreen->config->name, "Garden");
     EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeOut 0.75"});
     EXPECT_FALSE(screenplay->NavigationInProgress);
 }
@@ -306,19 +233,20 @@ TEST_F(ScreenplayTest, MissingInventoryOrTransitionIsTolerated) {
     Frames(1);  // load done
     EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L2"}));
     EXPECT_FALSE(screenplay->NavigationInProgress);
-    EXPECT_EQ(screenplay->CurrentScreen->Config()->name, "Tower");
+    EXPECT_EQ(screenplay->CurrentScreen->config->name, "Tower");
 }
 
 TEST_F(ScreenplayTest, BackButtonReturnsToTheStoredAddressThroughTheTransition) {
     Load({});
     Frames(1);
-    auto* garden = dynamic_cast<FakeScreen*>(screenplay->CurrentScreen.Get());
-    ASSERT_NE(garden, nullptr);
+    ASSERT_TRUE(screenplay->CurrentScreen);
     transition->calls.clear();
     screenplay->history.emplace_back("Lookout", Engine::Vector2(3, -1), Type::Direction::Left);
+    auto before = screenplay->State->LoadStateScreen("Garden");
 
     screenplay->NavigateHistory();
-    EXPECT_EQ(garden->saves, 1) << "the screen is recorded before it is left";
+    EXPECT_NE(screenplay->State->LoadStateScreen("Garden"), before)
+        << "the screen is recorded afresh before it is left";
     EXPECT_TRUE(screenplay->history.empty());
     EXPECT_EQ(screenplay->Teleport.coordinates, Engine::Vector2(3, -1));
     EXPECT_EQ(screenplay->Teleport.direction, Type::Direction::Left);
@@ -338,14 +266,14 @@ TEST_F(ScreenplayTest, BackButtonReturnsToTheStoredAddressThroughTheTransition) 
 TEST_F(ScreenplayTest, BackButtonWithAnEmptyHistoryOnlyLogs) {
     Load({});
     Frames(1);
-    auto* garden = dynamic_cast<FakeScreen*>(screenplay->CurrentScreen.Get());
     transition->calls.clear();
+    auto before = screenplay->State->LoadStateScreen("Garden");
     LogCapture log;
     screenplay->NavigateHistory();
     screenplay->HistoryBack();
     EXPECT_EQ(log.Warnings(),
               (std::vector<std::string>{"History queue is empty!", "History queue is empty!"}));
-    EXPECT_EQ(garden->saves, 0);
+    EXPECT_EQ(screenplay->State->LoadStateScreen("Garden"), before) << "nothing was saved";
     EXPECT_TRUE(transition->calls.empty());
     EXPECT_FALSE(screenplay->sceneNavigate);
     Frames(30);
@@ -388,7 +316,8 @@ TEST_F(ScreenplayTest, ASwapWithoutASceneNameOnlyUnloads) {
 
 TEST_F(ScreenplayTest, DragAndDropRegisters) {
     Load({});
-    auto* target = world->FindFirst<FakeTarget>();
+    auto* target = world->FindFirst<Target>();
+    auto* module = dynamic_cast<Testing::StepCounter*>(target->targetBase.Get());
     inventory->calls.clear();
 
     EXPECT_TRUE(screenplay->AddToInventory(Item("Lamp")));
@@ -405,7 +334,7 @@ TEST_F(ScreenplayTest, DragAndDropRegisters) {
     EXPECT_EQ(screenplay->DropTargetConfig, nullptr);
     EXPECT_TRUE(screenplay->DropTargetReference) << "kept for the drop that follows";
     screenplay->DropCollectibleOnTarget(Item("Key"));
-    EXPECT_EQ(target->steps, std::vector<bool>{true});
+    EXPECT_EQ(module->CurrentStep, 1) << "the target stepped";
     EXPECT_EQ(inventory->calls[2], "Remove Key");
     EXPECT_EQ(inventory->calls[3], "Show closed");
 

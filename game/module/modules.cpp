@@ -1,0 +1,92 @@
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "game/core/target.h"
+#include "game/module/image_changer.h"
+#include "game/module/simple_command.h"
+
+namespace Game::Module {
+
+using Engine::Log;
+
+// ---- SimpleCommand
+
+void SimpleCommand::Awake() {
+    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
+    collider2d = GetComponent<Engine::Collider2D>();
+}
+
+void SimpleCommand::Available(bool available) {
+    if (auto* r = spriteRenderer.Get()) r->enabled = available;
+}
+
+void SimpleCommand::Interactive(bool interactive) {
+    if (auto* c = collider2d.Get()) c->enabled = interactive;
+}
+
+// ---- ImageChanger
+
+void ImageChanger::Awake() {
+    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
+    collider2d = GetComponent<Engine::Collider2D>();
+    target = GetComponentInParent<Target>();
+    if (!config)
+        Log::Warning("Config of ImageChanger '{0}' is undefined!", object().name);
+    else if (config->image.size() <= 1)
+        Log::Warning("Config of ImageChanger '{0}' contains less then 2 images!", config->name);
+}
+
+int ImageChanger::ImageCount() const {
+    return config ? static_cast<int>(config->image.size()) : 0;
+}
+
+void ImageChanger::ShowImage() {
+    int n = ImageCount();
+    if (n < 1 || CurrentStep < 0 || CurrentStep >= n) return;
+    if (auto* r = spriteRenderer.Get()) r->sprite = config->image[static_cast<size_t>(CurrentStep)];
+}
+
+bool ImageChanger::Silent() const {
+    const Target* t = target.Get();
+    return t && t->config && t->config->trigger == Type::Trigger::None;
+}
+
+void ImageChanger::SetState(const Data::StateTarget& state) {
+    int n = ImageCount();
+    CurrentStep = state.step;
+    if (n > 0 && CurrentStep >= n)
+        CurrentStep = config->mode == Type::Mode::Loop ? CurrentStep % n : n - 1;
+    ApplyVisibility(state);
+    ShowImage();
+}
+
+void ImageChanger::Available(bool available) {
+    if (auto* r = spriteRenderer.Get()) r->enabled = available;
+}
+
+void ImageChanger::Interactive(bool interactive) {
+    if (auto* c = collider2d.Get()) c->enabled = interactive;
+}
+
+void ImageChanger::Step(bool) {
+    int n = ImageCount();
+    ++CurrentStep;
+    if (!config || config->mode == Type::Mode::Loop) {
+        if (CurrentStep >= n) CurrentStep = 0;
+        ShowImage();
+        if (Silent()) return;
+        Command(Type::Condition::Step);
+        Interactive(true);  // back on even if the report made the target non-interactive
+        return;
+    }
+    if (CurrentStep >= n) return;  // past the last image: nothing changes, nothing reported
+    ShowImage();
+    if (Silent()) return;
+    if (CurrentStep + 1 >= n) {
+        Command(Type::Condition::Finish);  // left as the commands set it
+        return;
+    }
+    Command(Type::Condition::Step);
+    Interactive(true);
+}
+
+}  // namespace Game::Module

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include "game/core/screen.h"
+#include "game/core/target.h"
+#include "game/shell/speaker.h"
+#include "tests/game/fakes.h"
+
+using namespace Game;
+using namespace Testing;
+using Engine::LogCapture;
+using Engine::Vector2;
+
+namespace {
+
+// A valid, very short mono 16-bit PCM WAV file.
+std::string TinyWav() {
+    auto u32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    };
+    auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    std::string samples(200, '\0');
+    return "RIFF" + u32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + u32(16) + u16(1) +
+           u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16) + "data" +
+           u32(static_cast<uint32_t>(samples.size())) + samples;
+}
+
+// Level 1: the place "Yard" (a character walks a corridor of |x| <= 4) with a
+// shed door to the view "Shed"; the view has a back command. Level 2: the view
+// "Gallery". Targets count to three.
+class CommandTest : public GameFixture {
+protected:
+    void SetUp() override {
+        files.Add("media/creak.wav", TinyWav());
+        files.Add("media/hello.wav", TinyWav());
+        Asset("ConfigLevel", "Level1", R"("start": "Yard", "coordinatesCharacter": [-2, -1])");
+        Asset("ConfigLevel", "Level2", R"("start": "Gallery")");
+        Asset("ConfigScreen", "Yard", R"("screen": "Place")");
+        Asset("ConfigScreen", "Shed", R"("screen": "View", "transitionInDuration": 0.1)");
+        Asset("ConfigScreen", "Gallery", R"("screen": "View",
+            "conditionScreen": [{"target": "Painting", "step": 1}],
+            "commandLocal": [{"condition": "Step", "command": "Navigate", "screen": "Shed"}])");
+        Asset("ConfigCollectible", "Key");
+        Asset("ConfigTarget", "ShedDoor", R"("voiceStep": [null, "hello"], "soundStep": [null, "creak"],
+            "commandLocal": [{"condition": "Step", "command": "Navigate", "screen": "Shed"}])");
+        Asset("ConfigTarget", "Fence", R"("allowTurnBack": false)");
+        Asset("ConfigTarget", "Crate", R"("voiceStep": [null, "hello"], "soundStep": [null, "creak"],
+            "commandLocal": [{"condition": "Step", "command": "Create", "create": "Key"},
+                             {"condition": "Finish", "command": "Back"}])");
+        Asset("ConfigTarget", "Exit", R"("commandLocal": [{"condition": "Step", "command": "Back"}])");
+        Asset("ConfigTarget", "Painting",
+              R"("commandLocal": [{"condition": "Step", "command": "Screen"}])");
+        Asset("ConfigTarget", "Finale",
+              R"("commandLocal": [{"condition": "Step", "command": "Level"}])");
+        Scene("Yard", ScreenSceneJson("Yard",
+                                      {{"ShedDoor", "ShedDoor", {7, 0}}, {"Fence", "Fence", {-1, 2}}},
+                                      R"(, {"type": "FakePuppeteer", "corridor": 4})"));
+        Scene("Shed",
+                  R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Shed"}],
+                      "children": [)" +
+                      TargetObject({"Crate", "Crate", {0, 0}}) + "," +
+                      TargetObject({"Exit", "Exit", {4, -3}}) +
+                      R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
+        Scene("Gallery", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Gallery"}],
+              "children": [)" + TargetObject({"Painting", "Painting", {0, 0}}) + "," +
+                             TargetObject({"Finale", "Finale", {3, 0}}) +
+                             R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
+    }
+
+    FakePuppeteer* Puppeteer() { return Find<FakePuppeteer>(); }
+    Track* TrackOf(Type::Mix mix) { return screenplay->Speaker->track(mix); }
+    std::vector<std::string> Loaded() {
+        std::vector<std::string> names;
+        for (auto& s : world->scenes()) names.push_back(s->name());
+        return names;
+    }
+};
+
+TEST_F(CommandTest, ATapOnAPlaceWalksFirstThenRunsAndTurnsBack) {
+    Start();
+    ASSERT_EQ(CurrentName(), "Yard");
+    EXPECT_EQ(Puppeteer()->calls.front(), "Place (-2.00, -1.00) None");
+
+    Click({7, 0});
+    // Walked to the door's position clamped into the corridor, then executed.
+    ASSERT_GE(Puppeteer()->calls.size(), 3u);
+    EXPECT_EQ(Puppeteer()->calls[1], "Walk (4.00, 0.00)");
+    EXPECT_EQ(Puppeteer()->calls[2], "TurnBack");
+    // The step's sounds travelled in the envelope and played on arrival.
+    EXPECT_EQ(TrackOf(Type::Mix::Voice)->Clip, AssetNamed<Engine::AudioClip>("hello"));
+    EXPECT_EQ(TrackOf(Type::Mix::Target)->Clip, AssetNamed<Engine::AudioClip>("creak"));
+    // The teleport took the door's own position for the next place.
+    EXPECT_EQ(screenplay->Teleport.coordinates, Vector2(7, 0));
+    // Leaving a place pushes an address clamped into the corridor.
+    ASSERT_EQ(screenplay->history.size(), 1u);
+    EXPECT_EQ(screenplay->history[0].scene, "Yard");
+    EXPECT_EQ(screenplay->history[0].coordinatesCharacter, Vector2(4, 0));
+    Frames(40);
+    EXPECT_EQ(CurrentName(), "Shed");
+}
+
+TEST_F(CommandTest, NoTurnBackWhenTheTargetForbidsIt) {
+    Start();
+    Click({-1, 2});
+    EXPECT_EQ(Puppeteer()->calls.back(), "Walk (-1.00, 2.00)");
+}
+
+TEST_F(CommandTest, ATapOnAViewRunsAtOnceAfterTheStepSounds) {
+    Start();
+    Click({7, 0});
+    Frames(40);
+    ASSERT_EQ(CurrentName(), "Shed");
+    auto* inventory = Find<FakeInventory>();
+    inventory->calls.clear();
+    Click({0, 0});  // Crate: step 1 reports Step -> Create Key
+    EXPECT_EQ(inventory->calls, std::vector<std::string>{"Add Key highlighted"});
+    // On a view the step sounds play when the target steps.
+    EXPECT_EQ(TrackOf(Type::Mix::Voice)->Clip, AssetNamed<Engine::AudioClip>("hello"));
+}
+
+TEST_F(CommandTest, OnlyRecordsOfTheReportedConditionRunWhileSpecialsAlwaysRun) {
+    Start();
+    CommandEvnelope envelope;
+    envelope.conditionNow = Type::Condition::Finish;
+    CommandLocal create;
+    create.condition = Type::Condition::Step;
+    create.command = Type::CommandLocal::Create;
+    create.create = AssetNamed<Data::ConfigCollectible>("Key");
+    CommandLocal createOnFinish = create;
+    createOnFinish.condition = Type::Condition::Finish;
+    envelope.commandLocal = {create, createOnFinish};
+    CommandSpecial go;
+    go.screen = "Shed";
+    envelope.commandSpecial = {go};
+    auto* inventory = Find<FakeInventory>();
+    inventory->calls.clear();
+    screenplay->Command(envelope);
+    EXPECT_EQ(inventory->calls, std::vector<std::string>{"Add Key highlighted"});
+    ASSERT_TRUE(screenplay->sceneNavigate);
+    EXPECT_EQ(screenplay->sceneNavigate->scene, "Shed");
+    EXPECT_TRUE(screenplay->NavigationInProgress);
+}
+
+TEST_F(CommandTest, AnEnvelopeWithoutCommandsPlaysItsSoundsAndSaves) {
+    Start();
+    CommandEvnelope envelope;
+    envelope.voice = AssetNamed<Engine::AudioClip>("hello");
+    envelope.sound = AssetNamed<Engine::AudioClip>("creak");
+    ModuleOf("Fence")->CurrentStep = 2;
+    screenplay->Command(envelope);
+    EXPECT_EQ(TrackOf(Type::Mix::Voice)->Clip, envelope.voice);
+    EXPECT_EQ(TrackOf(Type::Mix::Target)->Clip, envelope.sound);
+    EXPECT_EQ(Saved("Yard")->stateTarget.Find("Fence")->step, 2);
+    EXPECT_FALSE(screenplay->sceneNavigate);
+}
+
+TEST_F(CommandTest, RemoteStepsAddUpOnVisitedAndUnvisitedScreens) {
+    Start();
+    CommandEvnelope envelope;
+    CommandRemote step;
+    step.command = Type::CommandRemote::Step;
+    step.screen = AssetNamed<Data::ConfigScreen>("Shed");
+    step.subject = AssetNamed<Data::ConfigTarget>("Crate");
+    CommandRemote undefined = step;
+    undefined.command = Type::CommandRemote::Overwrite;
+    undefined.property = Type::Overwrite::Undefined;
+    undefined.value = Type::Is::No;
+    envelope.commandRemote = {step, step, undefined};
+    screenplay->Command(envelope);
+    auto shed = Saved("Shed");
+    ASSERT_TRUE(shed);
+    EXPECT_TRUE(shed->partial);
+    EXPECT_EQ(shed->stateTarget.Find("Crate")->step, 2);
+    EXPECT_EQ(shed->stateTarget.Find("Crate")->available, Type::Is::Undefined);
+
+    // A visited screen (here the current one, without the re-record that
+    // Command does afterwards): the recorded step grows by two, in place.
+    step.screen = AssetNamed<Data::ConfigScreen>("Yard");
+    step.subject = AssetNamed<Data::ConfigTarget>("Fence");
+    envelope.commandRemote = {step, step};
+    Data::StateScreen* yard = Saved("Yard").get();
+    int before = yard->stateTarget.Find("Fence")->step;
+    screenplay->CommandRemote(envelope);
+    EXPECT_EQ(Saved("Yard").get(), yard);
+    EXPECT_EQ(yard->stateTarget.Find("Fence")->step, before + 2);
+}
+
+TEST_F(CommandTest, ARemoteCommandOnTheCurrentScreenHasNoLastingEffect) {
+    Start();
+    CommandEvnelope envelope;
+    CommandRemote hide;
+    hide.command = Type::CommandRemote::Overwrite;
+    hide.property = Type::Overwrite::Available;
+    hide.value = Type::Is::No;
+    hide.screen = AssetNamed<Data::ConfigScreen>("Yard");
+    hide.subject = AssetNamed<Data::ConfigTarget>("Fence");
+    envelope.commandRemote = {hide};
+    screenplay->Command(envelope);
+    EXPECT_EQ(Saved("Yard")->stateTarget.Find("Fence")->available, Type::Is::Yes);
+    EXPECT_EQ(TargetNamed("Fence")->available, Type::Is::Yes);
+}
+
+TEST_F(CommandTest, LocalOverwriteAndResetChangeRecordAndLiveTarget) {
+    Start();
+    ModuleOf("Fence")->CurrentStep = 2;
+    Current()->SaveState();
+    CommandEvnelope envelope;
+    CommandLocal hide;
+    hide.command = Type::CommandLocal::Overwrite;
+    hide.property = Type::Overwrite::Interactive;
+    hide.value = Type::Is::No;
+    hide.subject = AssetNamed<Data::ConfigTarget>("Fence");
+    CommandLocal reset;
+    reset.command = Type::CommandLocal::Reset;
+    reset.subject = hide.subject;
+    CommandLocal nothing = hide;
+    nothing.property = Type::Overwrite::Undefined;
+    nothing.subject = AssetNamed<Data::ConfigTarget>("ShedDoor");
+    CommandLocal unrecorded = hide;
+    unrecorded.subject = AssetNamed<Data::ConfigTarget>("Crate");  // not on this screen
+    envelope.commandLocal = {hide, reset, nothing, unrecorded};
+    LogCapture log;
+    screenplay->Command(envelope);
+    EXPECT_TRUE(log.Warnings().empty()) << "a subject without an entry is skipped silently";
+    EXPECT_EQ(TargetNamed("Fence")->interactive, Type::Is::No);
+    EXPECT_FALSE(ModuleOf("Fence")->takesInput);
+    EXPECT_EQ(ModuleOf("Fence")->CurrentStep, 0);
+    EXPECT_EQ(Saved("Yard")->stateTarget.Find("Fence")->step, 0);
+    EXPECT_EQ(TargetNamed("ShedDoor")->interactive, Type::Is::Yes);
+}
+
+TEST_F(CommandTest, NavigateFromAPlaceAndBackReturnsToTheClampedAddress) {
+    Start();
+    Click({7, 0});
+    Frames(40);
+    ASSERT_EQ(CurrentName(), "Shed");
+    Click({4, -3});  // Exit: Back
+    Frames(40);
+    ASSERT_EQ(CurrentName(), "Yard");
+    EXPECT_EQ(screenplay->Teleport.coordinates, Vector2(4, 0));
+    EXPECT_EQ(Puppeteer()->calls.front(), "Place (4.00, 0.00) None");
+    EXPECT_TRUE(screenplay->history.empty()) << "entering a place empties the history";
+}
+
+TEST_F(CommandTest, CommandsAreDroppedWhileNavigating) {
+    Start();
+    Click({7, 0});
+    ASSERT_TRUE(screenplay->NavigationInProgress);
+    LogCapture log;
+    screenplay->Command(CommandEvnelope{});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Screenplay Command skipped, navigation in progress!"});
+    Frames(40);
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+}
+
+TEST_F(CommandTest, ANestedNavigationHappensOnce) {
+    Start({.levels = R"(["Level2", "Level1"])"});
+    ASSERT_EQ(CurrentName(), "Gallery");
+    auto* transition = Find<FakeTransition>();
+    transition->calls.clear();
+    LogCapture log;
+    Click({0, 0});  // Painting steps to 1: Screen -> the gallery's conditions hold -> Navigate
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeIn 0.5 0 False"});
+    Frames(40);
+    EXPECT_EQ(CurrentName(), "Shed");
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"Game", "Shed"}));
+    EXPECT_FALSE(log.Has("skipped"));
+    EXPECT_EQ(screenplay->history.size(), 1u) << "one return address";
+}
+
+TEST_F(CommandTest, FinishingALevelSavesTheNextAndTheLastGoesHome) {
+    Start({.director = true, .levels = R"(["Level2", "Level2"])"});
+    auto* director = Find<FakeDirector>();
+    auto* back = Find<FakeButtonBack>();
+    auto* transition = Find<FakeTransition>();
+    transition->calls.clear();
+    Click({3, 0});  // Finale: Level
+    EXPECT_EQ(back->calls, std::vector<std::string>{"Hide False"}) << "before the fade";
+    EXPECT_EQ(director->calls,
+              (std::vector<std::string>{"StopStopwatch 0", "StoreLevelTime 0 12.5",
+                                        "TrackLevel 1 12.5", "SaveState 2", "StartStopwatch 1"}));
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeIn 0.5 0 False"});
+    EXPECT_EQ(screenplay->State->LevelID(), 1);
+    Frames(40);
+    EXPECT_EQ(CurrentName(), "Gallery");
+
+    director->calls.clear();
+    Click({3, 0});
+    EXPECT_EQ(director->calls,
+              (std::vector<std::string>{"StopStopwatch 1", "StoreLevelTime 1 12.5",
+                                        "TrackLevel 2 12.5", "NavigateToHome"}));
+}
+
+TEST_F(CommandTest, BackWithAnEmptyHistoryLeavesNoRequest) {
+    Start();
+    CommandEvnelope envelope;
+    CommandLocal back;
+    back.command = Type::CommandLocal::Back;
+    envelope.commandLocal = {back};
+    LogCapture log;
+    screenplay->Command(envelope);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"History queue is empty!"});
+    EXPECT_FALSE(screenplay->sceneNavigate);
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+}
+
+}  // namespace

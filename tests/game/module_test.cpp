@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics2d.h"
+#include "game/core/screen.h"
+#include "game/module/image_changer.h"
+#include "game/module/simple_command.h"
+#include "tests/game/fakes.h"
+
+using namespace Game;
+using namespace Testing;
+using Engine::LogCapture;
+
+namespace {
+
+// Each report of a target creates an item named after it: "Step" or "Finish".
+class ModuleTest : public GameFixture {
+protected:
+    void SetUp() override {
+        files.Add("media/one.png", "");
+        files.Add("media/two.png", "");
+        files.Add("media/three.png", "");
+        Asset("ConfigLevel", "Level1", R"("start": "Room")");
+        Asset("ConfigScreen", "Room", R"("screen": "View")");
+        Asset("ConfigCollectible", "Step");
+        Asset("ConfigCollectible", "Finish");
+        const char* reports = R"("commandLocal": [
+            {"condition": "Step", "command": "Create", "create": "Step"},
+            {"condition": "Finish", "command": "Create", "create": "Finish"}])";
+        Asset("ConfigTarget", "Once", reports);
+        Asset("ConfigTarget", "Loop", reports);
+        Asset("ConfigTarget", "Quiet", std::string(R"("trigger": "None", )") + reports);
+        Asset("ConfigTarget", "Plain", reports);
+        Asset("ConfigImageChanger", "ThreeOnce",
+              R"("mode": "Once", "image": ["one", "two", "three"])");
+        Asset("ConfigImageChanger", "TwoLoop", R"("mode": "Loop", "image": ["one", "two"])");
+        Asset("ConfigImageChanger", "Single", R"("image": ["one"])");
+        std::string objects;
+        auto add = [&](const std::string& name, const std::string& module, float x) {
+            if (!objects.empty()) objects += ",";
+            objects += R"({"name": ")" + name + R"(", "position": [)" + Engine::ToText(x) +
+                       R"(, 0], "components": [{"type": "Target", "config": ")" + name +
+                       R"("}], "children": [{"name": "Module", "components": [)" + module +
+                       R"(, {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1, 1]}]}]})";
+        };
+        add("Once", R"({"type": "ImageChanger", "config": "ThreeOnce"})", -6);
+        add("Loop", R"({"type": "ImageChanger", "config": "TwoLoop"})", -3);
+        add("Quiet", R"({"type": "ImageChanger", "config": "ThreeOnce"})", 0);
+        add("Plain", R"({"type": "SimpleCommand"})", 3);
+        Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+            "children": [)" + objects + "]}]}");
+    }
+
+    Module::ImageChanger* Changer(const std::string& target) {
+        return dynamic_cast<Module::ImageChanger*>(TargetNamed(target)->targetBase.Get());
+    }
+    std::string Picture(const std::string& target) {
+        auto* r = Changer(target)->spriteRenderer.Get();
+        return r && r->sprite ? r->sprite->assetName : "";
+    }
+    // The reports since the last call, as the items they created.
+    std::vector<std::string> Reports() {
+        auto* inventory = Find<FakeInventory>();
+        std::vector<std::string> out;
+        for (auto& c : inventory->calls)
+            if (c.rfind("Add ", 0) == 0) out.push_back(c.substr(4, c.find(' ', 4) - 4));
+        inventory->calls.clear();
+        return out;
+    }
+};
+
+TEST_F(ModuleTest, ImageChangerOnceShowsEachImageThenFinishesThenStops) {
+    Start();
+    Reports();
+    EXPECT_EQ(Picture("Once"), "one") << "the first image at first activation";
+    struct Press {
+        std::string picture;
+        std::vector<std::string> reports;
+    };
+    const Press presses[] = {{"two", {"Step"}}, {"three", {"Finish"}}, {"three", {}}};
+    for (auto& p : presses) {
+        TargetNamed("Once")->Step(true);
+        EXPECT_EQ(Picture("Once"), p.picture);
+        EXPECT_EQ(Reports(), p.reports);
+    }
+}
+
+TEST_F(ModuleTest, ImageChangerLoopWrapsAndAlwaysReportsStep) {
+    Start();
+    Reports();
+    for (const char* expected : {"two", "one", "two"}) {
+        // A report that made the target non-interactive still leaves the collider on.
+        TargetNamed("Loop")->Interactive(Type::Is::No);
+        TargetNamed("Loop")->Step(true);
+        EXPECT_EQ(Picture("Loop"), expected);
+        EXPECT_EQ(Reports(), std::vector<std::string>{"Step"});
+        EXPECT_TRUE(Changer("Loop")->collider2d->enabled);
+    }
+}
+
+TEST_F(ModuleTest, ImageChangerOfATargetNobodyStartsReportsNothing) {
+    Start();
+    Reports();
+    TargetNamed("Quiet")->Step(true);
+    TargetNamed("Quiet")->Step(true);
+    EXPECT_EQ(Picture("Quiet"), "three");
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ModuleTest, RestoredStatesClampByModeAndSimpleCommandKeepsStepZero) {
+    Start();
+    Data::StateTarget saved("x", Type::Is::Yes, Type::Is::No, 5, "");
+    Changer("Once")->SetState(saved);
+    EXPECT_EQ(Changer("Once")->CurrentStep, 2);
+    EXPECT_EQ(Picture("Once"), "three");
+    EXPECT_FALSE(Changer("Once")->collider2d->enabled);
+    Changer("Loop")->SetState(saved);
+    EXPECT_EQ(Changer("Loop")->CurrentStep, 1);
+    auto* plain = dynamic_cast<Module::SimpleCommand*>(TargetNamed("Plain")->targetBase.Get());
+    plain->SetState(Data::StateTarget("x", Type::Is::No, Type::Is::Yes, 4, ""));
+    EXPECT_EQ(plain->CurrentStep, 0);
+    EXPECT_FALSE(plain->spriteRenderer->enabled);
+    Reports();
+    TargetNamed("Plain")->Step(true);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
+}
+
+TEST_F(ModuleTest, MissingConfigurationIsReported) {
+    files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+        "children": [
+          {"name": "A", "components": [{"type": "Target", "config": "Once"}],
+           "children": [{"name": "Bare", "components": [{"type": "ImageChanger"}]}]},
+          {"name": "B", "components": [{"type": "Target", "config": "Loop"}],
+           "children": [{"name": "M", "components": [{"type": "ImageChanger", "config": "Single"}]}]}]}]})");
+    LogCapture log;
+    Start();
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{"Config of ImageChanger 'Bare' is undefined!",
+                                        "Config of ImageChanger 'Single' contains less then 2 images!"}));
+}
+
+}  // namespace
