@@ -15,6 +15,7 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/register.h"
+#include "kit/network/rest_api.h"
 #include "kit/register.h"
 
 #ifndef ADVENTURE_CONTENT_DIR
@@ -303,6 +304,12 @@ bool ScriptRunner::Run(std::istream& script, const std::string& name) {
     return ok;
 }
 
+void RegisterAll() {
+    Game::RegisterTypes();
+    Tamvoro::RegisterTypes();
+    Game::Screenplay::IsUserLogged = [] { return Tamvoro::Network::RestAPI::UserLogged; };
+}
+
 int Main(const std::vector<std::string>& args, const Backends& backends) {
     Options options;
     std::string error;
@@ -314,8 +321,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         std::cout << Usage();
         return 0;
     }
-    Game::RegisterTypes();
-    Tamvoro::RegisterTypes();
+    RegisterAll();
     if (options.listFields) {
         std::cout << Engine::Registry::Instance().Describe();
         return 0;

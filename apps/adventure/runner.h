@@ -78,6 +78,10 @@ private:
 };
 
 // The whole program; returns the exit status.
+// Registers every component and asset type of the game and the kit, and
+// connects the game to the kit (whether a player is logged in).
+void RegisterAll();
+
 int Main(const std::vector<std::string>& args, const Backends& backends = {});
 
 }  // namespace Adventure

@@ -4,6 +4,8 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/content.h"
+#include "game/core/screenplay.h"
+#include "kit/network/rest_api.h"
 
 using namespace Adventure;
 
@@ -71,4 +73,12 @@ TEST_F(ScriptTest, ExpectSeesOnlyLinesSinceTheLastExpect) {
     EXPECT_TRUE(runner.Execute("expect Scene 'Empty' loaded", "s"));
     EXPECT_FALSE(runner.Execute("expect Scene 'Empty' loaded", "s"));
     EXPECT_FALSE(runner.Execute("state", "s")) << "no Screenplay here";
+}
+
+TEST(RunnerTest, TheGameAsksTheKitWhetherAPlayerIsLoggedIn) {
+    RegisterAll();
+    Tamvoro::Network::RestAPI::UserLogged = true;
+    EXPECT_TRUE(Game::Screenplay::IsUserLogged());
+    Tamvoro::Network::RestAPI::UserLogged = false;
+    EXPECT_FALSE(Game::Screenplay::IsUserLogged());
 }
