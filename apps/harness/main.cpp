@@ -21,6 +21,7 @@
 #include "kit/network/rest_api.h"
 #include "kit/network/services.h"
 #include "kit/register.h"
+#include "kit/tools/await_response.h"
 #include "platform/analytics.h"
 
 using namespace Tamvoro;
@@ -54,23 +55,13 @@ public:
     template <typename Hub>
     typename Hub::Response Run(const char* op, const std::function<void()>& call,
                                const std::function<std::string(const typename Hub::Response&)>& extra = nullptr) {
-        struct Catch {
-            std::vector<typename Hub::Response> got;
-            void On(const typename Hub::Response& r) { got.push_back(r); }
-        } c;
-        Hub::AddEventListener(typename Hub::Type{}, &c, &Catch::On);
-        call();
-        for (int i = 0; i < 30 * 60 && c.got.empty(); ++i) {  // at most about 30 s
-            world_.Frame(1.0f / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        Hub::RemoveEventListener(typename Hub::Type{}, &c, &Catch::On);
-        if (c.got.empty()) {
+        auto r = Tools::AwaitResponse<Hub>(world_, call, 30 * 60 * 8);  // about 30 s
+        if (!r) {
             std::cout << op << ": no response\n";
             return {};
         }
-        std::cout << Common(op, c.got[0]) << (extra ? " " + extra(c.got[0]) : "") << "\n";
-        return c.got[0];
+        std::cout << Common(op, *r) << (extra ? " " + extra(*r) : "") << "\n";
+        return *r;
     }
 
 private:

@@ -85,6 +85,17 @@ bool StatusOk(Response& r, const Data& d) {
     return r.eventStatus == RestStatus::OK;
 }
 
+// GetStatus and KillToken: exactly `endWord` ends the token (an error); anything else is OK.
+auto TokenStatusRule(const char* endWord) {
+    return [endWord](Events::TokenStatusResponse& r, const Data::TokenStatusOnly& d, const std::string&) {
+        r.status = d.tokenStatus;
+        bool ended = d.tokenStatus == endWord;
+        r.eventStatus = ended ? RestStatus::ERROR : RestStatus::OK;
+        if (ended) RestAPI::SetToken("");
+        return std::string();
+    };
+}
+
 }  // namespace
 
 // ---- Token
@@ -115,12 +126,7 @@ void Token::GetStatus(const std::string& token) {
     using F = Data::Token_GetStatus;
     Exchange<F, Events::Token_GetStatusEvent>(
         *this, tokenService, "GetStatus", F::Request(token),
-        [](Events::TokenStatusResponse& r, const F::ResponseData& d, const std::string&) {
-            r.status = d.tokenStatus;
-            r.eventStatus = d.tokenStatus == "dead" ? RestStatus::ERROR : RestStatus::OK;
-            if (d.tokenStatus == "dead") RestAPI::SetToken("");
-            return std::string();
-        });
+        TokenStatusRule("dead"));
 }
 
 void Token::KillToken(const std::string& token) {
@@ -128,12 +134,7 @@ void Token::KillToken(const std::string& token) {
     using F = Data::Token_KillToken;
     Exchange<F, Events::Token_KillTokenEvent>(
         *this, tokenService, "KillToken", F::Request(token),
-        [](Events::TokenStatusResponse& r, const F::ResponseData& d, const std::string&) {
-            r.status = d.tokenStatus;
-            r.eventStatus = d.tokenStatus == "noaction" ? RestStatus::ERROR : RestStatus::OK;
-            if (d.tokenStatus == "noaction") RestAPI::SetToken("");
-            return std::string();
-        },
+        TokenStatusRule("noaction"),
         "Netrown error");
 }
 

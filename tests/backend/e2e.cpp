@@ -17,6 +17,7 @@
 #include "kit/network/rest_api.h"
 #include "kit/network/services.h"
 #include "kit/register.h"
+#include "kit/tools/await_response.h"
 #include "platform/analytics.h"
 #include "platform/http.h"
 
@@ -61,29 +62,12 @@ protected:
         Platform::Analytics::Use(nullptr);
     }
 
-    // Runs frames until `done` holds; a loopback answer takes milliseconds, the
-    // bound only keeps a broken server from hanging the run.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 3000 && !done(); ++i) {
-            world->Frame(1.0f / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
-    }
-
-    // Calls an operation and returns what its hub published.
+    // Calls an operation and returns what its hub published (exactly once).
     template <typename Hub>
     typename Hub::Response Call(const std::function<void()>& call) {
-        struct Catch {
-            std::vector<typename Hub::Response> got;
-            void On(const typename Hub::Response& r) { got.push_back(r); }
-        } c;
-        Hub::AddEventListener(typename Hub::Type{}, &c, &Catch::On);
-        call();
-        EXPECT_TRUE(RunUntil([&] { return !c.got.empty(); }));
-        Hub::RemoveEventListener(typename Hub::Type{}, &c, &Catch::On);
-        EXPECT_EQ(c.got.size(), 1u);
-        return c.got.empty() ? typename Hub::Response{} : c.got[0];
+        auto r = Tools::AwaitResponse<Hub>(*world, call);
+        EXPECT_TRUE(r.has_value());
+        return r.value_or(typename Hub::Response{});
     }
 
     Platform::RecordingSink analytics;
