@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/physics2d.h"
 #include "engine/random.h"
@@ -16,6 +17,7 @@
 #include "game/core/screenplay.h"
 #include "game/register.h"
 #include "kit/network/rest_api.h"
+#include "platform/host_page.h"
 #include "kit/register.h"
 
 #ifndef ADVENTURE_CONTENT_DIR
@@ -304,6 +306,14 @@ bool ScriptRunner::Run(std::istream& script, const std::string& name) {
     return ok;
 }
 
+MasterVolumeLink::MasterVolumeLink(Engine::World& world) {
+    Engine::Audio::Of(world).SetMasterVolume(Platform::MasterVolume::Get());
+    Platform::MasterVolume::Follow(
+        [&world](float volume) { Engine::Audio::Of(world).SetMasterVolume(volume); });
+}
+
+MasterVolumeLink::~MasterVolumeLink() { Platform::MasterVolume::Follow(nullptr); }
+
 void RegisterAll() {
     Game::RegisterTypes();
     Tamvoro::RegisterTypes();
@@ -347,6 +357,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
 
     Engine::Random::Seed(options.seed.value_or(0));
     Engine::World world(content.get());
+    MasterVolumeLink volume(world);
     if (options.platform) world.input.platform = *options.platform;
     std::string first = options.scene.empty() ? world.SceneNameAt(0) : options.scene;
     if (!world.LoadScene(first)) {

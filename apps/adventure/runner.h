@@ -78,6 +78,16 @@ private:
 };
 
 // The whole program; returns the exit status.
+// While it lives, the platform's master volume (the page's mute button) is the
+// world's master volume.
+class MasterVolumeLink {
+public:
+    explicit MasterVolumeLink(Engine::World& world);
+    ~MasterVolumeLink();
+    MasterVolumeLink(const MasterVolumeLink&) = delete;
+    MasterVolumeLink& operator=(const MasterVolumeLink&) = delete;
+};
+
 // Registers every component and asset type of the game and the kit, and
 // connects the game to the kit (whether a player is logged in).
 void RegisterAll();

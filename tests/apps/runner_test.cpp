@@ -5,7 +5,9 @@
 #include "apps/adventure/runner.h"
 #include "engine/content.h"
 #include "game/core/screenplay.h"
+#include "engine/audio.h"
 #include "kit/network/rest_api.h"
+#include "platform/host_page.h"
 
 using namespace Adventure;
 
@@ -81,4 +83,17 @@ TEST(RunnerTest, TheGameAsksTheKitWhetherAPlayerIsLoggedIn) {
     EXPECT_TRUE(Game::Screenplay::IsUserLogged());
     Tamvoro::Network::RestAPI::UserLogged = false;
     EXPECT_FALSE(Game::Screenplay::IsUserLogged());
+}
+
+TEST_F(ScriptTest, ThePlatformMasterVolumeIsTheWorldsWhileLinked) {
+    {
+        MasterVolumeLink link(*world);
+        Platform::MasterVolume::Set(0);
+        EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 0.0f);
+        Platform::MasterVolume::Set(1);
+        EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 1.0f);
+    }
+    Platform::MasterVolume::Set(0);  // no follower now: nothing to reach
+    EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 1.0f);
+    Platform::MasterVolume::Set(1);
 }
