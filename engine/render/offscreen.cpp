@@ -19,7 +19,7 @@ bool HasExtension(const char* list, const char* name) {
 }
 
 // The surfaceless platform needs no X server; the default display is the fallback.
-EGLDisplay OpenDisplay() {
+EGLDisplay OpenDisplayOnce() {
     const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (HasExtension(client, "EGL_MESA_platform_surfaceless")) {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -32,6 +32,13 @@ EGLDisplay OpenDisplay() {
     EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
     return EGL_NO_DISPLAY;
+}
+
+// One display for the life of the process: drivers are slow to start, and
+// stopping one (eglTerminate) unloads it with memory it never gave back.
+EGLDisplay OpenDisplay() {
+    static EGLDisplay display = OpenDisplayOnce();
+    return display;
 }
 
 }  // namespace
@@ -103,7 +110,6 @@ OffscreenContext::~OffscreenContext() {
         eglDestroyContext(display_, context_);
     }
     if (surface_ && surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-    eglTerminate(display_);
 }
 
 }  // namespace Engine
