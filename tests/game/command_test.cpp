@@ -2,6 +2,7 @@
 
 #include "game/core/screen.h"
 #include "game/core/target.h"
+#include "engine/audio.h"
 #include "game/shell/speaker.h"
 #include "tests/game/fakes.h"
 
@@ -11,19 +12,6 @@ using Engine::LogCapture;
 using Engine::Vector2;
 
 namespace {
-
-// A valid, very short mono 16-bit PCM WAV file.
-std::string TinyWav() {
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    };
-    auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-    std::string samples(200, '\0');
-    return "RIFF" + u32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + u32(16) + u16(1) +
-           u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16) + "data" +
-           u32(static_cast<uint32_t>(samples.size())) + samples;
-}
 
 // Level 1: the place "Yard" (a character walks a corridor of |x| <= 4) with a
 // shed door to the view "Shed"; the view has a back command. Level 2: the view
@@ -303,6 +291,49 @@ TEST_F(CommandTest, BackWithAnEmptyHistoryLeavesNoRequest) {
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{"History queue is empty!"});
     EXPECT_FALSE(screenplay->sceneNavigate);
     EXPECT_FALSE(screenplay->NavigationInProgress);
+}
+
+}  // namespace
+
+namespace {
+
+class TargetSoundTest : public CommandTest {};
+
+TEST_F(TargetSoundTest, AStepBeyondTheVoicesPlaysNothingAndStillSteps) {
+    Start();
+    Click({7, 0});
+    Frames(40);
+    ASSERT_EQ(CurrentName(), "Shed");
+    Engine::Audio::Of(*world).ClearEvents();
+    ModuleOf("Crate")->CurrentStep = 1;  // the next step is 2; voices stop at index 1
+    TargetNamed("Crate")->Step(true);
+    EXPECT_EQ(ModuleOf("Crate")->CurrentStep, 2);
+    EXPECT_TRUE(Engine::Audio::Of(*world).Lines("Speaker/Voice").empty());
+    EXPECT_TRUE(Engine::Audio::Of(*world).Lines("Speaker/Target").empty());
+}
+
+TEST_F(TargetSoundTest, ADropTargetTakesOnlyTheItemItAccepts) {
+    Asset("ConfigTarget", "Bin", R"("trigger": "Drop", "accept": "Key")");
+    Asset("ConfigCollectible", "Rope");
+    files.Add("scenes/Yard.json", ScreenSceneJson("Yard", {{"Bin", "Bin", {0, 0}}}));
+    Start();
+    auto hover = [&](Vector2 at) {
+        world->input.FeedMouseMove(Engine::WorldToScreen(*world, at));
+        Frames(1);
+    };
+    screenplay->DragCollectibleConfig = AssetNamed<Data::ConfigCollectible>("Key");
+    hover({0, 0});
+    EXPECT_EQ(screenplay->DropTargetConfig, AssetNamed<Data::ConfigTarget>("Bin"));
+    EXPECT_EQ(screenplay->DropTargetReference.Get(), TargetNamed("Bin"));
+    hover({5, 3});
+    EXPECT_EQ(screenplay->DropTargetConfig, nullptr) << "leaving the target clears it";
+    EXPECT_FALSE(screenplay->DropTargetReference);
+
+    screenplay->DragCollectibleConfig = AssetNamed<Data::ConfigCollectible>("Rope");
+    screenplay->DropTargetConfig = AssetNamed<Data::ConfigTarget>("Bin");
+    hover({0, 0});
+    EXPECT_EQ(screenplay->DropTargetConfig, nullptr) << "an item it does not accept";
+    EXPECT_EQ(ModuleOf("Bin")->CurrentStep, 0) << "hovering never steps";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
 #include "game/core/screen.h"
+#include "game/shell/speaker.h"
 #include "game/core/target.h"
 #include "tests/game/fakes.h"
 
@@ -218,6 +220,41 @@ TEST_F(ScreenTest, TheEditorNamesShowConfigurationAndKind) {
     Start();
     EXPECT_EQ(Current()->DisplayName(), "Hall [ View ]");
     EXPECT_EQ(TargetNamed("Lamp")->DisplayName(), "Lamp [ Press ]");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, TheSameAmbienceRunsOnAndNoAmbienceSilencesIt) {
+    files.Add("media/wind.wav", TinyWav());
+    Asset("ConfigScreen", "Hall", R"("screen": "View", "soundAmbience": "wind")");
+    Asset("ConfigScreen", "Attic", R"("screen": "View", "soundAmbience": "wind")");
+    Asset("ConfigScreen", "Cellar", R"("screen": "View")");
+    Asset("ConfigTarget", "Trapdoor", R"("commandLocal": [
+        {"condition": "Step", "command": "Navigate", "screen": "Cellar"}])");
+    files.Add("scenes/Attic.json", ScreenSceneJson("Attic", {{"Hatch", "Hatch", {0, -2}},
+                                                           {"Trapdoor", "Trapdoor", {-4, -3}}}));
+    Scene("Cellar", ScreenSceneJson("Cellar", {{"Hatch", "Hatch", {0, -2}}}));
+    Start();
+    auto& audio = Engine::Audio::Of(*world);
+    auto count = [&](const char* kind) {
+        int n = 0;
+        for (auto& line : audio.Lines("Speaker/Ambience")) n += line.rfind(kind, 0) == 0;
+        return n;
+    };
+    Track* ambience = screenplay->Speaker->track(Type::Mix::Ambience);
+    EXPECT_EQ(count("Play "), 1);
+    GoTo("Attic");
+    EXPECT_EQ(count("Play "), 1) << "the same clip goes on";
+    EXPECT_EQ(ambience->Clip, AssetNamed<Engine::AudioClip>("wind"));
+    Click({-4, -3});
+    Frames(40);
+    ASSERT_EQ(CurrentName(), "Cellar");
+    EXPECT_EQ(count("Stop "), 1) << "a screen without ambience silences it";
+    EXPECT_EQ(ambience->Clip, nullptr);
+    GoTo("Hall");
+    EXPECT_EQ(count("Play "), 2) << "after a stop the same clip starts again";
 }
 
 }  // namespace
