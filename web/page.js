@@ -2,15 +2,16 @@
 // starts at the first tap, and hooks for the page's tests.
 //   window.adventure.lines   every log line of the game
 //   window.adventure.errors  errors: the game's error lines, aborts, page errors
+//   window.adventure.audioContexts  the game's audio contexts
 //   body[data-scene]         the scene loaded last; body[data-first-frame] once drawn
 (function () {
   "use strict";
 
-  var adventure = (window.adventure = { lines: [], errors: [], scene: "" });
+  var adventure = (window.adventure = { lines: [], errors: [], scene: "", audioContexts: [] });
 
   // Browsers keep audio suspended until the player touches the page: remember
   // every audio context the game makes, and resume them at each tap until they run.
-  var contexts = [];
+  var contexts = adventure.audioContexts;
   ["AudioContext", "webkitAudioContext"].forEach(function (name) {
     var Original = window[name];
     if (typeof Original !== "function") return;

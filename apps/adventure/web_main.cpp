@@ -13,10 +13,7 @@
 #include "engine/random.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/world.h"
-#include "game/register.h"
-#ifdef ADVENTURE_WEB_KIT
-#include "kit/register.h"
-#endif
+#include "apps/adventure/runner.h"
 
 namespace {
 
@@ -26,6 +23,7 @@ struct Session {
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::GLRenderer> renderer;
+    std::unique_ptr<Adventure::MasterVolumeLink> volume;  // the page's mute button
     int width = 0, height = 0;          // canvas pixels
     double cssWidth = 1, cssHeight = 1; // canvas size on the page
     double last = 0;
@@ -101,10 +99,7 @@ void Frame() {
 }  // namespace
 
 int main() {
-    Game::RegisterTypes();
-#ifdef ADVENTURE_WEB_KIT
-    Tamvoro::RegisterTypes();
-#endif
+    Adventure::RegisterAll();
     app.content = Engine::Content::Open("/content");
     if (!app.content) return 1;  // reported in the log
     EmscriptenWebGLContextAttributes attributes;
@@ -127,6 +122,7 @@ int main() {
     app.world->input.platform = Engine::Platform::Browser;
     // The browser keeps it suspended until the first tap; the page resumes it.
     Engine::InstallAudio(*app.world, Engine::AudioOutput::Device);
+    app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     FollowCanvasSize();
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);

@@ -71,6 +71,12 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas is ${box.width} x ${box.height}`);
     assert.ok(box.y > 0, "letterbox strips above and below");
 
+    const audioStates = () => page.evaluate(() => window.adventure.audioContexts.map((c) => c.state));
+    const before = await audioStates();
+    assert.ok(before.length > 0, "the game made an audio context");
+    // As in browsers people use, sound waits for a gesture.
+    assert.ok(before.every((s) => s === "suspended"), `sound waits for the first tap: ${before}`);
+
     const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
     await page.mouse.click(centre.x, centre.y);
     await page.touchscreen.tap(centre.x, centre.y);
@@ -80,6 +86,7 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       requestAnimationFrame(step);
     }));
     assert.strictEqual(frames, 10, "the game keeps running after the taps");
+    assert.deepStrictEqual(await audioStates(), before.map(() => "running"), "sound started at the tap");
 
     const errors = await page.evaluate(() => window.adventure.errors);
     problems.push(...errors.map((e) => `game: ${e}`));
