@@ -23,6 +23,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     ++openWindows;
     std::unique_ptr<Window> w(new Window);
     w->options_ = options;
+    w->pointer_ = PointerFeed(options.touchEmulation);
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
@@ -52,7 +53,7 @@ Window::~Window() {
 
 void Window::Attach(World& world) {
     world_ = &world;
-    world.input.platform = options_.touchEmulation ? Platform::Touch : Platform::Desktop;
+    world.input.platform = pointer_.platform();
     UpdateSize();
 }
 
@@ -75,43 +76,18 @@ void Window::UpdateSize() {
     }
 }
 
-Vector2 Window::ToViewport(double x, double y) const {
-    // Window coordinates run from the top left and may differ from pixels (HiDPI).
-    double sx = winWidth_ > 0 ? static_cast<double>(fbWidth_) / winWidth_ : 1;
-    double sy = winHeight_ > 0 ? static_cast<double>(fbHeight_) / winHeight_ : 1;
-    return {static_cast<float>(x * sx - viewport_.x),
-            static_cast<float>((winHeight_ - y) * sy - viewport_.y)};
-}
-
 void Window::OnCursor(GLFWwindow* glfw, double x, double y) {
     auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw));
     if (!self || !self->world_) return;
-    Vector2 p = self->ToViewport(x, y);
-    Input& input = self->world_->input;
-    if (!self->options_.touchEmulation)
-        input.FeedMouseMove(p);
-    else if (self->pressed_)
-        input.FeedTouchMove(0, p);
+    self->pointer_.Move(self->world_->input, WindowToViewport(self->geometry(), x, y));
 }
 
 void Window::OnButton(GLFWwindow* glfw, int button, int action, int) {
     auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw));
     if (!self || !self->world_ || button != GLFW_MOUSE_BUTTON_LEFT) return;
-    bool down = action == GLFW_PRESS;
-    if (down == self->pressed_) return;
-    self->pressed_ = down;
     double x = 0, y = 0;
     glfwGetCursorPos(glfw, &x, &y);
-    Vector2 p = self->ToViewport(x, y);
-    Input& input = self->world_->input;
-    if (!self->options_.touchEmulation) {
-        input.FeedMouseMove(p);
-        input.FeedMouseButton(down);
-    } else if (down) {
-        input.FeedTouchDown(0, p);
-    } else {
-        input.FeedTouchUp(0, p);
-    }
+    self->pointer_.Button(self->world_->input, action == GLFW_PRESS, WindowToViewport(self->geometry(), x, y));
 }
 
 float Window::Pace() {

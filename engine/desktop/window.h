@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/desktop/pointer_feed.h"
 #include "engine/render/batch.h"
 
 struct GLFWwindow;
@@ -63,7 +64,7 @@ public:
 private:
     Window() = default;
     void UpdateSize();
-    Vector2 ToViewport(double x, double y) const;  // window coordinates -> viewport pixels
+    WindowGeometry geometry() const { return {winWidth_, winHeight_, fbWidth_, fbHeight_, viewport_}; }
     static void OnCursor(GLFWwindow* w, double x, double y);
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
 
@@ -72,7 +73,7 @@ private:
     WindowOptions options_;
     int fbWidth_ = 0, fbHeight_ = 0, winWidth_ = 0, winHeight_ = 0;
     Viewport viewport_;
-    bool pressed_ = false;
+    PointerFeed pointer_{false};
     using Clock = std::chrono::steady_clock;
     Clock::time_point last_{}, due_{};
 };
