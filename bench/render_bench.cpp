@@ -4,7 +4,9 @@
 //     and the first draw, finished on the GPU;
 //  2. a screen of a few hundred sprites: draw calls, and CPU time per frame.
 //
-//   build/bench/render_bench [--content DIR] [--scene NAME]
+//   build/bench/render_bench [--content DIR] [--scene NAME] [--window]
+// With --window the first frame is drawn in a GLFW window (a display, or
+// xvfb-run, is needed) instead of off screen.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "engine/content.h"
+#include "engine/desktop/window.h"
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render/gl_renderer.h"
@@ -93,10 +96,12 @@ void SpriteScreen(int sprites, int pictures) {
 int main(int argc, char** argv) {
     auto start = Clock::now();
     std::string dir = ADVENTURE_CONTENT_DIR, scene;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool windowed = false;
+    for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--content") dir = argv[i + 1];
-        if (a == "--scene") scene = argv[i + 1];
+        if (a == "--window") windowed = true;
+        if (a == "--content" && i + 1 < argc) dir = argv[++i];
+        if (a == "--scene" && i + 1 < argc) scene = argv[++i];
     }
     Engine::Log::SetConsole(false);
     Game::RegisterTypes();
@@ -118,9 +123,16 @@ int main(int argc, char** argv) {
     while (world.drawList().empty() && ++frames < 30);
     auto loaded = Clock::now();
     std::string error;
-    auto context = Engine::OffscreenContext::Create(1280, 720, error);
-    if (!context) {
-        std::printf("no off-screen GL: %s\n", error.c_str());
+    std::unique_ptr<Engine::OffscreenContext> context;
+    std::unique_ptr<Engine::Window> window;
+    if (windowed) {
+        window = Engine::Window::Open({}, error);
+        if (window) window->Attach(world);
+    } else {
+        context = Engine::OffscreenContext::Create(1280, 720, error);
+    }
+    if (!context && !window) {
+        std::printf("no GL context: %s\n", error.c_str());
         return 2;
     }
     Engine::GLRenderer renderer(content.get());
@@ -129,14 +141,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto ready = Clock::now();
-    renderer.Draw(world, 1280, 720, {0, 0, 1280, 720});
+    if (window)
+        renderer.Draw(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport());
+    else
+        renderer.Draw(world, 1280, 720, {0, 0, 1280, 720});
     glFinish();
+    if (window) window->SwapBuffers();
     auto drawn = Clock::now();
-    std::printf("start to first drawn frame: %.1f ms (content and first scene %.1f ms, GL context and "
+    std::printf("start to first drawn frame (%s): %.1f ms (content and first scene %.1f ms, GL context and "
                 "renderer %.1f ms, first draw with uploads %.1f ms; %d frames, %d items, %d draw calls)\n",
-                Ms(start, drawn), Ms(start, loaded), Ms(loaded, ready), Ms(ready, drawn),
+                window ? "window" : "off screen", Ms(start, drawn), Ms(start, loaded), Ms(loaded, ready), Ms(ready, drawn),
                 frames + 1, renderer.stats().items, renderer.stats().drawCalls);
     context.reset();
+    window.reset();
     SpriteScreen(300, 6);
     return 0;
 }

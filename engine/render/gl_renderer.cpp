@@ -141,12 +141,15 @@ TextureRegion GLRenderer::Upload(const Image& image) {
     padded.width = w;
     padded.height = h;
     padded.pixels.resize(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* src = image.At(std::clamp(x - 1, 0, image.width - 1),
-                                          std::clamp(y - 1, 0, image.height - 1));
-            std::copy(src, src + 4, padded.At(x, y));
-        }
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < h; ++y) {
+        int sy = std::clamp(y - 1, 0, image.height - 1);
+        const uint8_t* src = image.At(0, sy);
+        uint8_t* dst = padded.At(0, y);
+        std::copy_n(src, 4, dst);                                  // left border
+        std::copy_n(src, row, dst + 4);
+        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
+    }
     TextureRegion r;
     r.width = image.width;
     r.height = image.height;
