@@ -113,6 +113,10 @@ bool GLRenderer::Init(std::string& error) {
         return false;
     }
     viewLocation_ = glGetUniformLocation(program_, "uView");
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    // Pages need 2048 on a side, which every GPU of the last decade takes.
+    maxTextureSize_ = maxSize > 0 ? maxSize : kPageSize;
     glGenBuffers(1, &vertexBuffer_);
     glGenBuffers(1, &indexBuffer_);
     ready_ = true;
@@ -224,6 +228,9 @@ TextureRegion GLRenderer::Picture(const std::string& name) {
         why = "cannot read " + asset->path;
     else if (!DecodeImage(*bytes, image, why))
         why = asset->path + ": " + why;
+    else if (image.width + 2 > maxTextureSize_ || image.height + 2 > maxTextureSize_)
+        why = asset->path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+              " pixels is more than this GPU takes (" + std::to_string(maxTextureSize_ - 2) + " on a side)";
     if (why.empty()) {
         White();  // the first page starts with the white block, so plain quads share it
         region = Upload(image);

@@ -76,6 +76,7 @@ private:
     bool ready_ = false;
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
     int viewLocation_ = -1;
+    int maxTextureSize_ = 2048;  // what this GPU takes on a side
     std::vector<Page> pages_;
     std::vector<unsigned> textureIds_;  // handle -> GL name
     TextureRegion white_;
