@@ -37,6 +37,8 @@ public:
                int atlasSize = 1024);
 
     const Image& image() const { return image_; }
+    // Frees the picture once it is on the GPU; layout needs only the glyphs.
+    void ReleaseImage() { image_ = Image{}; }
     const Glyph* Find(uint32_t codepoint) const;
     float lineHeight() const { return ascent_ - descent_ + lineGap_; }  // baked pixels
     float ascent() const { return ascent_; }

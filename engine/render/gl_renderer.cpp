@@ -262,6 +262,7 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
         if (why.empty()) {
             White();
             loaded.region = Upload(font->image());
+            font->ReleaseImage();
             loaded.atlas = std::move(font);
         } else {
             Log::Warning("Cannot draw text in font '{0}': {1}", name.empty() ? "default" : name, why);
