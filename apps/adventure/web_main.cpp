@@ -40,9 +40,14 @@ Engine::Vector2 ToPixels(double x, double y) {
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     Engine::Input& input = app.world->input;
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        // Heard on the whole page, whose coordinates are not the canvas's: the
+        // pointer stays where the canvas last saw it.
+        if (e->button == 0) input.FeedMouseButton(false);
+        return EM_FALSE;
+    }
     input.FeedMouseMove(ToPixels(e->targetX, e->targetY));
     if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN) input.FeedMouseButton(true);
-    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEUP) input.FeedMouseButton(false);
     return EM_FALSE;
 }
 

@@ -1,6 +1,6 @@
 // The browser build in Debian's chromium: serves the built site from
 // localhost, waits for the first screen, checks that the page logged no
-// errors, taps the canvas and takes a screenshot.
+// errors, taps a target (the garden's lamp) and takes a screenshot.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -77,15 +77,27 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     // As in browsers people use, sound waits for a gesture.
     assert.ok(before.every((s) => s === "suspended"), `sound waits for the first tap: ${before}`);
 
-    const centre = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-    await page.mouse.click(centre.x, centre.y);
-    await page.touchscreen.tap(centre.x, centre.y);
-    const frames = await page.evaluate(() => new Promise((done) => {
+    // World units of the 16 x 9 design frame to page pixels.
+    const onPage = (x, y) => ({ x: box.x + (x / 16 + 0.5) * box.width, y: box.y + (0.5 - y / 9) * box.height });
+    const frames = (count) => page.evaluate((count) => new Promise((done) => {
       let n = 0;
-      const step = () => (++n < 10 ? requestAnimationFrame(step) : done(n));
+      const step = () => (++n < count ? requestAnimationFrame(step) : done(n));
       requestAnimationFrame(step);
-    }));
-    assert.strictEqual(frames, 10, "the game keeps running after the taps");
+    }), count);
+    // The garden's lamp: each switch makes the flower beside it grow.
+    const flower = onPage(-1.5, -1.5);
+    const flowerArea = () => page.screenshot({
+      clip: { x: flower.x - box.width / 16, y: flower.y - box.height / 9, width: box.width / 8, height: box.height / 4.5 },
+    });
+    const bud = await flowerArea();
+    const lamp = onPage(-4.5, 1);
+    await page.mouse.click(lamp.x, lamp.y);
+    await frames(10);
+    assert.notDeepStrictEqual(await flowerArea(), bud, "tapping the lamp made the flower grow");
+
+    const centre = onPage(0, 0);
+    await page.touchscreen.tap(centre.x, centre.y);
+    assert.strictEqual(await frames(10), 10, "the game keeps running after the taps");
     assert.deepStrictEqual(await audioStates(), before.map(() => "running"), "sound started at the tap");
 
     const errors = await page.evaluate(() => window.adventure.errors);
