@@ -22,8 +22,10 @@ struct Image {
     }
 };
 
-// Pictures larger than this on either side are refused rather than decoded.
-constexpr int kMaxImageSide = 8192;
+// Pictures larger than this on either side are refused rather than decoded:
+// a forged header must not cost hundreds of megabytes, and it is as much as
+// phones and tablets take in one texture.
+constexpr int kMaxImageSide = 4096;
 
 // False with a reason in `error` when the bytes are not a picture we can read.
 bool DecodeImage(std::string_view bytes, Image& out, std::string& error);

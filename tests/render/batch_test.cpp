@@ -364,7 +364,7 @@ TEST(Image, RefusesWhatIsNotAPictureOrTooLarge) {
     const Case cases[] = {
         {"", "the file is empty"},
         {"plain words, not a picture", "not a picture"},
-        {huge, "the picture is 100000 x 4 pixels; at most 8192 on a side"},
+        {huge, "the picture is 100000 x 4 pixels; at most 4096 on a side"},
         {png.substr(0, png.size() / 2), "cannot decode the picture"},
     };
     for (const Case& c : cases) {
