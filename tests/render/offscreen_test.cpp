@@ -147,3 +147,33 @@ TEST(OffscreenRender, ABrokenPictureIsReportedOnceAndTheRestDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OffscreenRender, ABrokenFontIsReportedOnceAndItsTextIsSkipped) {
+    MemorySource files = RenderTest::SceneFiles();
+    files.Add("media/Broken.ttf", std::string("\x00\x01\x00\x00\x00\x09", 6) + std::string(40, 'x'));
+    files.Add("scenes/Test.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "TextMesh", "text": "broken", "font": "Broken"}]},
+      {"name": "B", "components": [{"type": "TextMesh", "text": "also broken", "font": "Broken"}]},
+      {"name": "C", "components": [{"type": "TextMesh", "text": "fine"}]},
+      {"name": "D", "components": [{"type": "SpriteRenderer", "sprite": "Ramp"}]}]})");
+    auto content = Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    Offscreen gl(content.get(), 160, 90);
+    if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+    LogCapture log;
+    World world(content.get());
+    world.display = {160, 90};
+    world.LoadScene("Test");
+    for (int i = 0; i < 3; ++i) {
+        world.Frame(1.0f / 60);
+        gl.renderer->Draw(world, 160, 90, {0, 0, 160, 90});
+    }
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{
+                                  "Cannot draw text in font 'Broken': media/Broken.ttf: not a TrueType font"});
+    EXPECT_EQ(gl.renderer->stats().items, 2) << "the default font's text and the sprite";
+    EXPECT_EQ(gl.renderer->stats().drawCalls, 1);
+}
+
+}  // namespace
