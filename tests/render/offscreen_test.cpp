@@ -35,12 +35,27 @@ struct Offscreen {
     std::unique_ptr<GLRenderer> renderer;
     std::string error;
 
-    Offscreen(Content* content, int w, int h) {
+    Offscreen(Content* content, int w, int h) : content(content), width(w), height(h) {
         context = OffscreenContext::Create(w, h, error);
         if (!context) return;
         renderer = std::make_unique<GLRenderer>(content);
         if (!renderer->Init(error)) renderer.reset();
     }
+
+    // The scene "Test", played and drawn for some frames.
+    std::unique_ptr<World> Play(int frames) {
+        auto world = std::make_unique<World>(content);
+        world->display = {width, height};
+        world->LoadScene("Test");
+        for (int i = 0; i < frames; ++i) {
+            world->Frame(1.0f / 60);
+            renderer->Draw(*world, width, height, {0, 0, width, height});
+        }
+        return world;
+    }
+
+    Content* content;
+    int width, height;
 };
 
 TEST(OffscreenRender, TestSceneMatchesTheReferencePicture) {
@@ -114,11 +129,7 @@ TEST(OffscreenRender, AFewHundredSpritesFromOnePageAreOneDrawCall) {
     ASSERT_TRUE(content);
     Offscreen gl(content.get(), 160, 90);
     if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
-    World world(content.get());
-    world.display = {160, 90};
-    world.LoadScene("Test");
-    world.Frame(1.0f / 60);
-    gl.renderer->Draw(world, 160, 90, {0, 0, 160, 90});
+    gl.Play(1);
     EXPECT_EQ(gl.renderer->stats().items, 300);
     EXPECT_EQ(gl.renderer->stats().drawCalls, 1) << "two pictures alternate, but share a page";
     EXPECT_EQ(gl.renderer->stats().pictures, 3) << "each picture is uploaded once (and the white block)";
@@ -133,13 +144,7 @@ TEST(OffscreenRender, ABrokenPictureIsReportedOnceAndTheRestDraws) {
     Offscreen gl(content.get(), 160, 90);
     if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
     LogCapture log;
-    World world(content.get());
-    world.display = {160, 90};
-    world.LoadScene("Test");
-    for (int i = 0; i < 3; ++i) {
-        world.Frame(1.0f / 60);
-        gl.renderer->Draw(world, 160, 90, {0, 0, 160, 90});
-    }
+    gl.Play(3);
     ASSERT_EQ(log.Warnings().size(), 1u);
     EXPECT_EQ(log.Warnings()[0].rfind("Cannot draw picture 'Ramp': media/Ramp.png: not a picture", 0), 0u)
         << log.Warnings()[0];
@@ -163,13 +168,7 @@ TEST(OffscreenRender, ABrokenFontIsReportedOnceAndItsTextIsSkipped) {
     Offscreen gl(content.get(), 160, 90);
     if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
     LogCapture log;
-    World world(content.get());
-    world.display = {160, 90};
-    world.LoadScene("Test");
-    for (int i = 0; i < 3; ++i) {
-        world.Frame(1.0f / 60);
-        gl.renderer->Draw(world, 160, 90, {0, 0, 160, 90});
-    }
+    gl.Play(3);
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{
                                   "Cannot draw text in font 'Broken': media/Broken.ttf: not a TrueType font"});
     EXPECT_EQ(gl.renderer->stats().items, 2) << "the default font's text and the sprite";
