@@ -5,7 +5,9 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/module/audio_stepper.h"
 #include "game/module/image_changer.h"
+#include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
 #include "game/shell/speaker.h"
 
@@ -39,6 +41,8 @@ void RegisterTypes() {
     r.Register<Target>();
     r.Register<Module::ImageChanger>();
     r.Register<Module::SimpleCommand>();
+    r.Register<Module::AudioStepper>();
+    r.Register<Module::RemoteStepReceiver>();
     r.Register<Track>();
     r.Register<Speaker>();
 }

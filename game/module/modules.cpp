@@ -90,3 +90,102 @@ void ImageChanger::Step(bool) {
 }
 
 }  // namespace Game::Module
+
+#include "game/core/screenplay.h"
+#include "game/module/audio_stepper.h"
+#include "game/module/remote_step_receiver.h"
+#include "game/shell/speaker.h"
+
+namespace Game::Module {
+
+// ---- AudioStepper
+
+void AudioStepper::Awake() {
+    if (!config) Log::Warning("Config of AudioStepper '{0}' is undefined!", object().name);
+}
+
+Engine::Collider2D* AudioStepper::Collider() const {
+    return object().GetComponentInChildren<Engine::Collider2D>(true);
+}
+
+const Engine::Object* AudioStepper::Transform() const {
+    Engine::Collider2D* c = Collider();
+    return c ? &c->object() : &object();
+}
+
+void AudioStepper::SetState(const Data::StateTarget& state) {
+    int n = LineCount();
+    CurrentStep = state.step;
+    if (n > 0 && CurrentStep >= n)
+        CurrentStep = config->mode == Type::Mode::Loop ? CurrentStep % n : n - 1;
+    ApplyVisibility(state);
+}
+
+void AudioStepper::Available(bool available) {
+    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true))
+        r->enabled = available;
+}
+
+void AudioStepper::Interactive(bool interactive) {
+    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true))
+        c->enabled = interactive;
+}
+
+void AudioStepper::Speak() {
+    if (CurrentStep < 0 || CurrentStep >= LineCount()) return;
+    Screenplay* sp = Screenplay::SI;
+    if (Speaker* speaker = sp ? sp->Speaker.Get() : nullptr)
+        speaker->Play(Type::Mix::Voice, config->voice[static_cast<size_t>(CurrentStep)], false, 1,
+                      1);
+}
+
+void AudioStepper::AutoTrigger() { Speak(); }
+
+void AudioStepper::Step(bool) {
+    int n = LineCount();
+    ++CurrentStep;
+    if (!config || config->mode == Type::Mode::Loop) {
+        // A step only chooses the line that the next automatic trigger speaks.
+        if (CurrentStep >= n) CurrentStep = 0;
+        return;
+    }
+    if (CurrentStep >= n) CurrentStep = n - 1;
+    Speak();
+}
+
+// ---- RemoteStepReceiver
+
+void RemoteStepReceiver::Awake() {
+    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
+    collider2d = GetComponent<Engine::Collider2D>();
+    if (!config) Log::Warning("Config of RemoteStepReceiver '{0}' is undefined!", object().name);
+    ShowImage();
+}
+
+void RemoteStepReceiver::ShowImage() {
+    // Counts without a picture keep the previous one.
+    if (!config || CurrentStep < 0 || CurrentStep >= static_cast<int>(config->image.size())) return;
+    if (auto* r = spriteRenderer.Get()) r->sprite = config->image[static_cast<size_t>(CurrentStep)];
+}
+
+void RemoteStepReceiver::SetState(const Data::StateTarget& state) {
+    CurrentStep = state.step;
+    if (config && CurrentStep > config->steps) CurrentStep = config->steps;
+    ShowImage();
+    ApplyVisibility(state);
+}
+
+void RemoteStepReceiver::Available(bool available) {
+    if (auto* r = spriteRenderer.Get()) r->enabled = available;
+}
+
+void RemoteStepReceiver::Interactive(bool interactive) {
+    if (auto* c = collider2d.Get()) c->enabled = interactive;
+}
+
+void RemoteStepReceiver::Step(bool) {
+    bool complete = config && CurrentStep == config->steps;
+    Command(complete ? Type::Condition::Finish : Type::Condition::Step);
+}
+
+}  // namespace Game::Module

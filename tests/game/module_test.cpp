@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
 #include "engine/physics2d.h"
 #include "game/core/screen.h"
 #include "game/module/image_changer.h"
@@ -136,6 +137,101 @@ TEST_F(ModuleTest, MissingConfigurationIsReported) {
     EXPECT_EQ(log.Warnings(),
               (std::vector<std::string>{"Config of ImageChanger 'Bare' is undefined!",
                                         "Config of ImageChanger 'Single' contains less then 2 images!"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A view with an audio stepper (automatic or pressed) and a step receiver.
+class StepperTest : public GameFixture {
+protected:
+    void Build(const std::string& mode, const std::string& trigger) {
+        files.Add("media/line0.wav", TinyWav());
+        files.Add("media/line1.wav", TinyWav());
+        files.Add("media/count0.png", "");
+        files.Add("media/count1.png", "");
+        Asset("ConfigLevel", "Level1", R"("start": "Room")");
+        Asset("ConfigScreen", "Room", R"("screen": "View")");
+        Asset("ConfigCollectible", "Step");
+        Asset("ConfigCollectible", "Finish");
+        Asset("ConfigTarget", "Talker", R"("trigger": ")" + trigger + "\"");
+        Asset("ConfigTarget", "Counter", R"("commandLocal": [
+            {"condition": "Step", "command": "Create", "create": "Step"},
+            {"condition": "Finish", "command": "Create", "create": "Finish"}])");
+        Asset("ConfigAudioStepper", "Lines",
+              R"("mode": ")" + mode + R"(", "voice": ["line0", "line1"])");
+        Asset("ConfigRemoteStepReceiver", "Three",
+              R"("steps": 3, "image": ["count0", "count1"])");
+        Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+            "children": [
+              {"name": "Talker", "components": [{"type": "Target", "config": "Talker"},
+                 {"type": "AudioStepper", "config": "Lines"}],
+               "children": [{"name": "Face", "components": [{"type": "SpriteRenderer"},
+                 {"type": "BoxCollider2D"}]}]},
+              {"name": "Counter", "position": [3, 0], "components": [{"type": "Target", "config": "Counter"},
+                 {"type": "RemoteStepReceiver", "config": "Three"}, {"type": "SpriteRenderer"},
+                 {"type": "BoxCollider2D"}]}]}]})");
+        Start();
+    }
+    std::vector<std::string> Voices() {
+        std::vector<std::string> out;
+        for (auto& line : Engine::Audio::Of(*world).Lines("Speaker/Voice"))
+            if (line.rfind("Play ", 0) == 0) out.push_back(line.substr(line.find(' ', 5) + 1, 5));
+        Engine::Audio::Of(*world).ClearEvents();
+        return out;
+    }
+};
+
+TEST_F(StepperTest, OnceSpeaksTheNextLineAndThenRepeatsTheLast) {
+    Build("Once", "Press");
+    Voices();
+    for (int i = 0; i < 3; ++i) TargetNamed("Talker")->Step(false);
+    EXPECT_EQ(Voices(), (std::vector<std::string>{"line1", "line1", "line1"}));
+    TargetNamed("Talker")->targetBase->AutoTrigger();
+    EXPECT_EQ(Voices(), std::vector<std::string>{"line1"}) << "the current line";
+}
+
+TEST_F(StepperTest, LoopStepsSilentlyAndTheNextEntrySpeaksTheNewLine) {
+    Build("Loop", "Auto");
+    EXPECT_EQ(Voices(), std::vector<std::string>{"line0"}) << "spoken at entry";
+    TargetNamed("Talker")->Step(false);
+    EXPECT_TRUE(Voices().empty());
+    Current()->SaveState();
+    Current()->MaintainState();  // as on the next entry
+    EXPECT_EQ(Voices(), std::vector<std::string>{"line1"});
+}
+
+TEST_F(StepperTest, AStepperHidesAndLocksEverythingBeneathIt) {
+    Build("Once", "Press");
+    TargetNamed("Talker")->Available(Type::Is::No);
+    TargetNamed("Talker")->Interactive(Type::Is::No);
+    auto* face = TargetNamed("Talker")->object().FindChild("Face");
+    EXPECT_FALSE(face->GetComponent<Engine::SpriteRenderer>()->enabled);
+    EXPECT_FALSE(face->GetComponent<Engine::Collider2D>()->enabled);
+    EXPECT_EQ(TargetNamed("Talker")->targetBase->Transform(), face);
+}
+
+TEST_F(StepperTest, AReceiverRestoresAtMostItsCountAndReportsCompleteness) {
+    Build("Once", "Press");
+    auto* receiver = TargetNamed("Counter")->targetBase.Get();
+    auto* inventory = Find<FakeInventory>();
+    struct Case {
+        int saved, restored;
+        std::string report;
+    };
+    const Case cases[] = {{1, 1, "Add Step highlighted"}, {5, 3, "Add Finish highlighted"}};
+    for (auto& c : cases) {
+        receiver->SetState(Data::StateTarget("Counter", Type::Is::Yes, Type::Is::Yes, c.saved, ""));
+        EXPECT_EQ(receiver->CurrentStep, c.restored);
+        inventory->calls.clear();
+        TargetNamed("Counter")->Step(true);
+        EXPECT_EQ(receiver->CurrentStep, c.restored) << "a press does not count";
+        EXPECT_EQ(inventory->calls, std::vector<std::string>{c.report});
+    }
+    auto* r = receiver->GetComponent<Engine::SpriteRenderer>();
+    ASSERT_NE(r->sprite, nullptr);
+    EXPECT_EQ(r->sprite->assetName, "count1") << "count 3 has no picture: the last one stays";
 }
 
 }  // namespace
