@@ -199,6 +199,13 @@ void Screenplay::Command(CommandEvnelope envelope) {
     if (sceneNavigate && !NavigationInProgress) Navigator();
 }
 
+Data::StateTarget* Screenplay::RecordedEntry(const Data::ConfigTarget* subject) const {
+    const Data::ConfigScreen* screen = CurrentScreenConfig();
+    if (!State || !screen || !subject) return nullptr;
+    auto state = State->LoadStateScreen(screen->name);
+    return state ? state->stateTarget.Find(subject->assetName) : nullptr;
+}
+
 void Screenplay::CommandLocal(const CommandEvnelope& envelope) {
     for (const Game::CommandLocal& c : envelope.commandLocal) {
         if (c.condition != envelope.conditionNow) continue;
@@ -219,12 +226,8 @@ void Screenplay::CommandLocal(const CommandEvnelope& envelope) {
                 break;
             }
             case Type::CommandLocal::Overwrite: {
-                if (c.property == Type::Overwrite::Undefined || !screen || !State) break;
-                auto state = State->LoadStateScreen(config ? config->name : std::string());
-                Data::StateTarget* entry =
-                    state ? state->stateTarget.Find(c.subject ? c.subject->assetName : "")
-                          : nullptr;
-                if (!entry) break;
+                Data::StateTarget* entry = RecordedEntry(c.subject);
+                if (c.property == Type::Overwrite::Undefined || !screen || !entry) break;
                 if (c.property == Type::Overwrite::Available)
                     entry->available = c.value;
                 else
@@ -242,12 +245,8 @@ void Screenplay::CommandLocal(const CommandEvnelope& envelope) {
                 if (screen) screen->ScreenCondition();
                 break;
             case Type::CommandLocal::Reset: {
-                if (!screen || !State) break;
-                auto state = State->LoadStateScreen(config ? config->name : std::string());
-                Data::StateTarget* entry =
-                    state ? state->stateTarget.Find(c.subject ? c.subject->assetName : "")
-                          : nullptr;
-                if (!entry) break;
+                Data::StateTarget* entry = RecordedEntry(c.subject);
+                if (!screen || !entry) break;
                 entry->step = 0;
                 screen->CommandReset(c.subject);
                 break;

@@ -93,6 +93,9 @@ public:
     // The current screen's configuration, or null.
     const Data::ConfigScreen* CurrentScreenConfig() const;
 
+    // The current screen's recorded entry of that target, or null.
+    Data::StateTarget* RecordedEntry(const Data::ConfigTarget* subject) const;
+
     // Whether a player is logged in with the broadcaster (the level-end picture).
     static bool (*IsUserLogged)();
 };

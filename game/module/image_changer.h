@@ -3,13 +3,8 @@
 #pragma once
 
 #include "engine/ref.h"
-#include "engine/visual.h"
 #include "game/core/config.h"
-#include "game/core/target_base.h"
-
-namespace Engine {
-class Collider2D;
-}
+#include "game/module/picture_module.h"
 
 namespace Game {
 class Target;
@@ -17,13 +12,11 @@ class Target;
 
 namespace Game::Module {
 
-class ImageChanger : public TargetBase {
+class ImageChanger : public PictureModule {
 public:
     static constexpr std::string_view kTypeName = "Game.Module.ImageChanger";
 
     const Data::ConfigImageChanger* config = nullptr;  // authored
-    Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
-    Engine::Ref<Engine::Collider2D> collider2d;
     Engine::Ref<Target> target;  // the nearest target at or above
 
     template <typename F>
@@ -34,8 +27,6 @@ public:
     void Awake() override;
     void Start() override { ShowImage(); }
     void SetState(const Data::StateTarget& state) override;
-    void Available(bool available) override;
-    void Interactive(bool interactive) override;
     void Step(bool successful) override;
 
 private:

@@ -1,33 +1,41 @@
 #include "engine/log.h"
 #include "engine/physics2d.h"
+#include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/module/audio_stepper.h"
 #include "game/module/image_changer.h"
+#include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
+#include "game/shell/speaker.h"
 
 namespace Game::Module {
 
 using Engine::Log;
 
-// ---- SimpleCommand
+// ---- PictureModule
 
-void SimpleCommand::Awake() {
+void PictureModule::Awake() {
     spriteRenderer = GetComponent<Engine::SpriteRenderer>();
     collider2d = GetComponent<Engine::Collider2D>();
 }
 
-void SimpleCommand::Available(bool available) {
+void PictureModule::Available(bool available) {
     if (auto* r = spriteRenderer.Get()) r->enabled = available;
 }
 
-void SimpleCommand::Interactive(bool interactive) {
+void PictureModule::Interactive(bool interactive) {
     if (auto* c = collider2d.Get()) c->enabled = interactive;
+}
+
+int FitStep(int step, int count, Type::Mode mode) {
+    if (count <= 0 || step < count) return step;
+    return mode == Type::Mode::Loop ? step % count : count - 1;
 }
 
 // ---- ImageChanger
 
 void ImageChanger::Awake() {
-    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
-    collider2d = GetComponent<Engine::Collider2D>();
+    PictureModule::Awake();
     target = GetComponentInParent<Target>();
     if (!config)
         Log::Warning("Config of ImageChanger '{0}' is undefined!", object().name);
@@ -51,20 +59,9 @@ bool ImageChanger::Silent() const {
 }
 
 void ImageChanger::SetState(const Data::StateTarget& state) {
-    int n = ImageCount();
-    CurrentStep = state.step;
-    if (n > 0 && CurrentStep >= n)
-        CurrentStep = config->mode == Type::Mode::Loop ? CurrentStep % n : n - 1;
+    CurrentStep = FitStep(state.step, ImageCount(), config ? config->mode : Type::Mode::Once);
     ApplyVisibility(state);
     ShowImage();
-}
-
-void ImageChanger::Available(bool available) {
-    if (auto* r = spriteRenderer.Get()) r->enabled = available;
-}
-
-void ImageChanger::Interactive(bool interactive) {
-    if (auto* c = collider2d.Get()) c->enabled = interactive;
 }
 
 void ImageChanger::Step(bool) {
@@ -89,14 +86,7 @@ void ImageChanger::Step(bool) {
     Interactive(true);
 }
 
-}  // namespace Game::Module
 
-#include "game/core/screenplay.h"
-#include "game/module/audio_stepper.h"
-#include "game/module/remote_step_receiver.h"
-#include "game/shell/speaker.h"
-
-namespace Game::Module {
 
 // ---- AudioStepper
 
@@ -114,10 +104,7 @@ const Engine::Object* AudioStepper::Transform() const {
 }
 
 void AudioStepper::SetState(const Data::StateTarget& state) {
-    int n = LineCount();
-    CurrentStep = state.step;
-    if (n > 0 && CurrentStep >= n)
-        CurrentStep = config->mode == Type::Mode::Loop ? CurrentStep % n : n - 1;
+    CurrentStep = FitStep(state.step, LineCount(), config ? config->mode : Type::Mode::Once);
     ApplyVisibility(state);
 }
 
@@ -156,8 +143,7 @@ void AudioStepper::Step(bool) {
 // ---- RemoteStepReceiver
 
 void RemoteStepReceiver::Awake() {
-    spriteRenderer = GetComponent<Engine::SpriteRenderer>();
-    collider2d = GetComponent<Engine::Collider2D>();
+    PictureModule::Awake();
     if (!config) Log::Warning("Config of RemoteStepReceiver '{0}' is undefined!", object().name);
     ShowImage();
 }
@@ -173,14 +159,6 @@ void RemoteStepReceiver::SetState(const Data::StateTarget& state) {
     if (config && CurrentStep > config->steps) CurrentStep = config->steps;
     ShowImage();
     ApplyVisibility(state);
-}
-
-void RemoteStepReceiver::Available(bool available) {
-    if (auto* r = spriteRenderer.Get()) r->enabled = available;
-}
-
-void RemoteStepReceiver::Interactive(bool interactive) {
-    if (auto* c = collider2d.Get()) c->enabled = interactive;
 }
 
 void RemoteStepReceiver::Step(bool) {

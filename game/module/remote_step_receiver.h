@@ -1,26 +1,18 @@
 #pragma once
 
-#include "engine/ref.h"
-#include "engine/visual.h"
 #include "game/core/config.h"
-#include "game/core/target_base.h"
-
-namespace Engine {
-class Collider2D;
-}
+#include "game/module/picture_module.h"
 
 namespace Game::Module {
 
 // RemoteStepReceiver: counts steps sent from elsewhere (remote Step commands raise
 // its recorded step) and shows one picture per count; a press reports whether
 // the count is complete.
-class RemoteStepReceiver : public TargetBase {
+class RemoteStepReceiver : public PictureModule {
 public:
     static constexpr std::string_view kTypeName = "Game.Module.RemoteStepReceiver";
 
     const Data::ConfigRemoteStepReceiver* config = nullptr;  // authored
-    Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
-    Engine::Ref<Engine::Collider2D> collider2d;
 
     template <typename F>
     static void Fields(F& f) {
@@ -29,8 +21,6 @@ public:
 
     void Awake() override;
     void SetState(const Data::StateTarget& state) override;
-    void Available(bool available) override;
-    void Interactive(bool interactive) override;
     void Step(bool successful) override;
 
 private:
