@@ -6,6 +6,11 @@
 #include "engine/log.h"
 
 int main(int argc, char** argv) {
+    // Software GL (llvmpipe) runs single-threaded and without its disk-cache
+    // thread in tests: drawing stays deterministic, and LeakSanitizer's
+    // stop-the-world tracer never meets the driver's threads, which it can crash on.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     testing::InitGoogleTest(&argc, argv);
     Adventure::RegisterAll();
     // Tests read the log through captures; ADVENTURE_TEST_LOG=1 shows it too.
