@@ -28,6 +28,7 @@ struct Session {
     double cssWidth = 1, cssHeight = 1; // canvas size on the page
     double last = 0;
     bool firstFrameShown = false;
+    bool contextLost = false;  // the game runs on; drawing waits for the context
 };
 Session app;
 
@@ -83,12 +84,40 @@ void FollowCanvasSize() {
     }
 }
 
+// A new renderer on the canvas's current context; false, reported, when it cannot draw.
+bool MakeRenderer() {
+    app.renderer = std::make_unique<Engine::GLRenderer>(app.content.get());
+    std::string error;
+    if (app.renderer->Init(error)) return true;
+    Engine::Log::Error("Cannot draw: {0}", error);
+    app.renderer.reset();
+    return false;
+}
+
+// The browser may take the GPU away (a driver reset, too many tabs). Keeping
+// the event's default off lets it give a fresh context back; everything the
+// renderer holds is gone then, so a new one uploads the pictures again.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    app.contextLost = true;
+    Engine::Log::Warning("The WebGL context was lost: drawing waits until the browser restores it");
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+    app.contextLost = false;
+    if (app.renderer) app.renderer->ForgetContext();  // its GL names died with the old context
+    app.renderer.reset();
+    if (MakeRenderer()) Engine::Log::Info("The WebGL context was restored: drawing again");
+    return EM_TRUE;
+}
+
 void Frame() {
     double now = emscripten_get_now();
     float dt = static_cast<float>((now - app.last) / 1000.0);
     app.last = now;
     FollowCanvasSize();
     app.world->Frame(dt);
+    if (app.contextLost || !app.renderer) return;
     app.renderer->Draw(*app.world, app.width, app.height, {0, 0, app.width, app.height});
     if (!app.firstFrameShown && app.renderer->stats().items > 0) {
         app.firstFrameShown = true;
@@ -117,12 +146,9 @@ int main() {
         Engine::Log::Error("This browser cannot give the game a WebGL context");
         return 1;
     }
-    app.renderer = std::make_unique<Engine::GLRenderer>(app.content.get());
-    std::string error;
-    if (!app.renderer->Init(error)) {
-        Engine::Log::Error("Cannot draw: {0}", error);
-        return 1;
-    }
+    if (!MakeRenderer()) return 1;
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
     app.world = std::make_unique<Engine::World>(app.content.get());
     app.world->input.platform = Engine::Platform::Browser;
     // The browser keeps it suspended until the first tap; the page resumes it.

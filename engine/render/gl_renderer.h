@@ -51,6 +51,9 @@ public:
     Image ReadPixels(const Viewport& viewport) const;
 
     const RenderStats& stats() const { return stats_; }
+    // The context went away with every name in it (a lost WebGL context):
+    // from now on this renderer deletes nothing when destroyed.
+    void ForgetContext() { ready_ = false; }
 
     // TextureSource
     TextureRegion Picture(const std::string& textureName) override;

@@ -1,6 +1,7 @@
 // The browser build in Debian's chromium: serves the built site from
 // localhost, waits for the first screen, checks that the page logged no
-// errors, taps a target (the garden's lamp) and takes a screenshot.
+// errors, taps a target (the garden's lamp), survives a lost WebGL context
+// and takes a screenshot.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -35,6 +36,25 @@ function serve(root) {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The largest difference of one colour channel between two PNG pictures of
+// the same size, measured by the page's own 2D canvas.
+function largestDifference(page, a, b) {
+  return page.evaluate(async ([a, b]) => {
+    const pixels = async (base64) => {
+      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext("2d");
+      context.drawImage(bitmap, 0, 0);
+      return context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    };
+    const [pa, pb] = [await pixels(a), await pixels(b)];
+    if (pa.length !== pb.length) return 255;
+    let largest = 0;
+    for (let i = 0; i < pa.length; ++i) largest = Math.max(largest, Math.abs(pa[i] - pb[i]));
+    return largest;
+  }, [a.toString("base64"), b.toString("base64")]);
 }
 
 test("the web build shows its first screen, takes a tap and logs no errors", { timeout: 120000 }, async () => {
@@ -99,6 +119,24 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     await page.touchscreen.tap(centre.x, centre.y);
     assert.strictEqual(await frames(10), 10, "the game keeps running after the taps");
     assert.deepStrictEqual(await audioStates(), before.map(() => "running"), "sound started at the tap");
+
+    // The browser takes the GPU away and gives it back: drawing pauses, the
+    // game runs on, and the screen returns as it was.
+    await frames(30);
+    const drawn = await flowerArea();
+    await page.evaluate(() => {
+      const gl = document.querySelector("#canvas").getContext("webgl");
+      window.loseContext = gl.getExtension("WEBGL_lose_context");
+      window.loseContext.loseContext();
+    });
+    await page.waitForFunction(() => window.adventure.lines.some((l) => l.includes("WebGL context was lost")));
+    await frames(5);
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await page.waitForFunction(() => window.adventure.lines.some((l) => l.includes("WebGL context was restored")));
+    await frames(5);
+    const difference = await largestDifference(page, drawn, await flowerArea());
+    // Pictures land elsewhere on the new texture pages, so filtering may differ by a shade.
+    assert.ok(difference <= 8, `the screen is drawn again after the context came back (off by ${difference})`);
 
     const errors = await page.evaluate(() => window.adventure.errors);
     problems.push(...errors.map((e) => `game: ${e}`));
