@@ -228,8 +228,9 @@ public:
     const Sprite* buttonClose = nullptr;
     const Sprite* buttonCloseRollover = nullptr;
     const Sprite* slot = nullptr;
-    Engine::Color slotDefaultColor;
-    Engine::Color slotHighlightColor;
+    // Unlike a sprite's tint, a colour left out of the asset is zero (clear).
+    Engine::Color slotDefaultColor{0, 0, 0, 0};
+    Engine::Color slotHighlightColor{0, 0, 0, 0};
     float highlightDuration = 0;
     Vector2 containerVisible;
     Vector2 containerInvisible;

@@ -147,7 +147,8 @@ void Screen::ScreenCondition() {
     bool all = true;
     // Every condition is examined, so that each missing target is reported.
     for (const ConditionScreen& condition : config->conditionScreen) {
-        std::string name = NameOf(condition.target);
+        // Conditions name their target by its configuration's name, as the map does.
+        std::string name = condition.target ? condition.target->name : std::string();
         Engine::Ref<Target>* ref = target.Find(name);
         if (ref && *ref) {
             all = (*ref)->GetState().step == condition.step && all;

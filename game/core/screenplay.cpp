@@ -186,17 +186,21 @@ void Screenplay::Command(CommandEvnelope envelope) {
         speaker->Play(Type::Mix::Voice, envelope.voice, false, 1, 1);
         speaker->Play(Type::Mix::Target, envelope.sound, false, 1, 1);
     }
-    sceneNavigate.reset();
+    // A Screen command runs the screen's envelope inside this one. Its requests
+    // join this envelope's (the later replaces the earlier) and the outermost
+    // envelope carries the last one out, once, after all its records ran.
+    const bool nested = commandDepth_ > 0;
+    if (!nested) sceneNavigate.reset();
+    ++commandDepth_;
     if (!envelope.commandLocal.empty()) CommandLocal(envelope);
     if (!envelope.commandRemote.empty()) CommandRemote(envelope);
     if (!envelope.commandSpecial.empty()) CommandSpecial(envelope);
+    --commandDepth_;
     if (Screen* current = CurrentScreen.Get()) current->SaveState();
     if (envelope.origin == CommandEvnelope::Origin::Target && envelope.allowTurnBack && onPlace &&
         puppeteer)
         puppeteer->TurnBack();
-    // A nested envelope (a Screen command) may have started this very request
-    // already; it is carried out once.
-    if (sceneNavigate && !NavigationInProgress) Navigator();
+    if (!nested && sceneNavigate) Navigator();
 }
 
 Data::StateTarget* Screenplay::RecordedEntry(const Data::ConfigTarget* subject) const {

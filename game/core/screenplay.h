@@ -98,6 +98,9 @@ public:
 
     // Whether a player is logged in with the broadcaster (the level-end picture).
     static bool (*IsUserLogged)();
+
+private:
+    int commandDepth_ = 0;  // envelopes being executed, a Screen command's inside another
 };
 
 }  // namespace Game

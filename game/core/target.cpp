@@ -103,7 +103,7 @@ const Engine::AudioClip* Target::GetSoundIfExistAndScreenIsPlace(
 
 void Target::CommandFromTargetBase(Type::Condition conditionNow) {
     Screenplay* sp = Screenplay::SI;
-    if (!sp) return;
+    if (!sp || !config) return;  // a target without its configuration stays inert
     Engine::Vector2 position = object().transform.localPosition.xy();
     CommandEvnelope envelope;
     envelope.origin = CommandEvnelope::Origin::Target;
@@ -112,15 +112,13 @@ void Target::CommandFromTargetBase(Type::Condition conditionNow) {
     envelope.coordinatesTeleport = position;
     envelope.conditionNow = conditionNow;
     envelope.directionPuppet = Type::Direction::None;
-    if (config) {
-        envelope.originName = config->name;
-        if (config->useTeleport) envelope.coordinatesTeleport = config->coordinatesTeleport;
-        envelope.commandLocal = config->commandLocal;
-        envelope.commandRemote = config->commandRemote;
-        envelope.voice = GetSoundIfExistAndScreenIsPlace(config->voiceStep, ModuleStep());
-        envelope.sound = GetSoundIfExistAndScreenIsPlace(config->soundStep, ModuleStep());
-        envelope.allowTurnBack = config->allowTurnBack;
-    }
+    envelope.originName = config->name;
+    if (config->useTeleport) envelope.coordinatesTeleport = config->coordinatesTeleport;
+    envelope.commandLocal = config->commandLocal;
+    envelope.commandRemote = config->commandRemote;
+    envelope.voice = GetSoundIfExistAndScreenIsPlace(config->voiceStep, ModuleStep());
+    envelope.sound = GetSoundIfExistAndScreenIsPlace(config->soundStep, ModuleStep());
+    envelope.allowTurnBack = config->allowTurnBack;
     sp->Command(envelope);
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/physics2d.h"
 #include "game/core/screenplay.h"
@@ -16,7 +18,9 @@ using Engine::Log;
 
 void PictureModule::Awake() {
     spriteRenderer = GetComponent<Engine::SpriteRenderer>();
-    collider2d = GetComponent<Engine::Collider2D>();
+    // The picture's outline; another kind of collider serves when there is none.
+    Engine::Collider2D* c = GetComponent<Engine::PolygonCollider2D>();
+    collider2d = c ? c : GetComponent<Engine::Collider2D>();
 }
 
 void PictureModule::Available(bool available) {
@@ -65,9 +69,10 @@ void ImageChanger::SetState(const Data::StateTarget& state) {
 }
 
 void ImageChanger::Step(bool) {
+    if (!config) return;  // reported at creation; inert
     int n = ImageCount();
     ++CurrentStep;
-    if (!config || config->mode == Type::Mode::Loop) {
+    if (config->mode == Type::Mode::Loop) {
         if (CurrentStep >= n) CurrentStep = 0;
         ShowImage();
         if (Silent()) return;
@@ -129,14 +134,16 @@ void AudioStepper::Speak() {
 void AudioStepper::AutoTrigger() { Speak(); }
 
 void AudioStepper::Step(bool) {
+    if (!config) return;  // reported at creation; inert
     int n = LineCount();
     ++CurrentStep;
-    if (!config || config->mode == Type::Mode::Loop) {
+    if (config->mode == Type::Mode::Loop) {
         // A step only chooses the line that the next automatic trigger speaks.
         if (CurrentStep >= n) CurrentStep = 0;
         return;
     }
-    if (CurrentStep >= n) CurrentStep = n - 1;
+    // With no lines at all the step stays at 0: nothing to speak, no negative step recorded.
+    if (CurrentStep >= n) CurrentStep = std::max(n - 1, 0);
     Speak();
 }
 
@@ -144,6 +151,7 @@ void AudioStepper::Step(bool) {
 
 void RemoteStepReceiver::Awake() {
     PictureModule::Awake();
+    target = GetComponentInParent<Target>();
     if (!config) Log::Warning("Config of RemoteStepReceiver '{0}' is undefined!", object().name);
     ShowImage();
 }
@@ -162,8 +170,8 @@ void RemoteStepReceiver::SetState(const Data::StateTarget& state) {
 }
 
 void RemoteStepReceiver::Step(bool) {
-    bool complete = config && CurrentStep == config->steps;
-    Command(complete ? Type::Condition::Finish : Type::Condition::Step);
+    if (!config) return;  // reported at creation; inert
+    Command(CurrentStep == config->steps ? Type::Condition::Finish : Type::Condition::Step);
 }
 
 }  // namespace Game::Module

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "engine/ref.h"
 #include "game/core/config.h"
 #include "game/module/picture_module.h"
+
+namespace Game {
+class Target;
+}
 
 namespace Game::Module {
 
@@ -13,6 +18,7 @@ public:
     static constexpr std::string_view kTypeName = "Game.Module.RemoteStepReceiver";
 
     const Data::ConfigRemoteStepReceiver* config = nullptr;  // authored
+    Engine::Ref<Target> target;  // the nearest target at or above
 
     template <typename F>
     static void Fields(F& f) {

@@ -63,7 +63,10 @@ void Track::OscilatePitch(float from, float to, float duration) {
     Engine::AudioSource* s = Source();
     if (!s || !s->isPlaying()) return;
     s->pitch = from;
-    Engine::Tweens::Pitch(*s, to, duration).SetEase(Engine::Ease::Linear);
+    // The sweep's start is fixed now, not read when it begins, so that an older
+    // tween still running on this source cannot move it.
+    Engine::Tweens::Value(*s, from, to, duration, [s](float pitch) { s->pitch = pitch; })
+        .SetEase(Engine::Ease::Linear);
 }
 
 void Track::KillOscilation(bool stop) {

@@ -257,6 +257,46 @@ TEST_F(CommandTest, ANestedNavigationHappensOnce) {
     EXPECT_EQ(screenplay->history.size(), 1u) << "one return address";
 }
 
+// A Screen command's envelope runs inside the one that stepped the painting:
+// both envelopes' requests count as one envelope's, the last one wins and is
+// carried out once, after every record ran.
+TEST_F(CommandTest, ALaterRequestReplacesANestedOne) {
+    Start({.levels = R"(["Level2", "Level1"])"});
+    ASSERT_EQ(CurrentName(), "Gallery");
+    CommandEvnelope envelope;
+    CommandLocal step;
+    step.command = Type::CommandLocal::Step;  // the painting's Screen -> Navigate Shed
+    step.subject = AssetNamed<Data::ConfigTarget>("Painting");
+    CommandLocal level;
+    level.command = Type::CommandLocal::Level;
+    envelope.commandLocal = {step, level};
+    auto* transition = Find<FakeTransition>();
+    transition->calls.clear();
+    LogCapture log;
+    screenplay->Command(envelope);
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeIn 0.5 0 False"}) << "one fade";
+    EXPECT_EQ(screenplay->State->LevelID(), 1) << "the level ended once";
+    Frames(40);
+    EXPECT_EQ(CurrentName(), "Yard");
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
+}
+
+TEST_F(CommandTest, ANestedEnvelopeWithoutNavigationKeepsTheOuterRequest) {
+    Start();
+    ASSERT_EQ(CurrentName(), "Yard");
+    CommandEvnelope envelope;
+    CommandLocal go;
+    go.screen = "Shed";
+    CommandLocal step;
+    step.command = Type::CommandLocal::Step;  // the fence's envelope has no commands
+    step.subject = AssetNamed<Data::ConfigTarget>("Fence");
+    envelope.commandLocal = {go, step};
+    screenplay->Command(envelope);
+    Frames(40);
+    EXPECT_EQ(CurrentName(), "Shed");
+}
+
 TEST_F(CommandTest, FinishingALevelSavesTheNextAndTheLastGoesHome) {
     Start({.director = true, .levels = R"(["Level2", "Level2"])"});
     auto* director = Find<FakeDirector>();

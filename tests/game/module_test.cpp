@@ -125,18 +125,48 @@ TEST_F(ModuleTest, RestoredStatesClampByModeAndSimpleCommandKeepsStepZero) {
     EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
 }
 
-TEST_F(ModuleTest, MissingConfigurationIsReported) {
+TEST_F(ModuleTest, MissingConfigurationIsReportedAndTheModuleStaysInert) {
+    Asset("ConfigTarget", "Counter", R"("commandLocal": [
+        {"condition": "Step", "command": "Create", "create": "Step"},
+        {"condition": "Finish", "command": "Create", "create": "Finish"}])");
     files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
         "children": [
           {"name": "A", "components": [{"type": "Target", "config": "Once"}],
-           "children": [{"name": "Bare", "components": [{"type": "ImageChanger"}]}]},
+           "children": [{"name": "Bare", "components": [{"type": "ImageChanger"}, {"type": "SpriteRenderer"},
+              {"type": "BoxCollider2D"}]}]},
           {"name": "B", "components": [{"type": "Target", "config": "Loop"}],
-           "children": [{"name": "M", "components": [{"type": "ImageChanger", "config": "Single"}]}]}]}]})");
+           "children": [{"name": "M", "components": [{"type": "ImageChanger", "config": "Single"}]}]},
+          {"name": "C", "components": [{"type": "Target", "config": "Plain"}],
+           "children": [{"name": "Mute", "components": [{"type": "AudioStepper"}]}]},
+          {"name": "D", "components": [{"type": "Target", "config": "Counter"}],
+           "children": [{"name": "Uncounted", "components": [{"type": "RemoteStepReceiver"},
+              {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"}]}]}]}]})");
     LogCapture log;
     Start();
     EXPECT_EQ(log.Warnings(),
               (std::vector<std::string>{"Config of ImageChanger 'Bare' is undefined!",
-                                        "Config of ImageChanger 'Single' contains less then 2 images!"}));
+                                        "Config of ImageChanger 'Single' contains less then 2 images!",
+                                        "Config of AudioStepper 'Mute' is undefined!",
+                                        "Config of RemoteStepReceiver 'Uncounted' is undefined!"}));
+    Reports();
+    for (const char* name : {"Once", "Plain", "Counter"}) {  // A, C and D by their configurations
+        ASSERT_NE(TargetNamed(name), nullptr) << name;
+        TargetNamed(name)->Step(true);
+        EXPECT_TRUE(Reports().empty()) << name << ": a module without its configuration reports nothing";
+    }
+    EXPECT_EQ(TargetNamed("Once")->targetBase->CurrentStep, 0);
+}
+
+TEST_F(ModuleTest, APictureModuleSwitchesItsOutlineRatherThanAnotherCollider) {
+    files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+        "children": [{"name": "Once", "components": [{"type": "Target", "config": "Once"}],
+           "children": [{"name": "Module", "components": [{"type": "ImageChanger", "config": "ThreeOnce"},
+              {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"},
+              {"type": "PolygonCollider2D", "points": [[0, 0], [1, 0], [0, 1]]}]}]}]}]})");
+    Start();
+    Module::ImageChanger* changer = Changer("Once");
+    ASSERT_NE(changer->collider2d.Get(), nullptr);
+    EXPECT_NE(dynamic_cast<Engine::PolygonCollider2D*>(changer->collider2d.Get()), nullptr);
 }
 
 }  // namespace
@@ -146,7 +176,8 @@ namespace {
 // A view with an audio stepper (automatic or pressed) and a step receiver.
 class StepperTest : public GameFixture {
 protected:
-    void Build(const std::string& mode, const std::string& trigger) {
+    void Build(const std::string& mode, const std::string& trigger,
+               const std::string& voice = R"(["line0", "line1"])") {
         files.Add("media/line0.wav", TinyWav());
         files.Add("media/line1.wav", TinyWav());
         files.Add("media/count0.png", "");
@@ -160,7 +191,7 @@ protected:
             {"condition": "Step", "command": "Create", "create": "Step"},
             {"condition": "Finish", "command": "Create", "create": "Finish"}])");
         Asset("ConfigAudioStepper", "Lines",
-              R"("mode": ")" + mode + R"(", "voice": ["line0", "line1"])");
+              R"("mode": ")" + mode + R"(", "voice": )" + voice);
         Asset("ConfigRemoteStepReceiver", "Three",
               R"("steps": 3, "image": ["count0", "count1"])");
         Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
@@ -192,6 +223,15 @@ TEST_F(StepperTest, OnceSpeaksTheNextLineAndThenRepeatsTheLast) {
     EXPECT_EQ(Voices(), std::vector<std::string>{"line1"}) << "the current line";
 }
 
+TEST_F(StepperTest, AStepperWithoutLinesSpeaksNothingAndStaysAtTheFirstStep) {
+    Build("Once", "Press", "[]");
+    Voices();
+    TargetNamed("Talker")->Step(false);
+    TargetNamed("Talker")->Step(false);
+    EXPECT_TRUE(Voices().empty());
+    EXPECT_EQ(TargetNamed("Talker")->targetBase->CurrentStep, 0);
+}
+
 TEST_F(StepperTest, LoopStepsSilentlyAndTheNextEntrySpeaksTheNewLine) {
     Build("Loop", "Auto");
     EXPECT_EQ(Voices(), std::vector<std::string>{"line0"}) << "spoken at entry";
@@ -220,7 +260,8 @@ TEST_F(StepperTest, AReceiverRestoresAtMostItsCountAndReportsCompleteness) {
         int saved, restored;
         std::string report;
     };
-    const Case cases[] = {{1, 1, "Add Step highlighted"}, {5, 3, "Add Finish highlighted"}};
+    const Case cases[] = {
+        {1, 1, "Add Step highlighted"}, {2, 2, "Add Step highlighted"}, {5, 3, "Add Finish highlighted"}};
     for (auto& c : cases) {
         receiver->SetState(Data::StateTarget("Counter", Type::Is::Yes, Type::Is::Yes, c.saved, ""));
         EXPECT_EQ(receiver->CurrentStep, c.restored);

@@ -150,6 +150,8 @@ TEST(RecordsTest, FreshRecordsHaveTheirDesignDefaults) {
     EXPECT_FALSE(target.useTeleport);
     EXPECT_TRUE(ConfigCollectible().cloaseInventoryAfterApply);
     EXPECT_EQ(ConfigPuppet().size, 1.0f);
+    EXPECT_EQ(ConfigInventory().slotDefaultColor, Engine::Color(0, 0, 0, 0)) << "zero, unlike a tint";
+    EXPECT_EQ(ConfigInventory().slotHighlightColor, Engine::Color(0, 0, 0, 0));
 
     CommandEvnelope envelope;
     EXPECT_EQ(envelope.origin, CommandEvnelope::Origin::Target);
@@ -158,33 +160,41 @@ TEST(RecordsTest, FreshRecordsHaveTheirDesignDefaults) {
     EXPECT_EQ(envelope.voice, nullptr);
 }
 
+// Every enumeration's names in value order (0, 1, ...): they drive the log's
+// text and the content's parsing alike.
+template <typename E>
+std::vector<std::string_view> NamesOf() {
+    const auto& names = Engine::EnumInfo<E>::names;
+    return {names.begin(), names.end()};
+}
+
 TEST(RecordsTest, EnumerationsHaveTheirValuesAndNames) {
-    struct Case {
-        int value;
-        std::string_view name, want;
-        int wantValue;
+    using Names = std::vector<std::string_view>;
+    const std::pair<Names, Names> cases[] = {
+        {NamesOf<Type::CommandLocal>(),
+         {"Navigate", "Overwrite", "Step", "Create", "Screen", "Reset", "Level", "Back"}},
+        {NamesOf<Type::CommandRemote>(), {"Overwrite", "Step", "Reset"}},
+        {NamesOf<Type::CommandSpecial>(), {"Navigate", "Level"}},
+        {NamesOf<Type::Overwrite>(), {"Undefined", "Available", "Interactive"}},
+        {NamesOf<Type::Condition>(), {"Step", "Finish", "Fail"}},
+        {NamesOf<Type::Trigger>(), {"Press", "Drop", "Auto", "None"}},
+        {NamesOf<Type::Mode>(), {"Once", "Loop"}},
+        {NamesOf<Type::Screen>(), {"Place", "View"}},
+        {NamesOf<Type::Is>(), {"Undefined", "Yes", "No"}},
+        {NamesOf<Type::Direction>(), {"None", "Left", "Right"}},
+        {NamesOf<Type::Mix>(),
+         {"Ambience", "Character", "Music", "Collectible", "Target", "MicroGame", "Voice", "Dashboard"}},
+        {NamesOf<Type::ButtonDashboard>(), {"Show", "Hide"}},
+        {NamesOf<CommandEvnelope::Origin>(), {"Target", "Collectible", "Waypoint"}},
+        {NamesOf<Navigate>(), {"Scene", "Level"}},
     };
-    const Case cases[] = {
-        {static_cast<int>(Type::CommandLocal::Back), Engine::EnumName(Type::CommandLocal::Back), "Back", 7},
-        {static_cast<int>(Type::CommandRemote::Reset), Engine::EnumName(Type::CommandRemote::Reset), "Reset", 2},
-        {static_cast<int>(Type::CommandSpecial::Level), Engine::EnumName(Type::CommandSpecial::Level), "Level", 1},
-        {static_cast<int>(Type::Overwrite::Interactive), Engine::EnumName(Type::Overwrite::Interactive), "Interactive", 2},
-        {static_cast<int>(Type::Condition::Fail), Engine::EnumName(Type::Condition::Fail), "Fail", 2},
-        {static_cast<int>(Type::Trigger::None), Engine::EnumName(Type::Trigger::None), "None", 3},
-        {static_cast<int>(Type::Mode::Loop), Engine::EnumName(Type::Mode::Loop), "Loop", 1},
-        {static_cast<int>(Type::Screen::View), Engine::EnumName(Type::Screen::View), "View", 1},
-        {static_cast<int>(Type::Is::No), Engine::EnumName(Type::Is::No), "No", 2},
-        {static_cast<int>(Type::Direction::Right), Engine::EnumName(Type::Direction::Right), "Right", 2},
-        {static_cast<int>(Type::Mix::Dashboard), Engine::EnumName(Type::Mix::Dashboard), "Dashboard", 7},
-        {static_cast<int>(Type::Mix::MicroGame), Engine::EnumName(Type::Mix::MicroGame), "MicroGame", 5},
-        {static_cast<int>(Type::ButtonDashboard::Hide), Engine::EnumName(Type::ButtonDashboard::Hide), "Hide", 1},
-        {static_cast<int>(CommandEvnelope::Origin::Waypoint), Engine::EnumName(CommandEvnelope::Origin::Waypoint), "Waypoint", 2},
-        {static_cast<int>(Navigate::Level), Engine::EnumName(Navigate::Level), "Level", 1},
-    };
-    for (auto& c : cases) {
-        EXPECT_EQ(c.name, c.want);
-        EXPECT_EQ(c.value, c.wantValue) << c.want;
-    }
+    for (auto& [names, want] : cases) EXPECT_EQ(names, want) << want.front();
+    // The names are the values' own: a value prints as its name.
+    EXPECT_EQ(static_cast<int>(Type::CommandLocal::Back), 7);
+    EXPECT_EQ(Engine::EnumName(Type::CommandLocal::Back), "Back");
+    EXPECT_EQ(static_cast<int>(Type::Mix::Dashboard), 7);
+    EXPECT_EQ(Engine::EnumName(Type::Mix::MicroGame), "MicroGame");
+    EXPECT_EQ(static_cast<int>(CommandEvnelope::Origin::Waypoint), 2);
     EXPECT_FALSE(IsYes(Type::Is::Undefined));
     EXPECT_FALSE(IsYes(Type::Is::No));
     EXPECT_TRUE(IsYes(Type::Is::Yes));

@@ -234,6 +234,15 @@ TEST_F(SpeakerTest, KillOscilationLeavesThePitchReachedOrStops) {
     EXPECT_EQ(Lines().back(), "Stop Speaker/MicroGame Theme");
 }
 
+TEST_F(SpeakerTest, ARepeatedSweepStartsAtItsOwnPitchWhileAnOlderOneRuns) {
+    speaker->Play(Mix::MicroGame, Clip("Theme"), true, 1, 1);
+    speaker->OscilatePitch(Mix::MicroGame, 0.5f, 1.5f, 1);
+    Frames(30);
+    speaker->OscilatePitch(Mix::MicroGame, 2, 3, 1);  // the older sweep is not cancelled
+    Frames(1);
+    EXPECT_NEAR(Source(Mix::MicroGame).pitch, 2 + 1.0f / 60, 1e-4);
+}
+
 TEST(SpeakerSetupTest, AMissingChannelIsReportedOnceAndIgnored) {
     auto content = MixerContent(false);
     ASSERT_TRUE(content);
