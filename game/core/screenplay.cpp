@@ -270,10 +270,15 @@ void Screenplay::CommandRemote(const CommandEvnelope& envelope) {
     if (!State) return;
     for (const Game::CommandRemote& c : envelope.commandRemote) {
         if (c.condition != envelope.conditionNow) continue;
-        std::string screenName = c.screen ? c.screen->assetName : std::string();
+        if (!c.screen || !c.subject) {
+            // Nothing to record it under: an entry named '' would only clutter the save.
+            Log::Warning("Remote command {0} has no screen or no subject; skipped", c.command);
+            continue;
+        }
+        std::string screenName = c.screen->assetName;
         auto state = State->LoadStateScreen(screenName);
         if (!state) state = std::make_shared<Data::StateScreen>(screenName, true);
-        std::string subject = c.subject ? c.subject->assetName : std::string();
+        std::string subject = c.subject->assetName;
         Data::StateTarget* entry = state->stateTarget.Find(subject);
         using Is = Type::Is;
         switch (c.command) {

@@ -188,6 +188,25 @@ TEST_F(CommandTest, ARemoteCommandOnTheCurrentScreenHasNoLastingEffect) {
     EXPECT_EQ(TargetNamed("Fence")->available, Type::Is::Yes);
 }
 
+TEST_F(CommandTest, ARemoteCommandWithoutScreenOrSubjectIsReportedAndRecordsNothing) {
+    Start();
+    CommandRemote noSubject;
+    noSubject.command = Type::CommandRemote::Step;
+    noSubject.screen = AssetNamed<Data::ConfigScreen>("Shed");
+    CommandRemote noScreen;
+    noScreen.command = Type::CommandRemote::Reset;
+    noScreen.subject = AssetNamed<Data::ConfigTarget>("Crate");
+    CommandEvnelope envelope;
+    envelope.commandRemote = {noSubject, noScreen};
+    LogCapture log;
+    screenplay->Command(envelope);
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
+                                  "Remote command Step has no screen or no subject; skipped",
+                                  "Remote command Reset has no screen or no subject; skipped"}));
+    EXPECT_EQ(Saved("Shed"), nullptr);
+    EXPECT_EQ(Saved(""), nullptr);
+}
+
 TEST_F(CommandTest, LocalOverwriteAndResetChangeRecordAndLiveTarget) {
     Start();
     ModuleOf("Fence")->CurrentStep = 2;
