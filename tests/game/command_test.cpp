@@ -339,6 +339,46 @@ TEST_F(CommandTest, FinishingALevelSavesTheNextAndTheLastGoesHome) {
                                         "TrackLevel 2 12.5", "NavigateToHome"}));
 }
 
+TEST_F(CommandTest, ALevelEndFadesByTheLevelTimesAndPreparesTheNextLevel) {
+    Asset("ConfigScreen", "Gallery",
+          R"("screen": "View", "transitionInDurationLevel": 1.5, "transitionInDelayLevel": 0.25)");
+    Asset("ConfigLevel", "Level1",
+          R"("start": "Yard", "coordinatesCharacter": [-2, -1], "collectibles": ["Key"])");
+    auto logged = Game::Screenplay::IsUserLogged;
+    for (bool player : {false, true}) {
+        SCOPED_TRACE(player ? "logged in" : "not logged in");
+        Game::Screenplay::IsUserLogged = player ? +[] { return true; } : +[] { return false; };
+        Start({.levels = R"(["Level2", "Level1"])"});
+        screenplay->history.emplace_back("Gallery", Vector2(1, 1), Type::Direction::Left);
+        auto* transition = Find<FakeTransition>();
+        transition->calls.clear();
+        auto* inventory = Find<FakeInventory>();
+        inventory->calls.clear();
+        Click({3, 0});  // Finale: Level
+        EXPECT_EQ(transition->calls,
+                  std::vector<std::string>{player ? "FadeIn 1.5 0.25 True" : "FadeIn 1.5 0.25 False"});
+        EXPECT_TRUE(screenplay->history.empty()) << "a new level starts without history";
+        EXPECT_EQ(screenplay->Teleport.coordinates, Vector2(-2, -1));
+        EXPECT_EQ(inventory->calls, (std::vector<std::string>{"Empty", "Add Key"}));
+        Frames(120);
+        EXPECT_EQ(CurrentName(), "Yard");
+    }
+    Game::Screenplay::IsUserLogged = logged;
+}
+
+TEST_F(CommandTest, OfSeveralNavigationsTheLastWinsAndEachPushesItsAddress) {
+    Asset("ConfigTarget", "ShedDoor", R"("commandLocal": [
+        {"condition": "Step", "command": "Navigate", "screen": "Gallery"},
+        {"condition": "Step", "command": "Navigate", "screen": "Shed"}])");
+    Start();
+    Click({7, 0});
+    ASSERT_EQ(screenplay->history.size(), 2u);
+    EXPECT_EQ(screenplay->history[0].scene, "Yard");
+    EXPECT_EQ(screenplay->history[1].scene, "Yard");
+    Frames(40);
+    EXPECT_EQ(CurrentName(), "Shed");
+}
+
 TEST_F(CommandTest, BackWithAnEmptyHistoryLeavesNoRequest) {
     Start();
     CommandEvnelope envelope;
