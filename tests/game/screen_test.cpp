@@ -226,6 +226,50 @@ TEST_F(ScreenTest, TheEditorNamesShowConfigurationAndKind) {
 
 namespace {
 
+TEST_F(ScreenTest, EnteringAViewSetsItsDashboardAndPlaysItsEntrySounds) {
+    files.Add("media/hello.wav", TinyWav());
+    files.Add("media/chime.wav", TinyWav());
+    struct Case {
+        const char* config;
+        std::vector<std::string> back, inventory, voice, fx;
+    };
+    const Case cases[] = {
+        {R"("screen": "View", "ButtonBack": false, "Inventory": false, "voiceEnter": "hello",
+            "soundFx": "chime")",
+         {"Hide True"}, {"Invisible"},
+         {"Play Speaker/Voice hello loop=False volume=1 pitch=1"},
+         {"OneShot Speaker/Target chime volume=1 pitch=1"}},
+        {R"("screen": "View")", {}, {"Visible"}, {}, {}},
+        {R"("screen": "Place", "ButtonBack": false)", {}, {"Visible"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        Asset("ConfigScreen", "Hall", c.config);
+        files.Add("scenes/Hall.json",
+                  R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Hall"}],
+                      "children": [{"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
+        Start({}, false);
+        auto* inventory = Find<FakeInventory>();
+        inventory->calls.clear();
+        screenplay->Init(1);
+        Frames(1);
+        ASSERT_EQ(CurrentName(), "Hall");
+        EXPECT_EQ(Find<FakeButtonBack>()->calls, c.back);
+        std::vector<std::string> visibility;
+        for (auto& call : inventory->calls)
+            if (call == "Visible" || call == "Invisible") visibility.push_back(call);
+        EXPECT_EQ(visibility, c.inventory);
+        auto started = [&](const char* source) {  // the tiny clips also end at once
+            std::vector<std::string> out;
+            for (auto& line : Engine::Audio::Of(*world).Lines(source))
+                if (line.rfind("End ", 0) != 0) out.push_back(line);
+            return out;
+        };
+        EXPECT_EQ(started("Speaker/Voice"), c.voice);
+        EXPECT_EQ(started("Speaker/Target"), c.fx);
+    }
+}
+
 TEST_F(ScreenTest, TheSameAmbienceRunsOnAndNoAmbienceSilencesIt) {
     files.Add("media/wind.wav", TinyWav());
     Asset("ConfigScreen", "Hall", R"("screen": "View", "soundAmbience": "wind")");
