@@ -104,7 +104,8 @@ bool Screenplay::AddToInventory(const Data::ConfigCollectible* item) {
 }
 
 void Screenplay::RemoveFromInventory() {
-    if (IInventory* inventory = Inventory.Get()) inventory->Remove(DragCollectibleConfig);
+    if (IInventory* inventory = Inventory.Get(); inventory && DragCollectibleConfig)
+        inventory->Remove(DragCollectibleConfig);
     DropTargetConfig = nullptr;
     DragCollectibleConfig = nullptr;
     // DropTargetReference stays for DropCollectibleOnTarget, which follows.
@@ -117,7 +118,8 @@ void Screenplay::DropCollectibleOnTarget(const Data::ConfigCollectible* item) {
 }
 
 void Screenplay::MergeInInventory() {
-    if (IInventory* inventory = Inventory.Get())
+    // Both registers are set by a drag that ended on another item; nothing else merges.
+    if (IInventory* inventory = Inventory.Get(); inventory && DragCollectibleConfig && DropCollectibleConfig)
         inventory->Merge(DragCollectibleConfig, DropCollectibleConfig);
     DragCollectibleConfig = nullptr;
     DropCollectibleConfig = nullptr;

@@ -344,6 +344,12 @@ TEST_F(ScreenplayTest, DragAndDropRegisters) {
     EXPECT_EQ(inventory->calls.back(), "Merge Rope into Lamp");
     EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
     EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+
+    // With empty registers (a second call, say) the inventory is not asked.
+    size_t calls = inventory->calls.size();
+    screenplay->RemoveFromInventory();
+    screenplay->MergeInInventory();
+    EXPECT_EQ(inventory->calls.size(), calls);
 }
 
 TEST_F(ScreenplayTest, TheScreenplayForgetsItselfWithTheGameScene) {
