@@ -12,12 +12,12 @@
 
 namespace Tamvoro::Network {
 
-Engine::Ref<Token> RestAPI::tokenService;
-Engine::Ref<AppConfig> RestAPI::appConfigService;
-Engine::Ref<ServerStatus> RestAPI::serverStatusService;
-Engine::Ref<AppState> RestAPI::appStateService;
-Engine::Ref<Ranking> RestAPI::rankingService;
-Engine::Ref<Metric> RestAPI::metricService;
+ServiceRef<Token> RestAPI::tokenService;
+ServiceRef<AppConfig> RestAPI::appConfigService;
+ServiceRef<ServerStatus> RestAPI::serverStatusService;
+ServiceRef<AppState> RestAPI::appStateService;
+ServiceRef<Ranking> RestAPI::rankingService;
+ServiceRef<Metric> RestAPI::metricService;
 
 RestAPI::TargetServer RestAPI::ServerMobile = RestAPI::TargetServer::PRODUCTION;
 RestAPI::TargetServer RestAPI::ServerWebGL = RestAPI::TargetServer::PRODUCTION;
@@ -148,7 +148,12 @@ void RestAPI::ResetConnectionState() {
 
 // ---- life
 
-void RestAPI::Awake() { alive.push_back(this); }
+// Registered when made, not when awoken: the host (and anyone subscribing in
+// Awake) may run before this component does.
+RestAPI::RestAPI() {
+    std::erase_if(alive, [](const Engine::Ref<RestAPI>& r) { return !r; });
+    alive.push_back(this);
+}
 
 void RestAPI::OnDestroy() {
     std::erase_if(alive, [this](const Engine::Ref<RestAPI>& r) { return !r || r.Get() == this; });

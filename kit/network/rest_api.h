@@ -50,6 +50,37 @@ public:
     static bool ReadOverride(const std::string& jsonText, RestSettings& out, std::string& error);
 };
 
+// A static service reference of the REST client. When the service is absent (no
+// valid UUID, network services off, the host gone) `->` reaches a stand-in that
+// is on no object: its operations write their "disabled" line when network
+// services are off and otherwise do nothing, so callers need no null checks.
+//   RestAPI::tokenService->CreateToken(RestAPI::Uuid());   // safe either way
+//   if (RestAPI::tokenService) ...                          // present?
+template <typename T>
+class ServiceRef {
+public:
+    ServiceRef& operator=(T* service) {
+        ref_ = service;
+        return *this;
+    }
+    T* Get() const { return ref_.Get(); }  // null when absent
+    explicit operator bool() const { return ref_.Get() != nullptr; }
+    T* operator->() const {
+        T* service = ref_.Get();
+        return service ? service : &StandIn();
+    }
+    void Reset() { ref_.Reset(); }
+
+    static bool IsStandIn(const T& service) { return &service == &StandIn(); }
+
+private:
+    static T& StandIn() {
+        static T standIn;
+        return standIn;
+    }
+    Engine::Ref<T> ref_;
+};
+
 class RestAPI : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.RestAPI";
@@ -72,12 +103,12 @@ public:
     }
 
     // ---- the services, made by AddServices
-    static Engine::Ref<Network::Token> tokenService;
-    static Engine::Ref<Network::AppConfig> appConfigService;
-    static Engine::Ref<Network::ServerStatus> serverStatusService;
-    static Engine::Ref<Network::AppState> appStateService;
-    static Engine::Ref<Network::Ranking> rankingService;
-    static Engine::Ref<Network::Metric> metricService;
+    static ServiceRef<Network::Token> tokenService;
+    static ServiceRef<Network::AppConfig> appConfigService;
+    static ServiceRef<Network::ServerStatus> serverStatusService;
+    static ServiceRef<Network::AppState> appStateService;
+    static ServiceRef<Network::Ranking> rankingService;
+    static ServiceRef<Network::Metric> metricService;
 
     // ---- connection state, for the whole run
     static TargetServer ServerMobile;
@@ -99,10 +130,12 @@ public:
     void Init();
     void AddServices();
 
-    void Awake() override;
+    RestAPI();
     void OnDestroy() override;
 
-    // The first REST client alive (what the REST hubs attach to).
+    // The first REST client alive (what the REST hubs attach to). A client counts
+    // from its creation, so the hubs find it before it has awoken, whatever the
+    // order of the components around it.
     static RestAPI* Live();
     // Back to the state of a fresh start (harness runs and tests).
     static void ResetConnectionState();

@@ -55,10 +55,12 @@ void Publish(const ::Platform::HttpResult& result, const char* operation,
 
 // Starts the routine of one call on `service`: POST, wait, publish. The request
 // handle lives in the routine's steps, so it is released when the routine ends,
-// is stopped, or its component goes.
-template <typename Family, typename Hub, typename Fill>
-void Exchange(Engine::Component& service, const std::string& serviceName, const char* operation,
+// is stopped, or its component goes. The stand-in of an absent service sends
+// and publishes nothing.
+template <typename Family, typename Hub, typename Service, typename Fill>
+void Exchange(Service& service, const std::string& serviceName, const char* operation,
               std::string requestText, Fill fill, const char* networkErrorText = "Network error") {
+    if (ServiceRef<Service>::IsStandIn(service)) return;
     std::string url = Engine::Format(RestAPI::Url(), serviceName);
     auto request = std::make_shared<std::shared_ptr<::Platform::HttpRequest>>();
     service.StartRoutine(

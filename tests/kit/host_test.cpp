@@ -52,6 +52,35 @@ TEST_F(HostTest, HomeSetUpFixesPlatformStartsRestAndSendsHomeOpen) {
     EXPECT_TRUE(log.Warnings().empty());
 }
 
+TEST_F(HostTest, InitAndTheRestHubsWorkWhateverTheOrderOfComponents) {
+    struct Case {
+        const char* layout;
+        std::vector<std::string> seen;  // what the probe got
+    };
+    const Case cases[] = {
+        {"RestAPI InitProbe Kiboo", {"OK token="}},
+        {"InitProbe Kiboo RestAPI", {"OK token="}},  // host and subscriber before the client
+        {"Kiboo RestAPI", {}},
+        {"Kiboo InitProbe RestAPI", {}},  // subscribes after INIT went out
+        {"InitProbe | Kiboo RestAPI", {"OK token="}},  // a subscriber on an earlier object
+        {"InitProbe | RestAPI Kiboo", {"OK token="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        KitTest::InitProbe::seen.clear();
+        LogCapture log;
+        Start({.layout = c.layout});
+        EXPECT_EQ(KitTest::InitProbe::seen, c.seen);
+        EXPECT_TRUE(log.Warnings().empty());
+        ASSERT_TRUE(Kiboo::instance);
+        EXPECT_NE(Kiboo::instance->GetComponent<Network::Events::RestAPIEvent>(), nullptr);
+        EXPECT_TRUE(RestAPI::tokenService && RestAPI::metricService);
+        world.reset();
+        Kiboo::ResetForNewRun();
+        RestAPI::ResetConnectionState();
+    }
+}
+
 TEST_F(HostTest, ASecondHomeLoadSendsHomeOpenAgainAndKeepsOneHostWithItsState) {
     Start();
     RestAPI::SetToken("tok");
@@ -230,6 +259,72 @@ TEST_F(HostTest, TheBrowserStartKeepsTheServerOnAnUnknownAnswerAndSurvivesABadCo
         EXPECT_EQ(RestAPI::ServerWebGL, RestAPI::TargetServer::PRODUCTION);
         EXPECT_EQ(RestAPI::UserLogged, c.logged);
         EXPECT_EQ(RestAPI::SessionTicket, 0);
+        world.reset();
+    }
+}
+
+TEST_F(HostTest, TheBrowserStartKeepsThePreviousServerChoiceOnAnUnknownAnswer) {
+    using TS = RestAPI::TargetServer;
+    struct Case {
+        TS before;
+        const char* answer;
+        TS after;
+    };
+    const Case cases[] = {
+        {TS::TEST, "STAGING", TS::TEST},         {TS::TEST, "production", TS::TEST},
+        {TS::TEST, "", TS::TEST},                {TS::TEST, "PRODUCTION", TS::PRODUCTION},
+        {TS::PRODUCTION, "test", TS::PRODUCTION}, {TS::PRODUCTION, "TEST", TS::TEST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Kiboo::ResetForNewRun();
+        RestAPI::ResetConnectionState();
+        RestAPI::ServerWebGL = c.before;
+        page.embedded = true;
+        page.server = c.answer;
+        Start({.platform = "WEBGL"});
+        EXPECT_EQ(RestAPI::ServerWebGL, c.after);
+        world.reset();
+    }
+}
+
+TEST_F(HostTest, TheStartupObjectMutesSoundFromABooleanText) {
+    Start();
+    world->LoadScene("0 Startup");
+    Frames(1);
+    ASSERT_NE(world->FindFirst<KibooStartup>(), nullptr);
+    struct Case {
+        const char* text;
+        float volumeAfter;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"True", 0, {"Integrative Container -> Unity: SoundMute( 0 )"}},
+        {"false", 1, {"Integrative Container -> Unity: SoundMute( 1 )"}},
+        {"yes", 1, {}},  // not a boolean: unchanged, nothing written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        Platform::Page::SoundMute(c.text);  // the page's call lands on the startup object
+        EXPECT_EQ(Platform::MasterVolume::Get(), c.volumeAfter);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Info), c.lines);
+    }
+}
+
+TEST_F(HostTest, AStartupObjectOutsideTheStartupSceneTellsThePageNothing) {
+    for (bool embedded : {false, true}) {
+        SCOPED_TRACE(embedded ? "browser" : "elsewhere");
+        Kiboo::ResetForNewRun();
+        page.embedded = embedded;
+        page.calls.clear();
+        LogCapture log;
+        Start({.layout = "RestAPI Kiboo | KibooStartup"});  // in the home scene, build index 1
+        auto* startup = world->FindFirst<KibooStartup>();
+        ASSERT_NE(startup, nullptr);
+        EXPECT_EQ(startup->sceneIndex, 1);
+        EXPECT_TRUE(page.calls.empty());
+        EXPECT_EQ(log.Count("UnityAppReady"), 0);
         world.reset();
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct HomeSetup {
     std::string uuid = kUuid;
     std::string serverMobile = "TEST";
     bool restApi = true;
+    // The home scene's objects, "|" between objects, components in order; the
+    // object with the host is named "Kiboo".
+    std::string layout = "RestAPI InitProbe Kiboo";
 };
 
 class KitFixture : public testing::Test {
@@ -89,14 +93,39 @@ protected:
     }
 
     std::string HomeScene(const HomeSetup& s) const {
-        std::string components;
-        if (s.restApi)
-            components += R"({"type": "RestAPI", "serverMobileEditor": ")" + s.serverMobile +
-                          R"(", "uuidEditor": ")" + s.uuid + R"(", "settings": "Rest"}, )";
-        if (s.restApi) components += R"({"type": "InitProbe"}, )";
-        components += R"({"type": "Kiboo", "platformEditor": ")" + s.platform +
-                      R"(", "networkServicesEditor": ")" + s.network + R"("})";
-        return R"({"objects": [{"name": "Kiboo", "components": [)" + components + "]}]}";
+        std::string objects;
+        std::istringstream layout(s.layout);
+        std::string word, components, name = "Other";
+        auto endObject = [&] {
+            if (!objects.empty()) objects += ", ";
+            objects += R"({"name": ")" + name + R"(", "components": [)" + components + "]}";
+            components.clear();
+            name = "Other";
+        };
+        while (layout >> word) {
+            if (word == "|") {
+                endObject();
+                continue;
+            }
+            std::string component;
+            if (word == "RestAPI" && s.restApi)
+                component = R"({"type": "RestAPI", "serverMobileEditor": ")" + s.serverMobile +
+                            R"(", "uuidEditor": ")" + s.uuid + R"(", "settings": "Rest"})";
+            else if (word == "InitProbe" && s.restApi)
+                component = R"({"type": "InitProbe"})";
+            else if (word == "KibooStartup")
+                component = R"({"type": "KibooStartup", "verbose": true})";
+            else if (word == "Kiboo") {
+                component = R"({"type": "Kiboo", "platformEditor": ")" + s.platform +
+                            R"(", "networkServicesEditor": ")" + s.network + R"("})";
+                name = "Kiboo";
+            }
+            if (component.empty()) continue;
+            if (!components.empty()) components += ", ";
+            components += component;
+        }
+        endObject();
+        return R"({"objects": [)" + objects + "]}";
     }
 
     // Builds the pack and loads the home scene (build index 1).

@@ -145,11 +145,9 @@ TEST_F(RestTest, EveryOperationPostsItsEnvelopeToItsServiceOnTheChosenHost) {
     }
 }
 
-TEST_F(RestTest, DisabledNetworkServicesSendAndPublishNothing) {
-    Start();
-    listener.SubscribeAll();
-    Kiboo::NetworkServices = Kiboo::NetworkServicesStatus::DISABLED;
-    const std::vector<std::string> messages = {
+// The error line of each operation in AllOperations() when network services are off.
+const std::vector<std::string>& DisabledMessages() {
+    static const std::vector<std::string> messages = {
         "CreateToken error, Server communication is disabled!",
         "GetStatus error, Server communication is disabled!",
         "KillToken error, Server communication is disabled!",
@@ -165,12 +163,55 @@ TEST_F(RestTest, DisabledNetworkServicesSendAndPublishNothing) {
         "IncrementCounter error, network services disabled!",
         "GetRanking error, network services disabled!",
         "SaveRank error, network services disabled!"};
+    return messages;
+}
+
+TEST_F(RestTest, DisabledNetworkServicesSendAndPublishNothing) {
+    Start();
+    listener.SubscribeAll();
+    Kiboo::NetworkServices = Kiboo::NetworkServicesStatus::DISABLED;
     LogCapture log;
     for (auto& op : AllOperations()) op.call();
     Frames(2);
-    EXPECT_EQ(log.Texts(Engine::LogLevel::Error), messages);
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error), DisabledMessages());
     EXPECT_TRUE(http.Requests().empty());
     EXPECT_TRUE(listener.seen.empty());
+}
+
+TEST_F(RestTest, OperationsOnAbsentServicesSendAndPublishNothing) {
+    struct Case {
+        const char* name;
+        KitTest::HomeSetup setup;
+        bool destroyHost;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"invalid UUID", {.uuid = "not-a-uuid"}, false, {}},
+        {"network services off from the start", {.network = "DISABLED"}, false, DisabledMessages()},
+        {"host destroyed", {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.setup);
+        listener.seen.clear();
+        listener.SubscribeAll();
+        if (c.destroyHost) {
+            world->Destroy(Kiboo::instance->object());
+            Frames(1);
+        }
+        ASSERT_FALSE(RestAPI::tokenService || RestAPI::appConfigService || RestAPI::serverStatusService ||
+                     RestAPI::appStateService || RestAPI::rankingService || RestAPI::metricService);
+        LogCapture log;
+        for (auto& op : AllOperations()) op.call();
+        Frames(2);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Error), c.errors);
+        EXPECT_TRUE(log.Warnings().empty());
+        EXPECT_TRUE(http.Requests().empty());
+        EXPECT_TRUE(listener.seen.empty());
+        world.reset();
+        Kiboo::ResetForNewRun();
+        RestAPI::ResetConnectionState();
+    }
 }
 
 TEST_F(RestTest, TheUrlFollowsPlatformAndServer) {
