@@ -7,23 +7,50 @@
 
 #include "platform/host_page.h"
 
+// Installs the module's side of the bridge: Module.SoundMute(text) and
+// Module.ContestFormClosed() for the page (web/host-bridge.js, which delivers
+// them between frames), and the helper through which the game calls the page.
+EM_JS(void, kiboo_install_calls, (char* buffer, int size), {
+    // Calls the page's function `name`. An error of the page is reported and
+    // answered with `fallback`; the game's own aborts and exits pass on.
+    Module.kibooCallPage = function(name, args, fallback) {
+        var f = typeof window !== "undefined" ? window[name] : undefined;
+        if (typeof f !== "function") return fallback;
+        try {
+            return f.apply(window, args);
+        } catch (e) {
+            if (e === "unwind" || e instanceof WebAssembly.RuntimeError ||
+                (typeof ExitStatus === "function" && e instanceof ExitStatus))
+                throw e;
+            console.warn(e);
+            return fallback;
+        }
+    };
+    Module.SoundMute = function(value) {
+        var bytes = new TextEncoder().encode(String(value));
+        // Too long, or holding a NUL, it cannot be "true" or "false": nothing changes.
+        if (bytes.length >= size || bytes.indexOf(0) >= 0) return;
+        HEAPU8.set(bytes, buffer);
+        HEAPU8[buffer + bytes.length] = 0;
+        Module._SoundMute(buffer);
+    };
+    Module.ContestFormClosed = function() { Module._ContestFormClosed(); };
+    if (typeof window !== "undefined" && typeof window.KibooBridgeReady === "function")
+        window.KibooBridgeReady(Module);
+});
+
 // Game -> page.
 EM_JS(void, kiboo_call_void, (int which, int arg), {
     var names = ["UnityAppReady", "ShowContestForm"];
-    var f = typeof window !== "undefined" ? window[names[which]] : undefined;
-    if (typeof f !== "function") return;
-    try { if (which === 1) f(arg); else f(); } catch (e) { console.warn(e); }
+    Module.kibooCallPage(names[which], which === 1 ? [arg] : [], undefined);
 });
 
 // Game -> page and back: first the answer's length in bytes, then a copy into memory.
 EM_JS(int, kiboo_answer_length, (int which), {
     var names = ["GetToken", "GetTargetServer", "GetAppConfig"];
-    var f = typeof window !== "undefined" ? window[names[which]] : undefined;
+    var v = Module.kibooCallPage(names[which], [], "");
     var text = "";
-    if (typeof f === "function") {
-        try { var v = f(); text = v === undefined || v === null ? "" : String(v); }
-        catch (e) { console.warn(e); }
-    }
+    try { text = v === undefined || v === null ? "" : String(v); } catch (e) { console.warn(e); }
     Module.kibooAnswer = new TextEncoder().encode(text);
     return Module.kibooAnswer.length;
 });
@@ -31,20 +58,6 @@ EM_JS(int, kiboo_answer_length, (int which), {
 EM_JS(void, kiboo_answer_copy, (char* out, int size), {
     if (Module.kibooAnswer) HEAPU8.set(Module.kibooAnswer.subarray(0, size), out);
     Module.kibooAnswer = null;
-});
-
-// Page -> game: the page calls Module.kibooSoundMute(text) and Module.kibooContestFormClosed().
-EM_JS(void, kiboo_install_calls, (char* buffer, int size), {
-    Module.kibooSoundMute = function(value) {
-        var bytes = new TextEncoder().encode(String(value));
-        var n = Math.min(bytes.length, size - 1);
-        HEAPU8.set(bytes.subarray(0, n), buffer);
-        HEAPU8[buffer + n] = 0;
-        Module._SoundMute(buffer);
-    };
-    Module.kibooContestFormClosed = function() { Module._ContestFormClosed(); };
-    if (typeof window !== "undefined" && typeof window.KibooBridgeReady === "function")
-        window.KibooBridgeReady(Module);
 });
 
 extern "C" {

@@ -42,7 +42,10 @@ protected:
         attr.userData = &t;
         attr.onsuccess = &FetchClient::Done;
         attr.onerror = &FetchClient::Done;
-        t.fetch = emscripten_fetch(&attr, url.c_str());
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
+        // A fetch that fails at once (no URL, a request the browser refuses) has
+        // already run Done, which closed it and dropped the entry: look again.
+        if (auto it = transfers_.find(id); it != transfers_.end()) it->second.fetch = fetch;
     }
 
     void Cancel(uint64_t id) override {
