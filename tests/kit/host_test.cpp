@@ -154,12 +154,23 @@ TEST_F(HostTest, SoundMuteReadsABooleanTextInAnyCase) {
         {"yes", 0, {}},  // not a boolean: unchanged, nothing written
         {"", 0, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        LogCapture log;
-        Platform::Page::SoundMute(c.text);  // the page's call lands on the host
-        EXPECT_EQ(Platform::MasterVolume::Get(), c.volumeAfter);
-        EXPECT_EQ(log.Texts(Engine::LogLevel::Info), c.lines);
+    // The page's call lands on the host, then on the startup object while its scene is shown.
+    for (const char* receiver : {"host", "startup object"}) {
+        SCOPED_TRACE(receiver);
+        if (receiver == std::string("startup object")) {
+            Kiboo::verbose = false;  // what is written comes from the startup object
+            world->LoadScene("0 Startup");
+            Frames(1);
+            ASSERT_NE(world->FindFirst<KibooStartup>(), nullptr);
+        }
+        Platform::MasterVolume::Set(1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            LogCapture log;
+            Platform::Page::SoundMute(c.text);
+            EXPECT_EQ(Platform::MasterVolume::Get(), c.volumeAfter);
+            EXPECT_EQ(log.Texts(Engine::LogLevel::Info), c.lines);
+        }
     }
 }
 
@@ -285,30 +296,6 @@ TEST_F(HostTest, TheBrowserStartKeepsThePreviousServerChoiceOnAnUnknownAnswer) {
         Start({.platform = "WEBGL"});
         EXPECT_EQ(RestAPI::ServerWebGL, c.after);
         world.reset();
-    }
-}
-
-TEST_F(HostTest, TheStartupObjectMutesSoundFromABooleanText) {
-    Start();
-    world->LoadScene("0 Startup");
-    Frames(1);
-    ASSERT_NE(world->FindFirst<KibooStartup>(), nullptr);
-    struct Case {
-        const char* text;
-        float volumeAfter;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {"True", 0, {"Integrative Container -> Unity: SoundMute( 0 )"}},
-        {"false", 1, {"Integrative Container -> Unity: SoundMute( 1 )"}},
-        {"yes", 1, {}},  // not a boolean: unchanged, nothing written
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        LogCapture log;
-        Platform::Page::SoundMute(c.text);  // the page's call lands on the startup object
-        EXPECT_EQ(Platform::MasterVolume::Get(), c.volumeAfter);
-        EXPECT_EQ(log.Texts(Engine::LogLevel::Info), c.lines);
     }
 }
 
