@@ -339,8 +339,8 @@ def main():
         store.add_user(a.add_user, password)
         print("player %s stored" % a.add_user)
         return
-    for spec in a.app or [DEFAULT_APP + ":Development"]:
-        uuid, _, name = spec.partition(":")
+    for app in a.app or [DEFAULT_APP + ":Development"]:
+        uuid, _, name = app.partition(":")
         store.add_app(uuid.strip("{}").lower(), name or "Application")
 
     cert, key = ensure_certificate(a.data)
