@@ -160,6 +160,27 @@ TEST_F(CommandTest, RemoteStepsAddUpOnVisitedAndUnvisitedScreens) {
     EXPECT_TRUE(shed->partial);
     EXPECT_EQ(shed->stateTarget.Find("Crate")->step, 2);
     EXPECT_EQ(shed->stateTarget.Find("Crate")->available, Type::Is::Undefined);
+    EXPECT_EQ(shed->stateTarget.Find("Crate")->interactive, Type::Is::Undefined);
+    EXPECT_FALSE(shed->stateTarget.Find("Crate")->stateCustom) << "none, not an empty text";
+
+    // Overwrites on entries not yet recorded leave the other flag unrecorded.
+    CommandRemote lock = step;
+    lock.command = Type::CommandRemote::Overwrite;
+    lock.property = Type::Overwrite::Interactive;
+    lock.value = Type::Is::No;
+    lock.subject = AssetNamed<Data::ConfigTarget>("Exit");
+    CommandRemote hide = lock;
+    hide.property = Type::Overwrite::Available;
+    hide.subject = AssetNamed<Data::ConfigTarget>("ShedDoor");
+    envelope.commandRemote = {lock, hide};
+    screenplay->Command(envelope);
+    const Data::StateTarget* exit = shed->stateTarget.Find("Exit");
+    const Data::StateTarget* door = shed->stateTarget.Find("ShedDoor");
+    ASSERT_TRUE(exit && door);
+    EXPECT_EQ(std::make_tuple(exit->available, exit->interactive, exit->step),
+              std::make_tuple(Type::Is::Undefined, Type::Is::No, 0));
+    EXPECT_EQ(std::make_tuple(door->available, door->interactive, door->step),
+              std::make_tuple(Type::Is::No, Type::Is::Undefined, 0));
 
     // A visited screen (here the current one, without the re-record that
     // Command does afterwards): the recorded step grows by two, in place.
