@@ -13,6 +13,7 @@
 #include "engine/physics2d.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "game/core/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/register.h"
@@ -349,6 +350,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
             Engine::Scene& s = world.CreateScene("check");
             content->BuildScene(scene, s);
         }
+        Game::CheckSceneReferences(content->assets(), content->BuildScenes());
         size_t problems = capture.Warnings().size() + capture.Texts(Engine::LogLevel::Error).size();
         Log::Info("Checked {0} assets and {1} scenes: {2} problems", loaded,
                   content->BuildScenes().size(), problems);

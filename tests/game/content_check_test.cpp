@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/content.h"
+#include "engine/log.h"
+#include "game/core/content_check.h"
+
+namespace {
+
+// Scene names held as text: each one outside the build list is reported once,
+// with the asset's file and the field.
+TEST(ContentCheckTest, SceneNamesOutsideTheBuildListAreReported) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Game", "Yard", "Shed"]})");
+    files.Add("assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Yard"})");
+    files.Add("assets/Level2.json", R"({"type": "ConfigLevel", "name": "Level2", "start": "Attic"})");
+    files.Add("assets/Door.json", R"({"type": "ConfigTarget", "name": "Door", "commandLocal": [
+        {"command": "Create"},
+        {"command": "Navigate", "screen": "Shed"},
+        {"command": "Navigate", "screen": "Cellar"}]})");
+    files.Add("assets/Gallery.json", R"({"type": "ConfigScreen", "name": "Gallery", "commandLocal": [
+        {"command": "Navigate"}]})");
+    files.Add("assets/Ticket.json", R"({"type": "ConfigCollectible", "name": "Ticket", "commandSpecial": [
+        {"command": "Level"}, {"command": "Navigate", "screen": "Moon"}]})");
+    files.Add("assets/Gate.json", R"({"type": "ConfigWaypoint", "name": "Gate", "commandSpecial": [
+        {"command": "Navigate", "screen": "Yard"}]})");
+    auto content = Engine::Content::FromMemory(files);
+    ASSERT_TRUE(content);
+    Engine::LogCapture log;
+    int problems = Game::CheckSceneReferences(content->assets(), content->BuildScenes());
+    EXPECT_EQ(problems, 4);
+    std::vector<std::string> warnings = log.Warnings();
+    std::sort(warnings.begin(), warnings.end());  // the store's order is not the point
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "assets/Door.json: commandLocal[2].screen names the scene 'Cellar', which is not in the build list",
+                  "assets/Gallery.json: commandLocal[0].screen names the scene '', which is not in the build list",
+                  "assets/Level2.json: start names the scene 'Attic', which is not in the build list",
+                  "assets/Ticket.json: commandSpecial[1].screen names the scene 'Moon', which is not in the build list",
+              }));
+}
+
+}  // namespace
