@@ -350,7 +350,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
             Engine::Scene& s = world.CreateScene("check");
             content->BuildScene(scene, s);
         }
-        Game::CheckSceneReferences(content->assets(), content->BuildScenes());
+        Game::CheckSceneReferences(*content);
         size_t problems = capture.Warnings().size() + capture.Texts(Engine::LogLevel::Error).size();
         Log::Info("Checked {0} assets and {1} scenes: {2} problems", loaded,
                   content->BuildScenes().size(), problems);

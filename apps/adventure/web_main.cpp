@@ -106,7 +106,6 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 EM_BOOL OnContextRestored(int, const void*, void*) {
     app.contextLost = false;
     if (app.renderer) app.renderer->ForgetContext();  // its GL names died with the old context
-    app.renderer.reset();
     if (MakeRenderer()) Engine::Log::Info("The WebGL context was restored: drawing again");
     return EM_TRUE;
 }

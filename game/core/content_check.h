@@ -3,17 +3,14 @@
 // navigates) must be in the build list, or the game would stop at that step.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace Engine {
-class AssetStore;
+class Content;
 }
 
 namespace Game {
 
-// One warning for each scene name that is empty or missing from `build`,
-// naming the asset's file and the field. Returns how many there were.
-int CheckSceneReferences(Engine::AssetStore& assets, const std::vector<std::string>& build);
+// One warning for each scene name that is empty or missing from the pack's
+// build list, naming the asset's file and the field. Returns how many there were.
+int CheckSceneReferences(Engine::Content& content);
 
 }  // namespace Game

@@ -26,7 +26,7 @@ TEST(ContentCheckTest, SceneNamesOutsideTheBuildListAreReported) {
     auto content = Engine::Content::FromMemory(files);
     ASSERT_TRUE(content);
     Engine::LogCapture log;
-    int problems = Game::CheckSceneReferences(content->assets(), content->BuildScenes());
+    int problems = Game::CheckSceneReferences(*content);
     EXPECT_EQ(problems, 4);
     std::vector<std::string> warnings = log.Warnings();
     std::sort(warnings.begin(), warnings.end());  // the store's order is not the point
