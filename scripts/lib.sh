@@ -21,15 +21,17 @@ need_packages() {
     fi
 }
 
+# The kit is always built in: libcurl carries its native HTTP.
 BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev libopenal-dev
-    libglfw3-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core)
+    libglfw3-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
+    libcurl4-openssl-dev)
 # A virtual display for trying the window where there is none.
 DISPLAY_PACKAGES=(xvfb xauth)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 WEB_PACKAGES=(emscripten nodejs chromium)
-# The kit: libcurl for native HTTP; python3 and openssl run the local back end
-# (its SQLite is Python's own module; the sqlite3 tool inspects its data).
-KIT_PACKAGES=(libcurl4-openssl-dev python3 openssl sqlite3)
+# The kit's local back end: python3 and openssl run it (its SQLite is Python's
+# own module; the sqlite3 tool inspects its data).
+KIT_PACKAGES=(python3 openssl sqlite3)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Debian's nodejs comes without npm; some nodejs builds bring their own.
 command -v npm >/dev/null || WEB_PACKAGES+=(npm)
