@@ -1,6 +1,8 @@
 // The game program's window and screenshot options, with stand-in backends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,27 @@ TEST(DisplayOptions, TheScreenshotShowsTheSafeFramesStripsForItsAspect) {
         EXPECT_EQ(rotation0, c.rotation0);
         EXPECT_TRUE(shown);
     }
+}
+
+TEST(DisplayOptions, ScriptPointsAreDesignFramePointsAtAnyAspect) {
+    // The garden's lamp stands at (-4.5, 1) of the design frame; at 4:3 the
+    // screen is scaled to 0.75 and the lamp with it.
+    std::string path = (std::filesystem::temp_directory_path() / "adventure_design_points.script").string();
+    {
+        std::ofstream script(path);
+        script << "frames 2\nexpect Scene 'L1 Garden' loaded\nclick -4.5 1\nframes 1\n"
+                  "target GardenLamp\nexpect Target 'GardenLamp': available 'Yes', interactive 'Yes', step '1'\n";
+    }
+    for (std::string size : {"800x600", "1000x500"}) {
+        SCOPED_TRACE(size);
+        Calls calls;
+        Engine::LogCapture log;
+        EXPECT_EQ(Main({"--scene", "2 Game", "--script", path, "--size", size, "--screenshot", "shot.png"},
+                       StandIns(calls, false, true)),
+                  0);
+        EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
