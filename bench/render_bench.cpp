@@ -22,6 +22,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/world.h"
+#include "game/core/screen.h"
 #include "game/register.h"
 #if __has_include("kit/register.h")
 #include "kit/register.h"
@@ -117,10 +118,11 @@ int main(int argc, char** argv) {
     world.display = {1280, 720};
     if (!world.LoadScene(scene.empty() ? world.SceneNameAt(0) : scene)) return 2;
     // Scenes load at the next frame, and screens additively after that: the
-    // first drawn frame is the first that has something to draw.
+    // first drawn frame is the first with a screen in it (the game scene's
+    // safe frame strips alone come a frame earlier).
     int frames = 0;
     do world.Frame(1.0f / 60);
-    while (world.drawList().empty() && ++frames < 30);
+    while ((world.drawList().empty() || !world.FindFirst<Game::Screen>()) && ++frames < 30);
     auto loaded = Clock::now();
     std::string error;
     std::unique_ptr<Engine::OffscreenContext> context;

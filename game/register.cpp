@@ -6,9 +6,11 @@
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
 #include "game/module/audio_stepper.h"
+#include "game/module/corridor.h"
 #include "game/module/image_changer.h"
 #include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
+#include "game/shell/safe_frame.h"
 #include "game/shell/speaker.h"
 
 namespace Game {
@@ -43,8 +45,11 @@ void RegisterTypes() {
     r.Register<Module::SimpleCommand>();
     r.Register<Module::AudioStepper>();
     r.Register<Module::RemoteStepReceiver>();
+    r.Register<Module::Corridor>();
+    r.Register<Wall>();
     r.Register<Track>();
     r.Register<Speaker>();
+    r.Register<SafeFrame>();
 }
 
 }  // namespace Game

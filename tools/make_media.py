@@ -99,6 +99,9 @@ def main():
     shape(p("arrow-back"), 160, 160, disc((250, 250, 250, 220), ink))
     shape(p("key"), 120, 60, rect((230, 190, 60, 255), ink, 6))
     shape(p("pebble"), 80, 60, disc((150, 150, 150, 255), ink, 6))
+    # The safe frame's strips: plain black, shown through a Sprite with its pivot
+    # at the middle of the bottom edge and 4 pixels per unit (one unit square).
+    png(p("safe-frame-strip"), 4, 4, lambda x, y: (0, 0, 0, 255))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/register.h"
+#include "game/shell/safe_frame.h"
 #include "kit/network/rest_api.h"
 #include "platform/host_page.h"
 #include "kit/register.h"
@@ -216,7 +217,11 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             why = command + " needs X Y in world units, not '" + arg + "'";
             return false;
         }
-        px = Engine::WorldToScreen(world_, {static_cast<float>(x), static_cast<float>(y)});
+        // Design-frame units: the safe frame scales the screen about the origin
+        // to fit views of other shapes.
+        float r = Game::SafeFrame::CurrentScaleRatio();
+        if (!(r > 0) || !std::isfinite(r)) r = 1;
+        px = Engine::WorldToScreen(world_, {static_cast<float>(x) * r, static_cast<float>(y) * r});
         return true;
     };
     auto noArgument = [&] {

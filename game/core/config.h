@@ -18,10 +18,14 @@
 
 namespace Game {
 
-// A range a value is drawn from uniformly where it is used.
+// A pair of limits: a corridor's walkable stretch, or a range a value is drawn
+// from uniformly where it is used.
 struct Interval {
     float min = 0;
     float max = 0;
+
+    Interval() = default;
+    Interval(float minimum, float maximum) : min(minimum), max(maximum) {}
 
     template <typename F>
     static void Fields(F& f) {

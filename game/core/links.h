@@ -1,7 +1,7 @@
 // What the runtime needs of the pieces built around it: the inventory bar, the
-// screen transition, the walking character, the back button, the waypoint, the
-// Director and the safe frame. Each is a component that the real piece
-// implements; tests use small fakes.
+// screen transition, the walking character, the back button, the waypoint and
+// the Director. Each is a component that the real piece implements; tests use
+// small fakes. (The safe frame is used as it is: game/shell/safe_frame.h.)
 #pragma once
 
 #include "engine/math.h"
@@ -72,13 +72,6 @@ public:
     virtual void SaveState(int level) = 0;
     virtual void StartStopwatch(int levelIndex) = 0;
     virtual void NavigateToHome() = 0;
-};
-
-// The fitter of the 16 x 9 design frame to the display.
-class ISafeFrame : public Engine::Component {
-public:
-    static ISafeFrame* SI;
-    virtual float ScaleRatio() const = 0;
 };
 
 }  // namespace Game

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/core/screenplay.h"
+#include "game/shell/safe_frame.h"
 #include "game/shell/speaker.h"
 
 namespace Game {
@@ -49,8 +50,8 @@ void Screen::Start() {
 }
 
 void Screen::Update() {
-    if (ISafeFrame* frame = ISafeFrame::SI) {
-        float r = frame->ScaleRatio();
+    if (SafeFrame* frame = SafeFrame::SI) {
+        float r = frame->ScaleRatio;
         object().transform.localScale = {r, r, 0};
     }
 }

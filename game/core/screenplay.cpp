@@ -16,8 +16,6 @@ Screenplay* Screenplay::SI = nullptr;
 // The kit's REST client knows; the program wires it in (no player without it).
 bool (*Screenplay::IsUserLogged)() = [] { return false; };
 
-ISafeFrame* ISafeFrame::SI = nullptr;
-
 void Screenplay::Awake() {
     SI = this;
     Speaker = world().FindFirst<Game::Speaker>();

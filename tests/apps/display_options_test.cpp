@@ -1,11 +1,16 @@
 // The game program's window and screenshot options, with stand-in backends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "apps/adventure/runner.h"
 #include "engine/log.h"
+#include "engine/world.h"
+#include "game/core/screen.h"
+#include "game/shell/safe_frame.h"
 
 using namespace Adventure;
 
@@ -109,6 +114,77 @@ TEST(DisplayOptions, AScreenshotThatCannotBeTakenFailsTheRun) {
         EXPECT_EQ(Main({"--headless", "--frames", "1", "--screenshot", "shot.png"}, b), 1);
         EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{c.error});
     }
+}
+
+TEST(DisplayOptions, TheScreenshotShowsTheSafeFramesStripsForItsAspect) {
+    struct Case {
+        std::string size;
+        float ratio;
+        Engine::Vector2 strips;  // length, thickness
+        Engine::Vector3 strip0;
+        float rotation0;
+    };
+    // The game scene's camera shows 9 units of height.
+    const Case cases[] = {
+        {"800x600", 0.75f, {12, 1.125f}, {0, 3.375f, 0}, 0},
+        {"1000x500", 1, {9, 1}, {8, 0, 0}, -90},
+        {"1280x720", 1, {9, 0}, {8, 0, 0}, -90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Calls calls;
+        Backends b = StandIns(calls, false, true);
+        float ratio = 0, screenScale = 0, rotation0 = 0;
+        Engine::Vector2 strips;
+        Engine::Vector3 strip0;
+        bool shown = false;
+        b.screenshot = [&](Engine::World& world, const Options&, std::string&) {
+            Game::SafeFrame* frame = Game::SafeFrame::SI;
+            if (!frame || frame->strip.size() < 2) return false;
+            ratio = frame->ScaleRatio;
+            strips = frame->StripDimensions;
+            const Engine::Object& s0 = frame->strip[0].Get()->object();
+            strip0 = s0.transform.localPosition;
+            rotation0 = s0.transform.localRotation;
+            shown = frame->strip[0].Get()->enabled && frame->strip[1].Get()->enabled;
+            if (Game::Screen* screen = world.FindFirst<Game::Screen>())
+                screenScale = screen->object().transform.localScale.x;
+            return true;
+        };
+        ASSERT_EQ(Main({"--headless", "--scene", "2 Game", "--frames", "3", "--size", c.size, "--screenshot",
+                        "shot.png"},
+                       b),
+                  0);
+        EXPECT_NEAR(ratio, c.ratio, 1e-4);
+        EXPECT_NEAR(screenScale, c.ratio, 1e-4) << "the screen fits itself to the frame";
+        EXPECT_NEAR(strips.x, c.strips.x, 1e-4);
+        EXPECT_NEAR(strips.y, c.strips.y, 1e-4);
+        EXPECT_NEAR(strip0.x, c.strip0.x, 1e-4);
+        EXPECT_NEAR(strip0.y, c.strip0.y, 1e-4);
+        EXPECT_EQ(rotation0, c.rotation0);
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST(DisplayOptions, ScriptPointsAreDesignFramePointsAtAnyAspect) {
+    // The garden's lamp stands at (-4.5, 1) of the design frame; at 4:3 the
+    // screen is scaled to 0.75 and the lamp with it.
+    std::string path = (std::filesystem::temp_directory_path() / "adventure_design_points.script").string();
+    {
+        std::ofstream script(path);
+        script << "frames 2\nexpect Scene 'L1 Garden' loaded\nclick -4.5 1\nframes 1\n"
+                  "target GardenLamp\nexpect Target 'GardenLamp': available 'Yes', interactive 'Yes', step '1'\n";
+    }
+    for (std::string size : {"800x600", "1000x500"}) {
+        SCOPED_TRACE(size);
+        Calls calls;
+        Engine::LogCapture log;
+        EXPECT_EQ(Main({"--scene", "2 Game", "--script", path, "--size", size, "--screenshot", "shot.png"},
+                       StandIns(calls, false, true)),
+                  0);
+        EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -86,10 +86,18 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       null, { timeout: 60000 });
     assert.strictEqual(await page.locator("#loading").isHidden(), true, "the loading bar is gone");
 
-    // The canvas keeps 16:9 inside the 10:7 page: strips above and below.
+    // The canvas fills the 10:7 page; the game fits the 16:9 design frame into
+    // it, as wide as the page, and its safe frame's strips cover above and below.
     const box = await page.locator("#canvas").boundingBox();
-    assert.ok(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas is ${box.width} x ${box.height}`);
-    assert.ok(box.y > 0, "letterbox strips above and below");
+    const viewport = page.viewportSize();
+    assert.ok(Math.abs(box.width - viewport.width) < 1 && Math.abs(box.height - viewport.height) < 1,
+      `canvas is ${box.width} x ${box.height} on a page of ${viewport.width} x ${viewport.height}`);
+    const frameWidth = Math.min(box.width, (box.height * 16) / 9);
+    const frame = {
+      x: box.x + (box.width - frameWidth) / 2, y: box.y + (box.height - (frameWidth * 9) / 16) / 2,
+      width: frameWidth, height: (frameWidth * 9) / 16,
+    };
+    assert.ok(frame.y > box.y, "strips above and below the design frame");
 
     const audioStates = () => page.evaluate(() => window.adventure.audioContexts.map((c) => c.state));
     const before = await audioStates();
@@ -98,7 +106,7 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.ok(before.every((s) => s === "suspended"), `sound waits for the first tap: ${before}`);
 
     // World units of the 16 x 9 design frame to page pixels.
-    const onPage = (x, y) => ({ x: box.x + (x / 16 + 0.5) * box.width, y: box.y + (0.5 - y / 9) * box.height });
+    const onPage = (x, y) => ({ x: frame.x + (x / 16 + 0.5) * frame.width, y: frame.y + (0.5 - y / 9) * frame.height });
     const frames = (count) => page.evaluate((count) => new Promise((done) => {
       let n = 0;
       const step = () => (++n < count ? requestAnimationFrame(step) : done(n));
@@ -107,7 +115,7 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     // The garden's lamp: each switch makes the flower beside it grow.
     const flower = onPage(-1.5, -1.5);
     const flowerArea = () => page.screenshot({
-      clip: { x: flower.x - box.width / 16, y: flower.y - box.height / 9, width: box.width / 8, height: box.height / 4.5 },
+      clip: { x: flower.x - frame.width / 16, y: flower.y - frame.height / 9, width: frame.width / 8, height: frame.height / 4.5 },
     });
     const bud = await flowerArea();
     const lamp = onPage(-4.5, 1);
