@@ -73,7 +73,7 @@ void HttpClient::PollOnce(const Engine::Time& time) {
 
 void FakeHttpClient::Start(uint64_t id, const std::string& url, const std::string& body,
                            const HttpHeaders& headers) {
-    sent_.push_back({id, url, body, headers});
+    sent_.push_back({id, url, body, headers, Http::Limits()});
     answered_.push_back(false);
 }
 
@@ -87,6 +87,12 @@ void FakeHttpClient::Answer(size_t index, int64_t code, std::string body) {
     answered_[index] = true;
     HttpResult r;
     r.code = code;
+    if (static_cast<int64_t>(body.size()) > sent_[index].limits.maxAnswerBytes) {
+        r.transportFailed = true;
+        r.error = Http::TooLargeText(sent_[index].limits.maxAnswerBytes);
+        Finish(sent_[index].id, std::move(r));
+        return;
+    }
     r.body = std::move(body);
     if (code >= 400) r.error = "HTTP/1.1 " + std::to_string(code);
     Finish(sent_[index].id, std::move(r));
@@ -112,6 +118,7 @@ void FakeHttpClient::AnswerAll(int64_t code, const std::string& body) {
 namespace {
 HttpClient* replacement = nullptr;
 std::string caFile;
+HttpLimits limits;
 }  // namespace
 
 namespace Http {
@@ -130,6 +137,17 @@ HttpClient* Use(HttpClient* client) {
 
 void SetCaFile(std::string path) { caFile = std::move(path); }
 const std::string& CaFile() { return caFile; }
+
+void SetLimits(HttpLimits l) {
+    if (l.maxAnswerBytes <= 0) l.maxAnswerBytes = HttpLimits::kDefaultMaxAnswerBytes;
+    if (l.timeoutMilliseconds <= 0) l.timeoutMilliseconds = HttpLimits::kDefaultTimeoutMilliseconds;
+    limits = l;
+}
+const HttpLimits& Limits() { return limits; }
+
+std::string TooLargeText(int64_t maxAnswerBytes) {
+    return "the answer exceeds the limit of " + std::to_string(maxAnswerBytes) + " bytes";
+}
 
 }  // namespace Http
 }  // namespace Platform

@@ -8,7 +8,12 @@
 // The handle owns the exchange: dropping the last reference cancels an exchange
 // still in flight and frees everything it held, so a routine that captures the
 // handle releases it when it ends, when it is stopped and when its owner dies.
-// No time-out is set here: an exchange ends only when the client library says so.
+//
+// Every exchange has limits (Http::SetLimits, read when it starts): an answer
+// larger than `maxAnswerBytes` is stopped as soon as it passes the limit and ends
+// as a transport failure naming the limit, and an exchange that has not finished
+// after `timeoutMilliseconds` ends as a transport failure too. A server that
+// stalls or floods cannot hold a request or the memory for ever.
 //
 //   auto request = Platform::Http::Client().Post(url, body, {{"Content-Type", "application/json"}},
 //                                                [](const Platform::HttpResult& r) { ... });
@@ -36,6 +41,14 @@ struct HttpResult {
     int64_t code = 0;   // HTTP status as the client library reports it (0 without an answer)
     std::string error;  // the client library's error text; empty when the exchange succeeded
     std::string body;   // the answer's body, collected in memory
+};
+
+// Limits of every exchange; the defaults serve the REST services.
+struct HttpLimits {
+    static constexpr int64_t kDefaultMaxAnswerBytes = 4 * 1024 * 1024;
+    static constexpr int64_t kDefaultTimeoutMilliseconds = 15000;
+    int64_t maxAnswerBytes = kDefaultMaxAnswerBytes;            // body bytes kept at most
+    int64_t timeoutMilliseconds = kDefaultTimeoutMilliseconds;  // whole exchange, connect included
 };
 
 class HttpClient;
@@ -114,12 +127,14 @@ public:
         std::string url;
         std::string body;
         HttpHeaders headers;
+        HttpLimits limits;  // in force when it was posted
         bool cancelled = false;
     };
     const std::vector<Sent>& Requests() const { return sent_; }
     const Sent& Last() const { return sent_.back(); }
 
     // Finish an exchange (by its position in Requests()); delivered at the next Poll().
+    // A body over the exchange's size limit fails as the real transports do.
     void Answer(size_t index, int64_t code, std::string body);
     void FailTransport(size_t index, std::string error, int64_t code = 0);
     // Answers every posted exchange that has not finished, in posting order.
@@ -145,6 +160,11 @@ HttpClient* Use(HttpClient* client);
 // Verification is never turned off.
 void SetCaFile(std::string path);
 const std::string& CaFile();
+// Limits of the exchanges started from now on; a value of 0 or less takes its default.
+void SetLimits(HttpLimits limits);
+const HttpLimits& Limits();
+// The error text of an answer stopped at the limit, the same on every transport.
+std::string TooLargeText(int64_t maxAnswerBytes);
 }  // namespace Http
 
 }  // namespace Platform

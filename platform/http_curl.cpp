@@ -1,4 +1,6 @@
 // Native transport: libcurl's multi interface, moved on by Poll() once per frame.
+// The size limit is checked as bytes arrive (and up front against a declared
+// length), so an oversized answer is cut off, never buffered whole.
 #include <curl/curl.h>
 
 #include <map>
@@ -25,6 +27,8 @@ protected:
                const HttpHeaders& headers) override {
         Transfer& t = transfers_[id];
         t.body = body;
+        const HttpLimits& limits = Http::Limits();
+        t.maxAnswerBytes = limits.maxAnswerBytes;
         t.easy = curl_easy_init();
         if (!t.easy || !multi_) {
             HttpResult r;
@@ -44,7 +48,9 @@ protected:
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlClient::Collect);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t.response);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxAnswerBytes));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeoutMilliseconds));
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -78,7 +84,10 @@ protected:
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
             r.code = code;
             CURLcode result = msg->data.result;
-            if (result != CURLE_OK) {
+            if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+                r.transportFailed = true;
+                r.error = Http::TooLargeText(t.maxAnswerBytes);
+            } else if (result != CURLE_OK) {
                 r.transportFailed = true;
                 r.error = t.errorText[0] ? t.errorText : curl_easy_strerror(result);
             } else if (code >= 400) {
@@ -97,12 +106,23 @@ private:
         curl_slist* headers = nullptr;
         std::string body;
         std::string response;
+        int64_t maxAnswerBytes = 0;
+        bool tooLarge = false;
         char errorText[CURL_ERROR_SIZE] = {};
     };
 
+    // Returning less than was given makes libcurl stop the transfer at once.
     static size_t Collect(char* data, size_t size, size_t count, void* user) {
-        static_cast<std::string*>(user)->append(data, size * count);
-        return size * count;
+        auto* t = static_cast<Transfer*>(user);
+        size_t n = size * count;
+        if (t->response.size() + n > static_cast<size_t>(t->maxAnswerBytes)) {
+            t->tooLarge = true;
+            t->response.clear();
+            t->response.shrink_to_fit();
+            return 0;
+        }
+        t->response.append(data, n);
+        return n;
     }
 
     void Drop(Transfer& t) {

@@ -8,6 +8,13 @@ https on loopback with a development certificate made on first start.
     python3 apps/backend/server.py [--port 8443] [--data DIR] [--app UUID[:NAME]]
     python3 apps/backend/server.py --data DIR --add-user NICK   (password read from stdin)
 
+Every request is checked as the real services check it: POST, Content-Type
+application/json, compact UTF-8 JSON, the envelope's fields in order with their
+types, and the operation's data fields in order with their types. A request that
+drifts is refused with 400 (415 for the content type) naming what was wrong.
+Each connection is served on its own thread, its TLS handshake bounded by a
+time-out, so a client that stalls holds up nobody else.
+
 Passwords are stored salted and hashed (PBKDF2-SHA256) and are never logged.
 """
 import argparse
@@ -21,8 +28,11 @@ import os
 import secrets
 import sqlite3
 import ssl
+import socket
+import socketserver
 import subprocess
 import sys
+import threading
 import time
 
 DEFAULT_APP = "0f8fad5b-d9cb-469f-a165-70867728950e"
@@ -35,6 +45,128 @@ SERVICES = {
     "Ranking": {"getRanking", "saveRank"},
     "Metric": {"getCounter", "incrementCounter"},
 }
+
+# The request data of each operation: its fields in order, each with its type.
+# A type is "string", "integer" (32-bit), "boolean", or a one-element list of a
+# field list (an array of such objects).
+STATE_DATA = [("name", "string"), ("state", "string")]
+REQUESTS = {
+    "createToken": [("appUuid", "string"), ("posterEnabled", "boolean"),
+                    ("closeButtonEnabled", "boolean"), ("controllerEnabled", "boolean")],
+    "getStatus": [("token", "string")],
+    "killToken": [("token", "string")],
+    "login": [("token", "string"), ("login", "string"), ("password", "string")],
+    "getAppConfig": [("token", "string")],
+    "getServerStatus": [("token", "string")],
+    "getAppStates": [("token", "string")],
+    "saveAppState": [("token", "string"), ("slotNumber", "integer"), ("metaData", "string"),
+                     ("data", [STATE_DATA])],
+    "loadAppState": [("token", "string"), ("slotNumber", "integer"), ("resourceName", "string")],
+    "removeAppState": [("token", "string"), ("slotNumber", "integer")],
+    "getCounter": [("token", "string"), ("key", "string")],
+    "incrementCounter": [("key", "string"), ("increment", "integer"), ("signature", "integer"),
+                         ("token", "string")],
+    "getRanking": [("token", "string")],
+    "saveRank": [("token", "string"), ("slotNumber", "integer"), ("score", "integer"), ("time", "integer"),
+                 ("finished", "boolean"), ("answer", "string"), ("level", "integer")],
+}
+
+
+class BadRequest(Exception):
+    """A request that the services refuse; the text names what was wrong (never a value)."""
+
+    def __init__(self, text, code=400):
+        super().__init__(text)
+        self.code = code
+
+
+class Pairs(list):
+    """A JSON object as read: its (name, value) pairs in order, duplicates kept."""
+
+
+def _type_error(where, expected):
+    return BadRequest("%s must be %s" % (where, expected))
+
+
+def _check_fields(value, fields, where):
+    if not isinstance(value, Pairs):
+        raise _type_error(where, "an object")
+    names = [n for n, _ in value]
+    wanted = [n for n, _ in fields]
+    if names != wanted:
+        raise BadRequest("%s must hold the fields %s in this order" % (where, ", ".join(wanted) or "(none)"))
+    out = {}
+    for (name, kind), (_, v) in zip(fields, value):
+        here = "%s.%s" % (where, name)
+        if isinstance(kind, list):
+            if not isinstance(v, list):
+                raise _type_error(here, "an array")
+            out[name] = [_check_fields(item, kind[0], "%s[%d]" % (here, i)) for i, item in enumerate(v)]
+        elif kind == "string":
+            if not isinstance(v, str):
+                raise _type_error(here, "a string")
+            out[name] = v
+        elif kind == "boolean":
+            if not isinstance(v, bool):
+                raise _type_error(here, "a boolean")
+            out[name] = v
+        else:
+            if not isinstance(v, int) or isinstance(v, bool) or not -2**31 <= v < 2**31:
+                raise _type_error(here, "a 32-bit integer")
+            out[name] = v
+    return out
+
+
+def _plain(value):
+    """The parsed value with objects as dicts again (for the compactness check)."""
+    if isinstance(value, Pairs):
+        return {n: _plain(v) for n, v in value}
+    if isinstance(value, list):
+        return [_plain(v) for v in value]
+    return value
+
+
+def _no_constant(name):
+    raise BadRequest("the body holds %s, which is not JSON" % name)
+
+
+def parse_request(service, content_type, raw):
+    """Checks one request as the services do; returns (targetURI, data) or raises BadRequest."""
+    media, _, params = (content_type or "").partition(";")
+    params = params.strip().lower().replace(" ", "")
+    if media.strip().lower() != "application/json" or params not in ("", "charset=utf-8"):
+        raise BadRequest("Content-Type must be application/json", 415)
+    try:
+        text = raw.decode("utf-8")
+    except UnicodeDecodeError:
+        raise BadRequest("the body is not UTF-8")
+    try:
+        request = json.loads(text, object_pairs_hook=Pairs, parse_constant=_no_constant)
+    except ValueError:
+        raise BadRequest("the body is not JSON")
+    if json.dumps(_plain(request), separators=(",", ":"), ensure_ascii=False) != text:
+        raise BadRequest("the body is not compact JSON")
+    if not isinstance(request, Pairs) or [n for n, _ in request] != ["version", "headers", "bodies"]:
+        raise BadRequest("the envelope must hold the fields version, headers, bodies in this order")
+    version, headers, bodies = (v for _, v in request)
+    if not isinstance(version, int) or isinstance(version, bool) or version != 3:
+        raise BadRequest("version must be the number 3")
+    if headers != []:
+        raise BadRequest("headers must be an empty array")
+    if not isinstance(bodies, list) or len(bodies) != 1:
+        raise BadRequest("bodies must be an array of exactly one object")
+    body = bodies[0]
+    if not isinstance(body, Pairs) or [n for n, _ in body] != ["targetURI", "responseURI", "data"]:
+        raise BadRequest("bodies[0] must hold the fields targetURI, responseURI, data in this order")
+    target, response_uri, data = (v for _, v in body)
+    if not isinstance(target, str) or target not in SERVICES[service]:
+        raise BadRequest("bodies[0].targetURI must name an operation of %s" % service)
+    if response_uri != "/1":
+        raise BadRequest('bodies[0].responseURI must be "/1"')
+    if not isinstance(data, list) or len(data) != 1:
+        raise BadRequest("bodies[0].data must be an array of exactly one object")
+    return target, _check_fields(data[0], REQUESTS[target], "bodies[0].data[0]")
+
 
 SCHEMA = """
 CREATE TABLE IF NOT EXISTS apps (uuid TEXT PRIMARY KEY, name TEXT, version TEXT,
@@ -65,7 +197,9 @@ def wrap32(n):
 
 class Store:
     def __init__(self, path):
-        self.db = sqlite3.connect(path)
+        # One connection shared by the connection threads, used under `lock`.
+        self.db = sqlite3.connect(path, check_same_thread=False)
+        self.lock = threading.Lock()
         self.db.executescript(SCHEMA)
         self.db.commit()
 
@@ -254,16 +388,13 @@ class Operations:
         return {"status": "OK", "credit": best}
 
 
-def envelope(data):
-    return {"version": 3, "headers": [], "bodies": [{"data": [data]}]}
-
-
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "KitBackend/1"
+    timeout = 15  # seconds a connection may stay silent while its request is read
     ops = None
     test_hooks = False
 
-    def log_message(self, fmt, *args):  # the request line only: never bodies
+    def log_message(self, fmt, *args):  # the request line and refusals only: never bodies
         sys.stderr.write("%s %s\n" % (self.log_date_time_string(), fmt % args))
 
     def _send(self, code, body, content_type="application/json"):
@@ -282,28 +413,86 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if len(parts) != 3 or parts[0] != "rest" or parts[2] != "amfJson" or parts[1] not in SERVICES:
             return self._send(404, {"error": "unknown service"})
         try:
-            length = int(self.headers.get("Content-Length", "0"))
+            length = int(self.headers.get("Content-Length", "-1"))
         except ValueError:
             length = -1
-        if length < 0 or length > 1 << 20:
+        if length < 0:
+            return self._send(411, {"error": "Content-Length is needed"})
+        if length > 1 << 20:
             return self._send(413, {"error": "body too large"})
         try:
-            request = json.loads(self.rfile.read(length).decode("utf-8"))
-            body = request["bodies"][0]
-            target, data = body["targetURI"], body["data"][0]
-            if not isinstance(data, dict) or target not in SERVICES[parts[1]]:
-                raise ValueError
-        except (ValueError, KeyError, IndexError, TypeError, UnicodeDecodeError):
-            return self._send(400, {"error": "not an envelope of this service"})
-        if self.test_hooks:  # answers that the end-to-end tests need from a real server
-            hook = data.get("token")
-            if hook == "__500__":
-                return self._send(500, {"error": "internal"})
-            if hook == "__garbage__":
-                return self._send(200, b"<html>not json</html>", "text/html")
-            if hook == "__truncated__":
-                return self._send(200, json.dumps(envelope({"status": "OK"})).encode()[:25])
-        self._send(200, envelope(getattr(self.ops, target)(data)))
+            target, data = parse_request(parts[1], self.headers.get("Content-Type"), self.rfile.read(length))
+        except BadRequest as refused:
+            self.log_message("refused: %s", refused)
+            return self._send(refused.code, {"error": str(refused)})
+        if self.test_hooks and self._hook(data.get("token")):
+            return
+        with self.ops.s.lock:
+            answer = envelope(getattr(self.ops, target)(data))
+        self._send(200, answer)
+
+    def _hook(self, token):
+        """Broken answers the end-to-end tests need from a real server; True when one was sent."""
+        if token == "__500__":
+            self._send(500, {"error": "internal"})
+        elif token == "__garbage__":
+            self._send(200, b"<html>not json</html>", "text/html")
+        elif token == "__truncated__":
+            # A whole answer announced, half of it sent, then the connection cut.
+            raw = json.dumps(envelope({"status": "OK"}), separators=(",", ":")).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(raw)))
+            self.end_headers()
+            self.wfile.write(raw[:len(raw) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif token == "__large__":
+            # An answer without a declared length that goes on (up to 256 MiB)
+            # until the client stops reading.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.end_headers()
+            chunk = b" " * 65536
+            try:
+                for _ in range(4096):
+                    self.wfile.write(chunk)
+            except (OSError, ssl.SSLError):
+                pass
+            self.close_connection = True
+        elif token == "__stall__":
+            time.sleep(60)  # longer than any client's time-out
+            self.close_connection = True
+        else:
+            return False
+        return True
+
+
+def envelope(data):
+    return {"version": 3, "headers": [], "bodies": [{"data": [data]}]}
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    """https with one thread per connection; the TLS handshake runs on that
+    thread, bounded by `handshake_timeout`, never inside accept."""
+    daemon_threads = True
+    context = None
+    handshake_timeout = 5.0
+
+    def finish_request(self, request, client_address):
+        request.settimeout(self.handshake_timeout)
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            return  # no handshake in time, or a bad one: the connection is closed
+        try:
+            self.RequestHandlerClass(tls, client_address, self)
+        finally:
+            try:
+                tls.close()
+            except OSError:
+                pass
 
 
 def ensure_certificate(data_dir):
@@ -326,6 +515,8 @@ def main():
     p.add_argument("--app", action="append", default=[], help="UUID[:NAME] of an application to know")
     p.add_argument("--planck", type=int, default=0, help="signing constant shared with the client")
     p.add_argument("--add-user", metavar="NICK", help="add or update a player (password from stdin) and exit")
+    p.add_argument("--handshake-timeout", type=float, default=5.0,
+                   help="seconds a new connection has for its TLS handshake (default 5)")
     p.add_argument("--test-hooks", action="store_true", help="answer special tokens with failures")
     a = p.parse_args()
 
@@ -346,10 +537,11 @@ def main():
     cert, key = ensure_certificate(a.data)
     Handler.ops = Operations(store, a.planck)
     Handler.test_hooks = a.test_hooks
-    server = http.server.HTTPServer((a.host, a.port), Handler)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    Server.context = context
+    Server.handshake_timeout = a.handshake_timeout
+    server = Server((a.host, a.port), Handler)
     port = server.server_address[1]
     if a.port_file:
         with open(a.port_file + ".tmp", "w") as f:

@@ -34,6 +34,7 @@ struct Options {
     std::string host = "localhost:8443", ca, uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
     std::string user, key = "plays", state = "1";
     int slot = 0, score = 100, increment = 1, planck = 0;
+    int maxAnswerBytes = 0, timeoutMilliseconds = 0;  // 0: the defaults (4 MiB, 15 s)
 };
 
 const char* StatusName(RestStatus s) {
@@ -84,11 +85,17 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (a == "--user") ok = next(o.user);
         else if (a == "--key") ok = next(o.key);
         else if (a == "--state") ok = next(o.state);
-        else if (a == "--slot" || a == "--score" || a == "--increment" || a == "--planck") {
+        else if (a == "--slot" || a == "--score" || a == "--increment" || a == "--planck" ||
+                 a == "--max-answer-bytes" || a == "--timeout-ms") {
             ok = next(n);
             try {
                 int v = std::stoi(n);
-                (a == "--slot" ? o.slot : a == "--score" ? o.score : a == "--increment" ? o.increment : o.planck) = v;
+                (a == "--slot"               ? o.slot
+                 : a == "--score"            ? o.score
+                 : a == "--increment"        ? o.increment
+                 : a == "--max-answer-bytes" ? o.maxAnswerBytes
+                 : a == "--timeout-ms"       ? o.timeoutMilliseconds
+                                             : o.planck) = v;
             } catch (...) {
                 ok = false;
             }
@@ -96,7 +103,8 @@ bool Parse(int argc, char** argv, Options& o) {
         if (!ok) {
             std::cerr << "kit_harness: bad option '" << a << "'\n"
                       << "usage: kit_harness [--host H:P] [--ca FILE] [--uuid U] [--user NICK (password on stdin)]\n"
-                         "                   [--slot N] [--state TEXT] [--score N] [--key K] [--increment N] [--planck N]\n";
+                         "                   [--slot N] [--state TEXT] [--score N] [--key K] [--increment N] [--planck N]\n"
+                         "                   [--max-answer-bytes N] [--timeout-ms N]\n";
             return false;
         }
     }
@@ -119,6 +127,8 @@ int main(int argc, char** argv) {
     local.testHost = o.host;
     local.caFile = o.ca;
     local.planck = o.planck;
+    local.maxAnswerBytes = o.maxAnswerBytes;
+    local.timeoutMilliseconds = o.timeoutMilliseconds;
     RestSettings::Override(local);
 
     Engine::MemorySource files;

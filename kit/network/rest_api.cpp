@@ -38,12 +38,16 @@ RestSettings Effective() {
         s.testHost = rest->settings->testHost;
         s.caFile = rest->settings->caFile;
         s.planck = rest->settings->planck;
+        s.maxAnswerBytes = rest->settings->maxAnswerBytes;
+        s.timeoutMilliseconds = rest->settings->timeoutMilliseconds;
     }
     if (overridden) {
         if (!overridden->productionHost.empty()) s.productionHost = overridden->productionHost;
         if (!overridden->testHost.empty()) s.testHost = overridden->testHost;
         if (!overridden->caFile.empty()) s.caFile = overridden->caFile;
         if (overridden->planck != 0) s.planck = overridden->planck;
+        if (overridden->maxAnswerBytes > 0) s.maxAnswerBytes = overridden->maxAnswerBytes;
+        if (overridden->timeoutMilliseconds > 0) s.timeoutMilliseconds = overridden->timeoutMilliseconds;
     }
     return s;
 }
@@ -62,13 +66,17 @@ bool RestSettings::ReadOverride(const std::string& jsonText, RestSettings& out, 
         return false;
     }
     for (auto& [name, value] : json.items()) {
-        if (name == "planck") {
+        int32_t* number = name == "planck"                ? &out.planck
+                          : name == "maxAnswerBytes"      ? &out.maxAnswerBytes
+                          : name == "timeoutMilliseconds" ? &out.timeoutMilliseconds
+                                                          : nullptr;
+        if (number) {
             if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
                 value.get<int64_t>() > INT32_MAX) {
-                error = "setting 'planck' must be a 32-bit whole number";
+                error = "setting '" + name + "' must be a 32-bit whole number";
                 return false;
             }
-            out.planck = static_cast<int32_t>(value.get<int64_t>());
+            *number = static_cast<int32_t>(value.get<int64_t>());
             continue;
         }
         std::string* field = name == "productionHost" ? &out.productionHost
@@ -169,7 +177,9 @@ void RestAPI::Init() {
     Kiboo::restApi = this;
     ServerMobile = serverMobileEditor;
     // Native https trusts the deployment's certificate too (never "verify off").
-    ::Platform::Http::SetCaFile(Effective().caFile);
+    RestSettings s = Effective();
+    ::Platform::Http::SetCaFile(s.caFile);
+    ::Platform::Http::SetLimits({s.maxAnswerBytes, s.timeoutMilliseconds});
     Events::RestAPIEvent::Response response;
     if (Validator::IsUuid(uuidEditor)) {
         AddServices();

@@ -32,6 +32,11 @@ public:
     std::string caFile;
     // The signing constant of counter increments, shared with the server.
     int32_t planck = 0;
+    // Limits of every exchange: a larger answer, or one that takes longer, ends
+    // as a network error. 0 (unset) or less: the transport's default, 4 MiB and
+    // 15 s (Platform::HttpLimits).
+    int32_t maxAnswerBytes = 0;
+    int32_t timeoutMilliseconds = 0;
 
     template <typename F>
     static void Fields(F& f) {
@@ -39,14 +44,16 @@ public:
         f("testHost", &RestSettings::testHost);
         f("caFile", &RestSettings::caFile);
         f("planck", &RestSettings::planck);
+        f("maxAnswerBytes", &RestSettings::maxAnswerBytes);
+        f("timeoutMilliseconds", &RestSettings::timeoutMilliseconds);
     }
 
     // Replaces the pack's settings for this run (developers, the harness); a field
-    // left empty in the override keeps the pack's value.
+    // left empty (or 0) in the override keeps the pack's value.
     static void Override(std::optional<RestSettings> settings);
     static const std::optional<RestSettings>& Overridden();
-    // Reads {"productionHost": ..., "testHost": ..., "caFile": ..., "planck": N};
-    // false with `error` set.
+    // Reads {"productionHost": ..., "testHost": ..., "caFile": ..., "planck": N,
+    // "maxAnswerBytes": N, "timeoutMilliseconds": N}; false with `error` set.
     static bool ReadOverride(const std::string& jsonText, RestSettings& out, std::string& error);
 };
 
@@ -54,6 +61,7 @@ public:
 // valid UUID, network services off, the host gone) `->` reaches a stand-in that
 // is on no object: its operations write their "disabled" line when network
 // services are off and otherwise do nothing, so callers need no null checks.
+// Its object() is a contract break (asserts in debug builds).
 //   RestAPI::tokenService->CreateToken(RestAPI::Uuid());   // safe either way
 //   if (RestAPI::tokenService) ...                          // present?
 template <typename T>
@@ -75,7 +83,11 @@ public:
 
 private:
     static T& StandIn() {
-        static T standIn;
+        static T& standIn = [] () -> T& {
+            static T made;
+            made.MarkStandIn();
+            return made;
+        }();
         return standIn;
     }
     Engine::Ref<T> ref_;

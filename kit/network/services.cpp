@@ -1,5 +1,6 @@
 #include "kit/network/services.h"
 
+#include <cassert>
 #include <ctime>
 #include <memory>
 
@@ -100,6 +101,13 @@ auto TokenStatusRule(const char* endWord) {
 
 }  // namespace
 
+Engine::Object& ServiceComponent::object() const {
+    if (!standIn_) return Engine::Component::object();
+    assert(!"an absent REST service (its stand-in) has no object");
+    static Engine::Object placeholder("absent service");
+    return placeholder;
+}
+
 // ---- Token
 
 void Token::CreateToken(const std::string& uuid) {
@@ -137,7 +145,7 @@ void Token::KillToken(const std::string& token) {
     Exchange<F, Events::Token_KillTokenEvent>(
         *this, tokenService, "KillToken", F::Request(token),
         TokenStatusRule("noaction"),
-        "Netrown error");
+        "Netrown error");  // the established spelling of this one text; listeners compare it
 }
 
 void Token::Login(const Tamvoro::Data::Credentials& credentials, const std::string& token) {

@@ -14,7 +14,21 @@
 
 namespace Tamvoro::Network {
 
-class Token : public Engine::Component {
+// What the six services share: the stand-in that answers for an absent service
+// (ServiceRef) is on no object, so reaching its object is a caller's mistake.
+// Debug builds stop on it; release builds hand out a detached placeholder
+// rather than follow a null pointer.
+class ServiceComponent : public Engine::Component {
+public:
+    Engine::Object& object() const;
+    bool IsStandIn() const { return standIn_; }
+    void MarkStandIn() { standIn_ = true; }
+
+private:
+    bool standIn_ = false;
+};
+
+class Token : public ServiceComponent {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.Token";
     std::string tokenService = "Token";
@@ -28,9 +42,10 @@ public:
     void Login(const Tamvoro::Data::Credentials& credentials, const std::string& token);
 };
 
-class AppConfig : public Engine::Component {
+class AppConfig : public ServiceComponent {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.AppConfig";
+    // Not "appConfigService" like its siblings: the established name of this field.
     std::string appConfig = "AppConfig";
     template <typename F>
     static void Fields(F& f) {
@@ -39,7 +54,7 @@ public:
     void GetAppConfig(const std::string& token);
 };
 
-class ServerStatus : public Engine::Component {
+class ServerStatus : public ServiceComponent {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.ServerStatus";
     std::string serverStatusService = "ServerStatus";
@@ -52,7 +67,7 @@ public:
     static Events::DateTime LocalTime(int64_t milliseconds);
 };
 
-class AppState : public Engine::Component {
+class AppState : public ServiceComponent {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.AppState";
     std::string appStateService = "AppState";
@@ -69,7 +84,7 @@ public:
     void RemoveAppState(int32_t slotNumber, const std::string& token);
 };
 
-class Ranking : public Engine::Component {
+class Ranking : public ServiceComponent {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.Ranking";
     std::string rankingService = "Ranking";
@@ -81,7 +96,7 @@ public:
     void SaveRank(int32_t slotNumber, int32_t score, const std::string& token);
 };
 
-class Metric : public Engine::Component {
+class Metric : public ServiceComponent {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.Metric";
     std::string metricService = "Metric";

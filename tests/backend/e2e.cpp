@@ -1,7 +1,11 @@
 // End to end: the kit's REST client against the local reference back end over
 // https on loopback. run_e2e.py starts the back end and passes its port and
 // certificate in KIT_E2E_PORT and KIT_E2E_CA.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -58,6 +62,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
+        Platform::Http::SetLimits({});
         RestSettings::Override(std::nullopt);
         Platform::Analytics::Use(nullptr);
     }
@@ -68,6 +73,19 @@ protected:
         auto r = Tools::AwaitResponse<Hub>(*world, call);
         EXPECT_TRUE(r.has_value());
         return r.value_or(typename Hub::Response{});
+    }
+
+    // POSTs `body` as it is to a service through the kit's HTTP client and waits.
+    Platform::HttpResult PostRaw(const std::string& service, const std::string& body,
+                                 const std::string& contentType = "application/json") {
+        std::string url = "https://localhost:" + std::string(Env("KIT_E2E_PORT")) + "/rest/" + service + "/amfJson";
+        auto request = Platform::Http::Client().Post(url, body, {{"Content-Type", contentType}}, nullptr);
+        for (int i = 0; i < 3000 && !request->done(); ++i) {
+            Platform::Http::Client().Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(request->done());
+        return request->result();
     }
 
     Platform::RecordingSink analytics;
@@ -149,11 +167,13 @@ TEST_F(EndToEnd, FailuresOfTheExchangeAreClassified) {
     auto garbage = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__garbage__"); });
     EXPECT_EQ(garbage.eventStatus, RestStatus::ERROR);
     EXPECT_EQ(garbage.status, "Invalid response");
-    auto truncated = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__truncated__"); });
-    EXPECT_EQ(truncated.status, "Invalid response");
     EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "GetRanking answer is unusable: the body is not valid JSON",
                                   "GetRanking answer is unusable: the body is not valid JSON"}));
+    // The connection cut in the middle of the body: no whole answer arrived.
+    auto truncated = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__truncated__"); });
+    EXPECT_EQ(truncated.eventStatus, RestStatus::NETWORK_ERROR);
+    EXPECT_EQ(truncated.status, "Network error");
+    EXPECT_FALSE(truncated.error.empty());
 
     RestSettings refused = *RestSettings::Overridden();
     refused.testHost = "127.0.0.1:1";  // nothing listens there
@@ -164,6 +184,124 @@ TEST_F(EndToEnd, FailuresOfTheExchangeAreClassified) {
     EXPECT_EQ(net.code, 0);
     EXPECT_FALSE(net.error.empty());
     EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+TEST_F(EndToEnd, AnAnswerPastTheSizeLimitIsStoppedAndReportedAsANetworkError) {
+    // The server streams without a declared length until the client stops
+    // reading: only a client that stops at the limit ends before its time-out.
+    Platform::Http::SetLimits({64 * 1024, 10000});
+    auto large = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large__"); });
+    EXPECT_EQ(large.eventStatus, RestStatus::NETWORK_ERROR);
+    EXPECT_EQ(large.status, "Network error");
+    EXPECT_EQ(large.error, "the answer exceeds the limit of 65536 bytes");
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+TEST_F(EndToEnd, AServerThatStallsIsANetworkErrorAfterTheTimeOut) {
+    Platform::Http::SetLimits({0, 300});
+    auto stalled = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__stall__"); });
+    EXPECT_EQ(stalled.eventStatus, RestStatus::NETWORK_ERROR);
+    EXPECT_EQ(stalled.status, "Network error");
+    EXPECT_NE(stalled.error.find("timed out"), std::string::npos) << stalled.error;
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+TEST_F(EndToEnd, AClientThatStallsInItsHandshakeBlocksNoOther) {
+    // Connected, and then silent: the back end waits for its handshake (a minute,
+    // as run_e2e.py starts it) on that connection's own thread.
+    std::vector<int> silent;
+    for (int i = 0; i < 2; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(std::atoi(Env("KIT_E2E_PORT"))));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the back end take them
+    Platform::Http::SetLimits({0, 5000});
+    auto now = Call<ServerStatus_GetServerStatusEvent>([] { RestAPI::serverStatusService->GetServerStatus("t"); });
+    EXPECT_EQ(now.eventStatus, RestStatus::OK) << now.error;
+    EXPECT_GT(now.milliseconds, 1600000000000);
+    for (int fd : silent) close(fd);
+}
+
+TEST_F(EndToEnd, RequestsThatDriftFromTheEnvelopeAreRefused) {
+    const std::string good =
+        R"({"version":3,"headers":[],"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"t"}]}]})";
+    struct Case {
+        const char* name;
+        std::string service, body, contentType;
+        int64_t code;
+        std::string error;  // the refusal's "error" text
+    };
+    const Case cases[] = {
+        {"as the kit sends it", "Ranking", good, "application/json", 200, ""},
+        {"envelope fields in another order", "Ranking",
+         R"({"headers":[],"version":3,"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"t"}]}]})",
+         "application/json", 400, "the envelope must hold the fields version, headers, bodies in this order"},
+        {"data fields in another order", "Token",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"login","responseURI":"/1","data":[{"login":"ann","token":"t","password":"p"}]}]})",
+         "application/json", 400, "bodies[0].data[0] must hold the fields token, login, password in this order"},
+        {"a field missing", "AppState",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"removeAppState","responseURI":"/1","data":[{"token":"t"}]}]})",
+         "application/json", 400, "bodies[0].data[0] must hold the fields token, slotNumber in this order"},
+        {"a number as text", "AppState",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"removeAppState","responseURI":"/1","data":[{"token":"t","slotNumber":"2"}]}]})",
+         "application/json", 400, "bodies[0].data[0].slotNumber must be a 32-bit integer"},
+        {"a flag as a number", "Token",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"createToken","responseURI":"/1","data":[{"appUuid":"u","posterEnabled":0,"closeButtonEnabled":false,"controllerEnabled":false}]}]})",
+         "application/json", 400, "bodies[0].data[0].posterEnabled must be a boolean"},
+        {"a state that is not text", "AppState",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveAppState","responseURI":"/1","data":[{"token":"t","slotNumber":1,"metaData":"","data":[{"name":"levelId","state":3}]}]}]})",
+         "application/json", 400, "bodies[0].data[0].data[0].state must be a string"},
+        {"another version", "Ranking",
+         R"({"version":2,"headers":[],"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"t"}]}]})",
+         "application/json", 400, "version must be the number 3"},
+        {"an operation of another service", "Metric", good, "application/json", 400,
+         "bodies[0].targetURI must name an operation of Metric"},
+        {"white space", "Ranking",
+         R"({"version": 3, "headers": [], "bodies": [{"targetURI": "getRanking", "responseURI": "/1", "data": [{"token": "t"}]}]})",
+         "application/json", 400, "the body is not compact JSON"},
+        {"escaped where the kit writes UTF-8", "Ranking",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"\u00e4"}]}]})",
+         "application/json", 400, "the body is not compact JSON"},
+        {"not UTF-8", "Ranking",
+         "{\"version\":3,\"headers\":[],\"bodies\":[{\"targetURI\":\"getRanking\",\"responseURI\":\"/1\",\"data\":[{\"token\":\"\xff\"}]}]}",
+         "application/json", 400, "the body is not UTF-8"},
+        {"another content type", "Ranking", good, "text/plain", 415, "Content-Type must be application/json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::HttpResult r = PostRaw(c.service, c.body, c.contentType);
+        EXPECT_FALSE(r.transportFailed) << r.error;
+        EXPECT_EQ(r.code, c.code);
+        if (c.code == 200) continue;
+        EXPECT_EQ(r.error, "HTTP/1.1 " + std::to_string(c.code));
+        auto answer = nlohmann::json::parse(r.body, nullptr, false);
+        EXPECT_EQ(answer.value("error", ""), c.error) << r.body;
+    }
+}
+
+TEST_F(EndToEnd, TextOutsideAsciiAndControlCharactersPassTheChecks) {
+    auto created = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    ASSERT_EQ(created.eventStatus, RestStatus::OK) << created.error;
+    auto login = Call<Token_LoginEvent>([&] {
+        RestAPI::tokenService->Login({"ann", Env("KIT_E2E_PASSWORD")}, created.token);
+    });
+    ASSERT_EQ(login.eventStatus, RestStatus::OK) << login.error;
+    const std::string state = "Gr\\u00fc\xc3\x9f" "e \"\xe4\xb8\x96\" \\ /\n\t\x01\x7f";
+    auto saved = Call<AppState_SaveAppStateEvent>([&] {
+        RestAPI::appStateService->SaveAppState(2, "mÃ¤", Network::Data::StateData{"levelId", state},
+                                               created.token);
+    });
+    EXPECT_EQ(saved.eventStatus, RestStatus::OK) << saved.error;
+    auto loaded = Call<AppState_LoadAppStateEvent>([&] {
+        RestAPI::appStateService->LoadAppState(2, "levelId", created.token);
+    });
+    EXPECT_EQ(loaded.state, std::optional<std::string>(state));
 }
 
 TEST_F(EndToEnd, AnUntrustedCertificateIsANetworkErrorNotAnAnswer) {

@@ -17,7 +17,8 @@ def main():
         subprocess.run([sys.executable, server, "--data", data, "--add-user", "ann"],
                        input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
         backend = subprocess.Popen([sys.executable, server, "--data", data, "--port", "0",
-                                    "--port-file", port_file, "--planck", "1000", "--test-hooks"],
+                                    "--port-file", port_file, "--planck", "1000", "--test-hooks",
+                                    "--handshake-timeout", "60"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             deadline = time.time() + 30

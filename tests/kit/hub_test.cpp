@@ -59,6 +59,24 @@ TEST_F(HubTest, ListenersRunInSubscriptionOrderAndAreComparedByObjectAndOperatio
     calls = nullptr;
 }
 
+TEST_F(HubTest, RemovingATwiceSubscribedListenerTakesTheMostRecentSubscription) {
+    Start();
+    std::vector<std::string> seen;
+    calls = &seen;
+    Subscriber a{"a"}, b{"b"};
+    Hub::AddEventListener(Hub::Type::SAVE_APP_STATE, &a, &Subscriber::First);
+    Hub::AddEventListener(Hub::Type::SAVE_APP_STATE, &b, &Subscriber::First);
+    Hub::AddEventListener(Hub::Type::SAVE_APP_STATE, &a, &Subscriber::First);
+    Hub::InvokeEvent(Hub::Type::SAVE_APP_STATE, WithStatus("1"));
+    Hub::RemoveEventListener(Hub::Type::SAVE_APP_STATE, &a, &Subscriber::First);
+    Hub::InvokeEvent(Hub::Type::SAVE_APP_STATE, WithStatus("2"));  // a's first place stays
+    Hub::RemoveEventListener(Hub::Type::SAVE_APP_STATE, &a, &Subscriber::First);
+    Hub::InvokeEvent(Hub::Type::SAVE_APP_STATE, WithStatus("3"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.First 1", "b.First 1", "a.First 1", "a.First 2", "b.First 2",
+                                              "b.First 3"}));
+    calls = nullptr;
+}
+
 TEST_F(HubTest, AListenerMayUnsubscribeInsideItsHandler) {
     Start();
     std::vector<std::string> seen;

@@ -85,6 +85,7 @@ protected:
     }
     void TearDown() override {
         world.reset();
+        Platform::Http::SetLimits({});
         Platform::Http::Use(previousHttp);
         Platform::Analytics::Use(previousSink);
         Platform::Page::Use(previousPage);

@@ -121,8 +121,14 @@ std::vector<Operation> AllOperations() {
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"removeAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":2}]}]})"},
         {"GetCounter", [] { RestAPI::metricService->GetCounter("plays", "t1"); }, "/rest/Metric/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getCounter","responseURI":"/1","data":[{"token":"t1","key":"plays"}]}]})"},
-        {"IncrementCounter", [] { RestAPI::metricService->IncrementCounter("plays", 5, "t1"); }, "/rest/Metric/amfJson",
-         R"({"version":3,"headers":[],"bodies":[{"targetURI":"incrementCounter","responseURI":"/1","data":[{"key":"plays","increment":5,"signature":1005,"token":"t1"}]}]})"},
+        // planck 1000 (the pack's), ticket 77, increment 5: (1000 ^ 77) + 5.
+        {"IncrementCounter",
+         [] {
+             RestAPI::SessionTicket = 77;
+             RestAPI::metricService->IncrementCounter("plays", 5, "t1");
+         },
+         "/rest/Metric/amfJson",
+         R"({"version":3,"headers":[],"bodies":[{"targetURI":"incrementCounter","responseURI":"/1","data":[{"key":"plays","increment":5,"signature":938,"token":"t1"}]}]})"},
         {"GetRanking", [] { RestAPI::rankingService->GetRanking("t1"); }, "/rest/Ranking/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"t1"}]}]})"},
         {"SaveRank", [] { RestAPI::rankingService->SaveRank(1, 420, "t1"); }, "/rest/Ranking/amfJson",
@@ -305,11 +311,27 @@ TEST_F(RestTest, OutcomesOfAnAnswer) {
         {"server error",
          [](auto& h, size_t i) { h.Answer(i, 500, R"({"status":"OK"})"); },
          "HTTP_ERROR|Http error|500|HTTP/1.1 500", ""},
+        // From 400 on the status decides, whatever a readable body says.
+        {"400 with a readable body",
+         [](auto& h, size_t i) { h.Answer(i, 400, Answer(R"({"status":"OK"})")); },
+         "HTTP_ERROR|Http error|400|HTTP/1.1 400", ""},
+        {"401", [](auto& h, size_t i) { h.Answer(i, 401, Answer(R"({"status":"OK"})")); },
+         "HTTP_ERROR|Http error|401|HTTP/1.1 401", ""},
+        {"404", [](auto& h, size_t i) { h.Answer(i, 404, Answer(R"({"status":"OK"})")); },
+         "HTTP_ERROR|Http error|404|HTTP/1.1 404", ""},
+        {"503", [](auto& h, size_t i) { h.Answer(i, 503, Answer(R"({"status":"OK"})")); },
+         "HTTP_ERROR|Http error|503|HTTP/1.1 503", ""},
+        {"399 is still an answer", [](auto& h, size_t i) { h.Answer(i, 399, Answer(R"({"status":"OK"})")); },
+         "OK|OK|399|", ""},
         {"not JSON", [](auto& h, size_t i) { h.Answer(i, 200, "<html>"); }, "ERROR|Invalid response|200|",
          "SaveAppState answer is unusable: the body is not valid JSON"},
         {"truncated", [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"OK"})").substr(0, 30)); },
          "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body is not valid JSON"},
         {"no data", [](auto& h, size_t i) { h.Answer(i, 200, R"({"bodies":[{"data":[]}]})"); },
+         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
+        {"data[0] not an object", [](auto& h, size_t i) { h.Answer(i, 200, Answer("42")); },
+         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
+        {"data[0] a list", [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"([{"status":"OK"}])")); },
          "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
         {"no bodies", [](auto& h, size_t i) { h.Answer(i, 200, R"({"version":3})"); },
          "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0]"},
@@ -328,6 +350,53 @@ TEST_F(RestTest, OutcomesOfAnAnswer) {
                                                     : std::vector<std::string>{c.warning});
         EXPECT_EQ(http.InFlight(), 0u);
     }
+}
+
+TEST_F(RestTest, AnswersOverTheSizeLimitAreNetworkErrorsNamingIt) {
+    RestSettings limits;
+    limits.maxAnswerBytes = 100;
+    limits.timeoutMilliseconds = 250;
+    RestSettings::Override(limits);
+    Start();
+    EXPECT_EQ(Platform::Http::Limits().maxAnswerBytes, 100);
+    EXPECT_EQ(Platform::Http::Limits().timeoutMilliseconds, 250);
+    listener.SubscribeAll();
+    const std::string fits = Answer(R"({"status":"OK","pad":")" + std::string(27, 'x') + R"("})");
+    ASSERT_EQ(fits.size(), 100u);
+    RestAPI::rankingService->GetRanking("t");
+    EXPECT_EQ(http.Last().limits.maxAnswerBytes, 100);
+    EXPECT_EQ(http.Last().limits.timeoutMilliseconds, 250);
+    AnswerLast(200, fits);
+    RestAPI::rankingService->GetRanking("t");
+    AnswerLast(200, fits + " ");
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{
+                                 "OK|OK|200|",
+                                 "NETWORK_ERROR|Network error|200|the answer exceeds the limit of 100 bytes"}));
+    EXPECT_EQ(http.InFlight(), 0u);
+}
+
+TEST_F(RestTest, LimitsDefaultTo4MiBAnd15Seconds) {
+    Platform::Http::SetLimits({1, 1});
+    Start();
+    EXPECT_EQ(Platform::Http::Limits().maxAnswerBytes, 4 * 1024 * 1024);
+    EXPECT_EQ(Platform::Http::Limits().timeoutMilliseconds, 15000);
+    RestSettings read;
+    std::string error;
+    ASSERT_TRUE(RestSettings::ReadOverride(R"({"maxAnswerBytes": 1024, "timeoutMilliseconds": 500})", read, error));
+    EXPECT_EQ(read.maxAnswerBytes, 1024);
+    EXPECT_EQ(read.timeoutMilliseconds, 500);
+    EXPECT_FALSE(RestSettings::ReadOverride(R"({"timeoutMilliseconds": "5"})", read, error));
+    EXPECT_EQ(error, "setting 'timeoutMilliseconds' must be a 32-bit whole number");
+}
+
+TEST_F(RestTest, TheStandInOfAnAbsentServiceHasNoObject) {
+    Start({.uuid = "not-a-uuid"});
+    ASSERT_FALSE(RestAPI::tokenService);
+#ifndef NDEBUG
+    EXPECT_DEATH((void)RestAPI::tokenService->object(), "absent REST service");
+#else
+    EXPECT_EQ(RestAPI::tokenService->object().name, "absent service");
+#endif
 }
 
 TEST_F(RestTest, TheTokenKillerMisspellsItsNetworkError) {
@@ -483,11 +552,24 @@ TEST_F(RestTest, StoppingTheServiceRoutinesReleasesTheirRequests) {
     EXPECT_EQ(http.InFlight(), 0u);
 }
 
-TEST(RestRecords, IncrementSignatureWrapsIn32Bits) {
+TEST(RestRecords, IncrementSignatureIsPlanckXorTicketPlusIncrementIn32Bits) {
     using F = Network::Data::Metric_IncrementCounter;
-    EXPECT_EQ(F::Signature(1000, 0, 5), 1005);
-    EXPECT_EQ(F::Signature(INT_MAX, 0, 1), INT_MIN);
-    EXPECT_EQ(F::Signature(0x0F0F, 0x00FF, 0), 0x0FF0);
+    struct Case {
+        int32_t planck, ticket, increment, signature;
+    };
+    // Distinct inputs with overlapping bits: moving the increment to either other
+    // place gives another value (planck and ticket commute under exclusive or).
+    const Case cases[] = {
+        {1000, 77, 5, 938},       // (1000 ^ 77) + 5; swapped: 1072, 1082
+        {0x0F0F, 0x00FF, 3, 0x0FF3},
+        {1000, 0, 5, 1005},
+        {INT_MAX, 0, 1, INT_MIN},  // wraps
+        {-1, INT_MAX, -2, INT_MAX - 1},  // wraps below the minimum
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.planck) + " " + std::to_string(c.ticket) + " " + std::to_string(c.increment));
+        EXPECT_EQ(F::Signature(c.planck, c.ticket, c.increment), c.signature);
+    }
 }
 
 TEST(RestRecords, ThePagesConfigurationIsReadWithoutEnvelope) {

@@ -117,3 +117,22 @@ TEST(Http, AClientThatGoesFirstLeavesHandlesSafe) {
     EXPECT_FALSE(r->done());
     r.reset();  // must not touch the gone client
 }
+
+TEST(Http, LimitsApplyToExchangesStartedAfterwardsAndUnsetMeansTheDefault) {
+    Platform::Http::SetLimits({0, -5});
+    EXPECT_EQ(Platform::Http::Limits().maxAnswerBytes, 4 * 1024 * 1024);
+    EXPECT_EQ(Platform::Http::Limits().timeoutMilliseconds, 15000);
+    FakeHttpClient http;
+    Recorder rec;
+    Platform::Http::SetLimits({4, 100});
+    auto small = http.Post("u", "", {}, rec.Note("small"));
+    Platform::Http::SetLimits({});
+    auto large = http.Post("u", "", {}, rec.Note("large"));
+    http.Answer(0, 200, "12345");
+    http.Answer(1, 200, "12345");
+    http.Poll();
+    EXPECT_EQ(rec.seen, (std::vector<std::string>{"small 200 the answer exceeds the limit of 4 bytes",
+                                                  "large 200 12345"}));
+    EXPECT_TRUE(small->result().transportFailed);
+    EXPECT_EQ(http.Requests()[0].limits.timeoutMilliseconds, 100);
+}
