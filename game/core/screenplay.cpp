@@ -1,5 +1,7 @@
 #include "game/core/screenplay.h"
 
+#include <limits>
+
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/core/screen.h"
@@ -49,8 +51,11 @@ const Data::ConfigScreen* Screenplay::CurrentScreenConfig() const {
 }
 
 void Screenplay::Init(int32_t levelId) {
-    if (!config.empty())
-        State = std::make_unique<Data::State>(levelId - 1, static_cast<int32_t>(config.size()));
+    if (!config.empty()) {
+        // The lowest level number has no index below it: it stays the lowest index.
+        int32_t index = levelId > std::numeric_limits<int32_t>::min() ? levelId - 1 : levelId;
+        State = std::make_unique<Data::State>(index, static_cast<int32_t>(config.size()));
+    }
     else if (!State)
         return;
     int32_t index = State->LevelID();

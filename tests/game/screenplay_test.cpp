@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ TEST_F(ScreenplayTest, InitWithoutALevelConfiguration) {
     const Case cases[] = {
         {2, {"Level config of id '1' is not defined!"}},
         {0, {"Level config of id '-1' is not defined!"}},
+        {std::numeric_limits<int32_t>::min(), {"Level config of id '-2147483648' is not defined!"}},
     };
     for (auto& c : cases) {
         LogCapture log;
