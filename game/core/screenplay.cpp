@@ -390,7 +390,8 @@ Routine Screenplay::LoadSubscene(std::string scene) {
             sceneLast = scene;
             *load = world().LoadSceneAdditive(scene);
         })
-        // By the time the load is done, the new screen has started and is current.
+        // By the time the load is done, the new screen has started and is current
+        // (unless the load failed: the world reported it, and input goes on).
         .WaitUntil([load] { return !*load || (*load)->done; })
         .Do([this] {
             NavigationInProgress = false;
@@ -402,9 +403,26 @@ Routine Screenplay::LoadSubscene(std::string scene) {
         });
 }
 
+void Screenplay::StayAfterFailedNavigation() {
+    NavigationInProgress = false;
+    if (ITransition* t = transition.Get()) {
+        const Data::ConfigScreen* screen = CurrentScreenConfig();
+        t->FadeOut(screen ? screen->transitionOutDuration : Data::ConfigScreen{}.transitionOutDuration);
+    }
+}
+
 Routine Screenplay::UnloadLastAndLoadNextSubscene(std::string sceneLoad) {
     auto unload = std::make_shared<std::shared_ptr<const Engine::SceneOperation>>();
     return Routine()
+        // A next screen whose file cannot be built must not cost the player the
+        // current one: the world reports the file, and the player stays.
+        .If([this, sceneLoad] {
+            if (sceneLoad.empty() || !world().IsSceneInBuild(sceneLoad) ||
+                world().CanLoadScene(sceneLoad))
+                return true;
+            StayAfterFailedNavigation();
+            return false;
+        })
         .Do([this, unload] { *unload = world().UnloadScene(sceneLast); })
         .WaitUntil([unload] { return !*unload || (*unload)->done; })
         .Run([this, sceneLoad] {

@@ -222,32 +222,67 @@ TEST(ContentTest, BadContentGivesOneWarningAndTheRestLoads) {
     }
 }
 
-TEST(ContentTest, BrokenSceneFileFailsTheLoadWithoutCrashing) {
+TEST(ContentTest, ASceneFileThatCannotBeBuiltFailsItsLoad) {
     RegisterOnce();
     MemorySource files;
-    files.Add("build.json", R"({"scenes": ["S", "T"]})");
-    files.Add("scenes/S.json", R"({"objects": [{"name": )");
+    files.Add("build.json", R"({"scenes": ["S", "T", "U", "V"]})");
+    files.Add("scenes/S.json", R"({"objects": [{"name": )");  // cut in half
     files.Add("scenes/T.json", R"({"objects": [{"name": "Ok", "position": "left",
         "children": [7], "extra": 1}]})");
+    files.Add("scenes/V.json", R"({"objects": 3})");  // U has no file at all
     LogCapture log;
     auto content = Content::FromMemory(std::move(files));
     ASSERT_TRUE(content);
     World world(content.get());
-    auto s = world.LoadSceneAdditive("S");
-    auto t = world.LoadSceneAdditive("T");
+    std::vector<std::shared_ptr<const SceneOperation>> ops;
+    for (const char* name : {"S", "T", "U", "V"}) ops.push_back(world.LoadSceneAdditive(name));
     world.Frame(1.0f / 60);
-    EXPECT_TRUE(s->done);
-    EXPECT_TRUE(s->failed);
-    EXPECT_TRUE(t->done);
-    EXPECT_FALSE(t->failed);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        SCOPED_TRACE(ops[i]->scene);
+        EXPECT_TRUE(ops[i]->done) << "a failed load ends too, so that nobody waits for ever";
+        EXPECT_EQ(ops[i]->failed, i != 1);
+        EXPECT_EQ(world.FindScene(ops[i]->scene) != nullptr, i == 1) << "no empty scene is left";
+    }
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (std::vector<std::string>{
+                  "scenes/S.json: not valid JSON; the scene 'S' cannot be loaded",
+                  "scenes/U.json: file not found; the scene 'U' cannot be loaded",
+                  "scenes/V.json: expected {\"objects\": [...]}; the scene 'V' cannot be loaded"}));
+    // Problems inside a scene that builds are warnings; the rest of it loads.
     std::vector<std::string> expected{
-        "scenes/S.json: not valid JSON",
         "scenes/T.json: object 'Ok', field 'extra': unknown member of an object",
         "scenes/T.json: object 'Ok', field 'position': expected [x, y] or [x, y, z], found \"left\"",
         "scenes/T.json: object 'Ok/Object': expected an object, found 7",
     };
     EXPECT_EQ(log.Warnings(), expected);
     EXPECT_NE(world.FindScene("T")->FindPath("Ok"), nullptr);
+    std::vector<std::string> announced;
+    for (auto& line : log.Texts(LogLevel::Info))
+        if (line.find("loaded") != std::string::npos) announced.push_back(line);
+    EXPECT_EQ(announced, std::vector<std::string>{"Scene 'T' loaded"}) << "only what loaded";
+}
+
+TEST(ContentTest, ASingleLoadOfABrokenSceneIsRefusedAndUnloadsNothing) {
+    RegisterOnce();
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Good", "Bad"]})");
+    files.Add("scenes/Good.json", R"({"objects": [{"name": "Here"}]})");
+    files.Add("scenes/Bad.json", R"({"objects": [)");
+    auto content = Content::FromMemory(std::move(files));
+    World world(content.get());
+    ASSERT_TRUE(world.LoadScene("Good"));
+    world.Frame(1.0f / 60);
+    LogCapture log;
+    EXPECT_TRUE(world.CanLoadScene("Good"));
+    EXPECT_FALSE(world.CanLoadScene("Nowhere")) << "not in the build: no error";
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(world.LoadScene("Bad"));
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              std::vector<std::string>{"scenes/Bad.json: not valid JSON; the scene 'Bad' cannot be loaded"});
+    ASSERT_NE(world.FindScene("Good"), nullptr);
+    EXPECT_NE(world.FindScene("Good")->FindPath("Here"), nullptr);
+    EXPECT_EQ(world.FindScene("Bad"), nullptr);
 }
 
 // Reads one JSON value into a field of type T that starts at 7 (or [7, 7]) and
