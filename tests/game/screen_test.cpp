@@ -191,6 +191,26 @@ TEST_F(ScreenTest, ConditionsNeedEveryTargetAndReportEachMissingOne) {
     EXPECT_EQ(std::count(inventory->calls.begin(), inventory->calls.end(), "Add Coin highlighted"), 0);
 }
 
+TEST_F(ScreenTest, AConditionHoldsOnlyAtExactlyItsStep) {
+    Asset("ConfigScreen", "Vault", R"("screen": "View",
+        "conditionScreen": [{"target": "Lamp", "step": 1}],
+        "commandLocal": [{"condition": "Step", "command": "Create", "create": "Coin"}])");
+    Asset("ConfigCollectible", "Coin");
+    Asset("ConfigLevel", "Level2", R"("start": "Vault")");
+    Scene("Vault", ScreenSceneJson("Vault", {{"Lamp", "Lamp", {0, 0}, "", R"("steps": 5)"}}));
+    Start({.levels = R"(["Level2"])"});
+    auto* inventory = Find<FakeInventory>();
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, false}, {4, false}};
+    for (auto [step, holds] : cases) {
+        ModuleOf("Lamp")->CurrentStep = step;
+        inventory->calls.clear();
+        Current()->ScreenCondition();
+        EXPECT_EQ(inventory->calls, holds ? std::vector<std::string>{"Add Coin highlighted"}
+                                          : std::vector<std::string>{})
+            << "step " << step;
+    }
+}
+
 TEST_F(ScreenTest, ScreenCommandOnAPlaceDoesNothing) {
     Asset("ConfigScreen", "Field", R"("screen": "Place",
         "conditionScreen": [{"target": "Lamp", "step": 0}],
@@ -250,11 +270,18 @@ TEST_F(ScreenTest, MissingPiecesAreReported) {
 TEST_F(ScreenTest, TargetsTakeInputOnlyWhenAvailableAndInteractive) {
     Asset("ConfigTarget", "Shy");
     Asset("ConfigTarget", "Hidden");
+    Asset("ConfigTarget", "Stuck");
     files.Add("scenes/Hall.json",
               ScreenSceneJson("Hall", {{"Shy", "Shy", {-3, 0}, R"("available": "Undefined")"},
                                        {"Hidden", "Hidden", {0, 0}, R"("available": "No")"},
-                                       {"Lamp", "Lamp", {3, 0}}}));
+                                       {"Lamp", "Lamp", {3, 0}},
+                                       {"Stuck", "Stuck", {-6, 0}, R"("interactive": "No")"}}));
     Start();
+    // A module may switch its collider back on; the target still takes no taps.
+    ModuleOf("Stuck")->Interactive(true);
+    ASSERT_TRUE(ModuleOf("Stuck")->Collider()->enabled);
+    Click({-6, 0});
+    EXPECT_EQ(ModuleOf("Stuck")->CurrentStep, 0);
     // Undefined availability counts as unavailable: hidden at the first save, no input.
     EXPECT_FALSE(ModuleOf("Shy")->shown);
     Click({-3, 0});
