@@ -185,6 +185,20 @@ TEST_F(WorldTest, AZeroDelayCallMadeByADelayedCallRunsInTheNextFrame) {
     EXPECT_EQ(calls, (std::vector<std::string>{"outer 1", "inner 2"}));
 }
 
+#ifndef NDEBUG
+// Contract breaks stop a debug build at the call, rather than reading through null.
+TEST(ComponentContractTest, AComponentWithoutItsObjectOrWorldFailsLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Probe loose;
+    EXPECT_DEATH(loose.object(), "attached to an object");
+    EXPECT_DEATH(loose.GetComponent<Probe>(), "attached to an object");
+    Object outside("Outside");  // in no scene, so in no world
+    auto& probe = outside.AddComponent<Probe>();
+    EXPECT_DEATH(probe.world(), "in no world");
+    EXPECT_DEATH(probe.Invoke("Later", 1, [] {}), "in no world");
+}
+#endif
+
 TEST_F(WorldTest, DelayedCallsRunOnGameTimeAndStopWithTheirObject) {
     Scene& scene = world->CreateScene("Code");
     Object& a = scene.CreateObject("A");
