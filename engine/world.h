@@ -5,7 +5,8 @@
 //   2. input is sampled, then systems run their frame start (System::BeginFrame);
 //   3. scene operations requested before this frame complete: single loads,
 //      additive loads (their objects awake, the scene-loaded notification goes
-//      out, they start, then the operation is done) and unloads;
+//      out, they start, then the operation is done; a file that cannot be built
+//      ends the operation done and failed, with nothing loaded) and unloads;
 //   4. components that became active awake, those not yet started start, then
 //      every active, enabled component updates: scenes in load order, objects
 //      depth first in authoring order, components in the order they were added;

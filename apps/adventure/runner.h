@@ -91,8 +91,8 @@ public:
 // connects the game to the kit (whether a player is logged in).
 void RegisterAll();
 
-// The whole program; returns the exit status: 0, 1 when a script line or a
-// check failed, 2 when it cannot start (a bad option, an unusable content pack,
+// The whole program; returns the exit status: 0, 1 when a script line, the
+// check or the screenshot failed, 2 when it cannot start (a bad option, an unusable content pack,
 // a first scene that is not in the build or whose file cannot be built).
 int Main(const std::vector<std::string>& args, const Backends& backends = {});
 
