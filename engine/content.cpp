@@ -115,43 +115,64 @@ int Content::SortingLayerIndex(std::string_view layer) const {
     return 0;
 }
 
-const Json* Content::ParsedFile(const std::string& path) {
+Content::Parsed& Content::Parse(const std::string& path) {
     auto it = parsed_.find(path);
     if (it == parsed_.end()) {
-        std::optional<Json> value;
+        Parsed parsed;
         auto text = files_->Read(path);
         if (!text) {
-            Log::Warning("{0}: file not found", path);
+            parsed.problem = path + ": file not found";
         } else {
             Json json = Json::parse(*text, nullptr, false);
             if (json.is_discarded())
-                Log::Warning("{0}: not valid JSON", path);
+                parsed.problem = path + ": not valid JSON";
             else
-                value = std::move(json);
+                parsed.json = std::move(json);
         }
-        it = parsed_.emplace(path, std::move(value)).first;
+        it = parsed_.emplace(path, std::move(parsed)).first;
     }
-    return it->second ? &*it->second : nullptr;
+    return it->second;
 }
 
-bool Content::BuildScene(std::string_view name, Scene& scene) {
+const Json* Content::ParsedFile(const std::string& path) {
+    Parsed& parsed = Parse(path);
+    if (!parsed.json && !parsed.reported) {
+        Log::Warning(std::string_view(parsed.problem));
+        parsed.reported = true;
+    }
+    return parsed.json ? &*parsed.json : nullptr;
+}
+
+// A scene that cannot be built is an error each time it is asked for: the load
+// fails, unlike a broken template or asset, which only leaves a piece out.
+const Json* Content::SceneObjects(std::string_view name) {
     std::string path = "scenes/" + std::string(name) + ".json";
-    const Json* json = ParsedFile(path);
-    if (!json) return false;
+    Parsed& parsed = Parse(path);
+    std::string problem = parsed.problem;
+    const Json* objects = nullptr;
+    if (parsed.json) {
+        const Json& json = *parsed.json;
+        auto found = json.is_object() ? json.find("objects") : json.end();
+        if (json.is_object() && found != json.end() && found->is_array())
+            objects = &*found;
+        else
+            problem = path + ": expected {\"objects\": [...]}";
+    }
+    if (!objects) Log::Error("{0}; the scene '{1}' cannot be loaded", problem, name);
+    return objects;
+}
+
+bool Content::CanBuildScene(std::string_view name) { return SceneObjects(name) != nullptr; }
+
+bool Content::BuildScene(std::string_view name, Scene& scene) {
+    const Json* objects = SceneObjects(name);
+    if (!objects) return false;
     LoadContext ctx;
     ctx.content = this;
-    ctx.file = path;
-    auto objects = json->is_object() ? json->find("objects") : json->end();
-    if (!json->is_object() || objects == json->end() || !objects->is_array()) {
-        ctx.Warn("expected {\"objects\": [...]}");
-        return false;
-    }
+    ctx.file = "scenes/" + std::string(name) + ".json";
     std::vector<std::function<void()>> fixups;
     ctx.fixups = &fixups;
-    for (auto& entry : *objects) {
-        Object* root = BuildObject(entry, scene, nullptr, ctx, 0);
-        (void)root;
-    }
+    for (auto& entry : *objects) BuildObject(entry, scene, nullptr, ctx, 0);
     // Paths in a scene are from the scene's roots ("Game/Inventory").
     for (auto& fix : fixups) fix();
     return true;

@@ -81,8 +81,12 @@ public:
     int SortingLayerIndex(std::string_view layer) const;  // unknown layers sort as 0
     const std::vector<std::string>& SortingLayers() const { return sortingLayers_; }
 
-    // Builds the scene's objects as roots of `scene`; false when the file is unusable.
+    // Builds the scene's objects as roots of `scene`. False, with nothing built and
+    // the error "{file}: {problem}; the scene '{name}' cannot be loaded", when the
+    // file is missing, not JSON or not {"objects": [...]}.
     bool BuildScene(std::string_view name, Scene& scene);
+    // Whether BuildScene would build the scene's file; false with the same error.
+    bool CanBuildScene(std::string_view name);
     // Builds a template's object under `parent` (null: a root of `scene`).
     Object* BuildTemplate(std::string_view name, Scene& scene, Object* parent);
 
@@ -90,6 +94,14 @@ public:
     const Json* ParsedFile(const std::string& path);
 
 private:
+    struct Parsed {
+        std::optional<Json> json;
+        std::string problem;  // "scenes/S.json: not valid JSON" when there is no json
+        bool reported = false;
+    };
+    Parsed& Parse(const std::string& path);
+    // The scene file's object list, or null with the error above.
+    const Json* SceneObjects(std::string_view name);
     Object* BuildObject(const Json& json, Scene& scene, Object* parent, LoadContext& ctx,
                         int depth);
     void ReadComponents(const Json& list, Object& object, LoadContext& ctx);
@@ -98,7 +110,7 @@ private:
     AssetStore assets_;
     std::vector<std::string> buildScenes_;
     std::vector<std::string> sortingLayers_{"Default"};
-    std::map<std::string, std::optional<Json>, std::less<>> parsed_;
+    std::map<std::string, Parsed, std::less<>> parsed_;
 };
 
 }  // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/object.h"
 
+#include <cassert>
 #include <cmath>
 #include <numbers>
 
@@ -10,7 +11,11 @@ namespace Engine {
 
 // ---- Component
 
-World& Component::world() const { return *object_->world(); }
+World& Component::world() const {
+    World* world = object().world();
+    assert(world && "a component used on an object that is in no world");
+    return *world;
+}
 
 bool Component::IsActiveAndEnabled() const {
     return enabled && object_ && !object_->IsBeingDestroyed() && object_->ActiveInHierarchy();
@@ -37,7 +42,7 @@ std::string_view Component::TypeName() const {
 }
 
 std::string Component::TextForm() const {
-    return object_->name + " (" + std::string(TypeName()) + ")";
+    return object().name + " (" + std::string(TypeName()) + ")";
 }
 
 // ---- Object

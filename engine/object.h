@@ -5,6 +5,7 @@
 // order (see world.h). Lookups walk the tree depth first in authoring order.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +39,12 @@ public:
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
-    Object& object() const { return *object_; }
+    // A component is used on its object; calling these without one is a
+    // programming error, caught in debug builds.
+    Object& object() const {
+        assert(object_ && "a component used before it is attached to an object");
+        return *object_;
+    }
     World& world() const;
     // Enabled and on an object active in the hierarchy, and not being destroyed.
     bool IsActiveAndEnabled() const;
@@ -197,15 +203,15 @@ private:
 
 template <typename T>
 T* Component::GetComponent() const {
-    return object_->GetComponent<T>();
+    return object().GetComponent<T>();
 }
 template <typename T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
-    return object_->GetComponentInChildren<T>(includeInactive);
+    return object().GetComponentInChildren<T>(includeInactive);
 }
 template <typename T>
 T* Component::GetComponentInParent() const {
-    return object_->GetComponentInParent<T>();
+    return object().GetComponentInParent<T>();
 }
 
 }  // namespace Engine

@@ -63,6 +63,10 @@ bool ReadNumber(const Json& v, double& out, LoadContext& ctx, std::string_view e
     return true;
 }
 
+void WarnOutOfRange(const Json& v, const std::string& range, LoadContext& ctx) {
+    ctx.Warn("expected " + range + ", found " + JsonText(v));
+}
+
 void ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, LoadContext& ctx,
                 std::string_view expected) {
     bool ok = v.is_array() && v.size() >= minCount && v.size() <= maxCount;
@@ -70,6 +74,14 @@ void ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, Loa
     if (!ok) {
         ctx.Warn("expected " + std::string(expected) + ", found " + JsonText(v));
         return;
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!FitsFloat<float>(v[i].get<double>())) {
+            WarnOutOfRange(v, std::string(expected) + " with numbers from -" + FloatLimitText<float>() +
+                                  " to " + FloatLimitText<float>(),
+                           ctx);
+            return;
+        }
     }
     for (size_t i = 0; i < v.size(); ++i) out[i] = v[i].get<float>();
 }

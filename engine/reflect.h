@@ -13,7 +13,10 @@
 // and the field keeps its default.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -141,6 +144,18 @@ const TypeInfo& RecordInfo() {
 
 // Helpers the codecs share (reflect.cpp).
 bool ReadNumber(const Json& v, double& out, LoadContext& ctx, std::string_view expected);
+// "expected {range}, found {value}".
+void WarnOutOfRange(const Json& v, const std::string& range, LoadContext& ctx);
+// Whether a double converts to T without leaving T's finite range.
+template <typename T>
+bool FitsFloat(double d) {
+    return std::isfinite(d) && std::abs(d) <= static_cast<double>(std::numeric_limits<T>::max());
+}
+// T's largest magnitude, rounded down for messages: "3.4e+38".
+template <typename T>
+std::string FloatLimitText() {
+    return sizeof(T) <= sizeof(float) ? "3.4e+38" : "1.7e+308";
+}
 std::string JsonText(const Json& v);  // short text of a value for warnings
 const Asset* ResolveAsset(std::string_view name, LoadContext& ctx);
 void WarnWrongAssetType(const Asset& asset, std::string_view expected, LoadContext& ctx);
@@ -160,16 +175,48 @@ struct Codec<bool> {
     static Json Write(bool v) { return v; }
 };
 
+// Numbers must fit their field: a whole number within the integer type's range,
+// a finite number within the float type's. Anything else is one warning and the
+// field keeps its default, as with any other wrong value.
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static std::string Name() { return "int"; }
     static void Read(const Json& v, T& out, LoadContext& ctx) {
-        double d;
-        if (!ReadNumber(v, d, ctx, "a whole number")) return;
-        if (d != static_cast<double>(static_cast<int64_t>(d)))
-            ctx.Warn("expected a whole number, found " + JsonText(v));
-        else
-            out = static_cast<T>(d);
+        using Limits = std::numeric_limits<T>;
+        if (v.is_number_unsigned()) {
+            uint64_t u = v.get<uint64_t>();
+            if (u <= static_cast<uint64_t>(Limits::max())) {
+                out = static_cast<T>(u);
+                return;
+            }
+        } else if (v.is_number_integer()) {
+            int64_t i = v.get<int64_t>();
+            bool fits = Limits::is_signed
+                            ? i >= static_cast<int64_t>(Limits::min()) &&
+                                  i <= static_cast<int64_t>(Limits::max())
+                            : i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(Limits::max());
+            if (fits) {
+                out = static_cast<T>(i);
+                return;
+            }
+        } else {
+            double d;
+            if (!ReadNumber(v, d, ctx, "a whole number")) return;
+            if (!std::isfinite(d) || d != std::trunc(d)) {
+                ctx.Warn("expected a whole number, found " + JsonText(v));
+                return;
+            }
+            // Both bounds are powers of two, exact as doubles: [-2^digits or 0, 2^digits).
+            double upper = std::ldexp(1.0, Limits::digits);
+            double lower = Limits::is_signed ? -upper : 0.0;
+            if (d >= lower && d < upper) {
+                out = static_cast<T>(d);
+                return;
+            }
+        }
+        WarnOutOfRange(v, "a whole number from " + std::to_string(Limits::min()) + " to " +
+                              std::to_string(Limits::max()),
+                       ctx);
     }
     static Json Write(T v) { return v; }
 };
@@ -179,7 +226,12 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string Name() { return "float"; }
     static void Read(const Json& v, T& out, LoadContext& ctx) {
         double d;
-        if (ReadNumber(v, d, ctx, "a number")) out = static_cast<T>(d);
+        if (!ReadNumber(v, d, ctx, "a number")) return;
+        if (!FitsFloat<T>(d)) {
+            WarnOutOfRange(v, "a number from -" + FloatLimitText<T>() + " to " + FloatLimitText<T>(), ctx);
+            return;
+        }
+        out = static_cast<T>(d);
     }
     static Json Write(T v) { return v; }
 };

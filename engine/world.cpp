@@ -82,11 +82,17 @@ std::string World::SceneNameAt(int buildIndex) const {
     return content_->BuildScenes()[static_cast<size_t>(buildIndex)];
 }
 
+bool World::CanLoadScene(std::string_view name) const {
+    return IsSceneInBuild(name) && content_->CanBuildScene(name);
+}
+
 bool World::LoadScene(std::string_view name) {
     if (!IsSceneInBuild(name)) {
         Log::Warning("Scene '{0}' is not in the build list", name);
         return false;
     }
+    // Checked now, so that a broken file does not leave the world empty.
+    if (!CanLoadScene(name)) return false;
     pending_.push_back({PendingOp::Kind::LoadSingle, std::string(name),
                         std::make_shared<SceneOperation>()});
     return true;
@@ -152,7 +158,13 @@ void World::NotifySceneLoaded(const std::string& name) {
 std::vector<Object*> World::BuildScene(const std::string& name,
                                       const std::shared_ptr<SceneOperation>& op) {
     Scene& scene = CreateScene(name);
-    if (!content_ || !content_->BuildScene(name, scene)) op->failed = true;
+    if (!content_ || !content_->BuildScene(name, scene)) {
+        // Nothing was built: the scene goes again, as if it had never been asked for.
+        op->failed = true;
+        UnloadNow(scene);
+        scenes_.pop_back();
+        return {};
+    }
     // Awake may move a root to the kept scene; the list stays as built.
     std::vector<Object*> roots;
     for (auto& root : scene.roots_) roots.push_back(root.get());
@@ -187,15 +199,19 @@ void World::RunSceneOperations() {
                     scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(i));
                 }
                 auto roots = BuildScene(p.scene, p.op);
-                NotifySceneLoaded(p.scene);
-                StartTrees(roots);
+                if (!p.op->failed) {
+                    NotifySceneLoaded(p.scene);
+                    StartTrees(roots);
+                }
                 p.op->done = true;
                 break;
             }
             case PendingOp::Kind::LoadAdditive: {
                 auto roots = BuildScene(p.scene, p.op);
-                NotifySceneLoaded(p.scene);
-                StartTrees(roots);
+                if (!p.op->failed) {
+                    NotifySceneLoaded(p.scene);
+                    StartTrees(roots);
+                }
                 p.op->done = true;
                 break;
             }

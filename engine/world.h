@@ -5,7 +5,8 @@
 //   2. input is sampled, then systems run their frame start (System::BeginFrame);
 //   3. scene operations requested before this frame complete: single loads,
 //      additive loads (their objects awake, the scene-loaded notification goes
-//      out, they start, then the operation is done) and unloads;
+//      out, they start, then the operation is done; a file that cannot be built
+//      ends the operation done and failed, with nothing loaded) and unloads;
 //   4. components that became active awake, those not yet started start, then
 //      every active, enabled component updates: scenes in load order, objects
 //      depth first in authoring order, components in the order they were added;
@@ -58,11 +59,14 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
 };
 
-// Progress of an asynchronous load or unload; `done` turns true on a later frame.
+// Progress of an asynchronous load or unload; `done` turns true on a later frame,
+// also when the load failed, so that nobody waits for ever. A failed load
+// (`failed`: the scene file could not be built, an error in the log) leaves no
+// scene behind and sends no scene-loaded notification.
 struct SceneOperation {
     std::string scene;
     bool done = false;
-    bool failed = false;  // the scene file could not be built (reported in the log)
+    bool failed = false;
 };
 
 // Engine services that run at fixed points of the frame (input, tweens, audio, GL).
@@ -97,13 +101,22 @@ public:
     bool IsSceneInBuild(std::string_view name) const;
     std::string SceneNameAt(int buildIndex) const;  // empty when out of range
 
+    // Whether a scene of the build has a file that builds. False with the error
+    // "{file}: {problem}; the scene '{name}' cannot be loaded" when its file is
+    // missing or broken; false without a word when the scene is not in the build.
+    bool CanLoadScene(std::string_view name) const;
+
     // Single load at the start of the next frame: every scene but the kept one
-    // is unloaded first. False (with a warning) when the scene is not in the build.
+    // is unloaded first. False, with nothing unloaded, when the scene is not in the
+    // build (a warning) or its file cannot be built (the error of CanLoadScene).
     bool LoadScene(std::string_view name);
     bool LoadScene(int buildIndex);
     // Additive, asynchronous; null (with a warning) when the scene is not in the build.
+    // The file is read when the operation runs; if it cannot be built, the
+    // operation ends done and failed.
     std::shared_ptr<const SceneOperation> LoadSceneAdditive(std::string_view name);
-    // Asynchronous; null when no such scene is loaded.
+    // Asynchronous; null when no such scene is loaded, and for the kept scene,
+    // whose objects live until the World ends.
     std::shared_ptr<const SceneOperation> UnloadScene(std::string_view name);
 
     // Moves a root object into the kept scene, where it survives single loads.

@@ -368,7 +368,9 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     if (options.platform) world.input.platform = *options.platform;
     std::string first = options.scene.empty() ? world.SceneNameAt(0) : options.scene;
     if (!world.LoadScene(first)) {
-        Log::Error("Cannot start: scene '{0}' is not in the build list", first);
+        // A scene file that cannot be built was reported by the world as an error.
+        if (!world.IsSceneInBuild(first))
+            Log::Error("Cannot start: scene '{0}' is not in the build list", first);
         return 2;
     }
 

@@ -77,7 +77,6 @@ private:
     Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
 };
 
-// The whole program; returns the exit status.
 // While it lives, the platform's master volume (the page's mute button) is the
 // world's master volume.
 class MasterVolumeLink {
@@ -92,6 +91,9 @@ public:
 // connects the game to the kit (whether a player is logged in).
 void RegisterAll();
 
+// The whole program; returns the exit status: 0, 1 when a script line, the
+// check or the screenshot failed, 2 when it cannot start (a bad option, an unusable content pack,
+// a first scene that is not in the build or whose file cannot be built).
 int Main(const std::vector<std::string>& args, const Backends& backends = {});
 
 }  // namespace Adventure

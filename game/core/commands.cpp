@@ -18,7 +18,8 @@ std::string CommandLocal::GetString() const {
     return s;
 }
 
-// Screen before subject, unlike the field order: logs have always read so.
+// Screen before subject, as the fields are declared (a CommandLocal prints its
+// subject first): logs have always read so.
 std::string CommandRemote::GetString() const {
     std::string s = "\n\nCommandRemote\n";
     s += Format("condition: '{0}'\n", condition);

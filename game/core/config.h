@@ -49,6 +49,7 @@ public:
     const Sprite* sprite = nullptr;
     const ConfigCollectible* accept = nullptr;
     const ConfigCollectible* create = nullptr;
+    // The spelling of the name is the established one; content and logs use it.
     bool cloaseInventoryAfterApply = true;
     std::vector<CommandSpecial> commandSpecial;
     const AudioClip* soundGrab = nullptr;
@@ -193,6 +194,7 @@ public:
     float size = 1;
     const Sprite* placeholder = nullptr;
     const Engine::AnimatorController* puppet = nullptr;
+    // The spelling of the name is the established one; content and logs use it.
     Interval intarvalIdle;
     std::vector<const AudioClip*> soundWalk;
     std::vector<const AudioClip*> voiceIdle;

@@ -113,7 +113,9 @@ void Screen::MergeState(Data::StateScreen& stateScreen) {
         if (!t) continue;
         Data::StateTarget* entry = stateScreen.stateTarget.Find(name);
         if (!entry) {
-            t->Init();  // gets an entry at the next save, before the screen can be left
+            // Recorded as on a first visit, so that local commands reach it at once.
+            t->Init();
+            stateScreen.stateTarget.Set(name, t->GetState());
             continue;
         }
         Data::StateTarget live = t->GetState();

@@ -1,5 +1,7 @@
 #include "game/core/screenplay.h"
 
+#include <limits>
+
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/core/screen.h"
@@ -47,8 +49,11 @@ const Data::ConfigScreen* Screenplay::CurrentScreenConfig() const {
 }
 
 void Screenplay::Init(int32_t levelId) {
-    if (!config.empty())
-        State = std::make_unique<Data::State>(levelId - 1, static_cast<int32_t>(config.size()));
+    if (!config.empty()) {
+        // The lowest level number has no index below it: it stays the lowest index.
+        int32_t index = levelId > std::numeric_limits<int32_t>::min() ? levelId - 1 : levelId;
+        State = std::make_unique<Data::State>(index, static_cast<int32_t>(config.size()));
+    }
     else if (!State)
         return;
     int32_t index = State->LevelID();
@@ -383,7 +388,8 @@ Routine Screenplay::LoadSubscene(std::string scene) {
             sceneLast = scene;
             *load = world().LoadSceneAdditive(scene);
         })
-        // By the time the load is done, the new screen has started and is current.
+        // By the time the load is done, the new screen has started and is current
+        // (unless the load failed: the world reported it, and input goes on).
         .WaitUntil([load] { return !*load || (*load)->done; })
         .Do([this] {
             NavigationInProgress = false;
@@ -395,9 +401,26 @@ Routine Screenplay::LoadSubscene(std::string scene) {
         });
 }
 
+void Screenplay::StayAfterFailedNavigation() {
+    NavigationInProgress = false;
+    if (ITransition* t = transition.Get()) {
+        const Data::ConfigScreen* screen = CurrentScreenConfig();
+        t->FadeOut(screen ? screen->transitionOutDuration : Data::ConfigScreen{}.transitionOutDuration);
+    }
+}
+
 Routine Screenplay::UnloadLastAndLoadNextSubscene(std::string sceneLoad) {
     auto unload = std::make_shared<std::shared_ptr<const Engine::SceneOperation>>();
     return Routine()
+        // A next screen whose file cannot be built must not cost the player the
+        // current one: the world reports the file, and the player stays.
+        .If([this, sceneLoad] {
+            if (sceneLoad.empty() || !world().IsSceneInBuild(sceneLoad) ||
+                world().CanLoadScene(sceneLoad))
+                return true;
+            StayAfterFailedNavigation();
+            return false;
+        })
         .Do([this, unload] { *unload = world().UnloadScene(sceneLast); })
         .WaitUntil([unload] { return !*unload || (*unload)->done; })
         .Run([this, sceneLoad] {

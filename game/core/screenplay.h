@@ -100,6 +100,10 @@ public:
     static bool (*IsUserLogged)();
 
 private:
+    // A navigation that cannot reach its screen ends where it began: commands are
+    // taken again and the transition fades back out.
+    void StayAfterFailedNavigation();
+
     int commandDepth_ = 0;  // envelopes being executed, a Screen command's inside another
 };
 

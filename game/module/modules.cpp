@@ -44,6 +44,7 @@ void ImageChanger::Awake() {
     if (!config)
         Log::Warning("Config of ImageChanger '{0}' is undefined!", object().name);
     else if (config->image.size() <= 1)
+        // The wording is the established one; logs are read for it.
         Log::Warning("Config of ImageChanger '{0}' contains less then 2 images!", config->name);
 }
 

@@ -39,6 +39,7 @@ public:
     void Empty();
     void Volume(float volume, float duration);
     void Pitch(float pitch, float duration);
+    // The spelling of the names is the established one; callers use it.
     void OscilatePitch(float from, float to, float duration);
     void KillOscilation(bool stop);
     bool IsPlaying() const;
@@ -61,6 +62,7 @@ public:
     void Stop(Type::Mix mix);
     void Volume(Type::Mix mix, float volume, float duration);
     void Pitch(Type::Mix mix, float pitch, float duration);
+    // The spelling of the names is the established one; callers use it.
     void OscilatePitch(Type::Mix mix, float from, float to, float duration);
     void KillOscilation(Type::Mix mix, bool stop);
 

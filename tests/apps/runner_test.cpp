@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "apps/adventure/runner.h"
 #include "engine/content.h"
@@ -96,4 +100,33 @@ TEST_F(ScriptTest, ThePlatformMasterVolumeIsTheWorldsWhileLinked) {
     Platform::MasterVolume::Set(0);  // no follower now: nothing to reach
     EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 1.0f);
     Platform::MasterVolume::Set(1);
+}
+
+// The program's first scene, in a pack of its own on disk.
+TEST(RunnerTest, AFirstSceneThatCannotBeBuiltStopsTheProgramWithAnError) {
+    namespace fs = std::filesystem;
+    const std::string whole = R"({"objects": [{"name": "Screenplay", "components": []}]})";
+    struct Case {
+        std::string scene;  // the text of "scenes/2 Game.json"
+        int exit;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {whole, 0, {}},
+        {whole.substr(0, whole.size() / 2), 2,
+         {"scenes/2 Game.json: not valid JSON; the scene '2 Game' cannot be loaded"}},
+    };
+    fs::path dir = fs::temp_directory_path() / ("adventure_runner_test_" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        std::ofstream(dir / "build.json") << R"({"scenes": ["2 Game"]})";
+        std::ofstream(dir / "scenes" / "2 Game.json") << c.scene;
+        Engine::LogCapture log;
+        EXPECT_EQ(Main({"--headless", "--content", dir.string(), "--frames", "3"}), c.exit);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Error), c.errors);
+        EXPECT_EQ(log.Has("Scene '2 Game' loaded"), c.exit == 0) << "announced only when loaded";
+    }
+    fs::remove_all(dir);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/content.h"
@@ -181,6 +183,15 @@ TEST(ContentTest, BadContentGivesOneWarningAndTheRestLoads) {
          R"([{"type": "Holder", "count": "three", "label": "ok"}])",
          {},
          where + "field 'count': expected a whole number, found \"three\""},
+        {"whole number beyond its field's range",
+         R"([{"type": "Holder", "count": 4294967299, "label": "ok"}])",
+         {},
+         where + "field 'count': expected a whole number from -2147483648 to 2147483647, found "
+                 "4294967299"},
+        {"number beyond a float's range",
+         R"([{"type": "Holder", "speed": 1e39, "label": "ok"}])",
+         {},
+         where + "field 'speed': expected a number from -3.4e+38 to 3.4e+38, found 1e+39"},
         {"bad array element",
          R"([{"type": "Holder", "pairs": [{"a": 1}, {"a": "x"}], "label": "ok"}])",
          {},
@@ -211,32 +222,144 @@ TEST(ContentTest, BadContentGivesOneWarningAndTheRestLoads) {
     }
 }
 
-TEST(ContentTest, BrokenSceneFileFailsTheLoadWithoutCrashing) {
+TEST(ContentTest, ASceneFileThatCannotBeBuiltFailsItsLoad) {
     RegisterOnce();
     MemorySource files;
-    files.Add("build.json", R"({"scenes": ["S", "T"]})");
-    files.Add("scenes/S.json", R"({"objects": [{"name": )");
+    files.Add("build.json", R"({"scenes": ["S", "T", "U", "V"]})");
+    files.Add("scenes/S.json", R"({"objects": [{"name": )");  // cut in half
     files.Add("scenes/T.json", R"({"objects": [{"name": "Ok", "position": "left",
         "children": [7], "extra": 1}]})");
+    files.Add("scenes/V.json", R"({"objects": 3})");  // U has no file at all
     LogCapture log;
     auto content = Content::FromMemory(std::move(files));
     ASSERT_TRUE(content);
     World world(content.get());
-    auto s = world.LoadSceneAdditive("S");
-    auto t = world.LoadSceneAdditive("T");
+    std::vector<std::shared_ptr<const SceneOperation>> ops;
+    for (const char* name : {"S", "T", "U", "V"}) ops.push_back(world.LoadSceneAdditive(name));
     world.Frame(1.0f / 60);
-    EXPECT_TRUE(s->done);
-    EXPECT_TRUE(s->failed);
-    EXPECT_TRUE(t->done);
-    EXPECT_FALSE(t->failed);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        SCOPED_TRACE(ops[i]->scene);
+        EXPECT_TRUE(ops[i]->done) << "a failed load ends too, so that nobody waits for ever";
+        EXPECT_EQ(ops[i]->failed, i != 1);
+        EXPECT_EQ(world.FindScene(ops[i]->scene) != nullptr, i == 1) << "no empty scene is left";
+    }
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              (std::vector<std::string>{
+                  "scenes/S.json: not valid JSON; the scene 'S' cannot be loaded",
+                  "scenes/U.json: file not found; the scene 'U' cannot be loaded",
+                  "scenes/V.json: expected {\"objects\": [...]}; the scene 'V' cannot be loaded"}));
+    // Problems inside a scene that builds are warnings; the rest of it loads.
     std::vector<std::string> expected{
-        "scenes/S.json: not valid JSON",
         "scenes/T.json: object 'Ok', field 'extra': unknown member of an object",
         "scenes/T.json: object 'Ok', field 'position': expected [x, y] or [x, y, z], found \"left\"",
         "scenes/T.json: object 'Ok/Object': expected an object, found 7",
     };
     EXPECT_EQ(log.Warnings(), expected);
     EXPECT_NE(world.FindScene("T")->FindPath("Ok"), nullptr);
+    std::vector<std::string> announced;
+    for (auto& line : log.Texts(LogLevel::Info))
+        if (line.find("loaded") != std::string::npos) announced.push_back(line);
+    EXPECT_EQ(announced, std::vector<std::string>{"Scene 'T' loaded"}) << "only what loaded";
+}
+
+TEST(ContentTest, ASingleLoadOfABrokenSceneIsRefusedAndUnloadsNothing) {
+    RegisterOnce();
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Good", "Bad"]})");
+    files.Add("scenes/Good.json", R"({"objects": [{"name": "Here"}]})");
+    files.Add("scenes/Bad.json", R"({"objects": [)");
+    auto content = Content::FromMemory(std::move(files));
+    World world(content.get());
+    ASSERT_TRUE(world.LoadScene("Good"));
+    world.Frame(1.0f / 60);
+    LogCapture log;
+    EXPECT_TRUE(world.CanLoadScene("Good"));
+    EXPECT_FALSE(world.CanLoadScene("Nowhere")) << "not in the build: no error";
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(world.LoadScene("Bad"));
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              std::vector<std::string>{"scenes/Bad.json: not valid JSON; the scene 'Bad' cannot be loaded"});
+    ASSERT_NE(world.FindScene("Good"), nullptr);
+    EXPECT_NE(world.FindScene("Good")->FindPath("Here"), nullptr);
+    EXPECT_EQ(world.FindScene("Bad"), nullptr);
+}
+
+// Reads one JSON value into a field of type T that starts at 7 (or [7, 7]) and
+// gives the field's value afterwards as text, with the warnings.
+template <typename T>
+std::string ReadField(const std::string& json, std::vector<std::string>& warnings) {
+    LogCapture log;
+    LoadContext ctx;
+    ctx.file = "assets/A.json";
+    ctx.where = "asset 'A'";
+    ctx.field = "n";
+    std::ostringstream text;
+    if constexpr (std::is_same_v<T, Vector2>) {
+        Vector2 v{7, 7};
+        Codec<Vector2>::Read(Json::parse(json), v, ctx);
+        text << v.x << "," << v.y;
+    } else {
+        T v = 7;
+        Codec<T>::Read(Json::parse(json), v, ctx);
+        text << +v;  // small integer types print as numbers
+    }
+    warnings = log.Warnings();
+    return text.str();
+}
+
+TEST(ContentTest, NumbersOutsideTheirFieldAreReportedAndKeepTheDefault) {
+    using Reader = std::string (*)(const std::string&, std::vector<std::string>&);
+    struct Case {
+        const char* type;
+        Reader read;
+        std::string json;
+        std::string value;    // the field afterwards
+        std::string problem;  // the warning after "expected ", or "" for none
+    };
+    const std::string i32 = "a whole number from -2147483648 to 2147483647, found ";
+    const std::string u32 = "a whole number from 0 to 4294967295, found ";
+    const std::string i64 = "a whole number from -9223372036854775808 to 9223372036854775807, found ";
+    const std::string u64 = "a whole number from 0 to 18446744073709551615, found ";
+    const std::string f32 = "a number from -3.4e+38 to 3.4e+38, found ";
+    const std::vector<Case> cases = {
+        {"int32", ReadField<int32_t>, "2147483647", "2147483647", ""},
+        {"int32", ReadField<int32_t>, "-2147483648", "-2147483648", ""},
+        {"int32", ReadField<int32_t>, "2147483648", "7", i32 + "2147483648"},
+        {"int32", ReadField<int32_t>, "-2147483649", "7", i32 + "-2147483649"},
+        {"int32", ReadField<int32_t>, "4294967297", "7", i32 + "4294967297"},
+        {"int32", ReadField<int32_t>, "3e9", "7", i32 + "3000000000.0"},
+        {"int32", ReadField<int32_t>, "2.0", "2", ""},
+        {"int32", ReadField<int32_t>, "1.5", "7", "a whole number, found 1.5"},
+        {"uint32", ReadField<uint32_t>, "4294967295", "4294967295", ""},
+        {"uint32", ReadField<uint32_t>, "4294967299", "7", u32 + "4294967299"},
+        {"uint32", ReadField<uint32_t>, "-1", "7", u32 + "-1"},
+        {"int64", ReadField<int64_t>, "9223372036854775807", "9223372036854775807", ""},
+        {"int64", ReadField<int64_t>, "-9223372036854775808", "-9223372036854775808", ""},
+        {"int64", ReadField<int64_t>, "9223372036854775808", "7", i64 + "9223372036854775808"},
+        {"int64", ReadField<int64_t>, "1e19", "7", i64 + "1e+19"},
+        {"uint64", ReadField<uint64_t>, "18446744073709551615", "18446744073709551615", ""},
+        {"uint64", ReadField<uint64_t>, "18446744073709551616", "7", u64 + "1.8446744073709552e+19"},
+        {"uint64", ReadField<uint64_t>, "-1", "7", u64 + "-1"},
+        {"int16", ReadField<int16_t>, "40000", "7", "a whole number from -32768 to 32767, found 40000"},
+        {"uint8", ReadField<uint8_t>, "255", "255", ""},
+        {"uint8", ReadField<uint8_t>, "256", "7", "a whole number from 0 to 255, found 256"},
+        {"float", ReadField<float>, "3e38", "3e+38", ""},
+        {"float", ReadField<float>, "1e39", "7", f32 + "1e+39"},
+        {"float", ReadField<float>, "-1e39", "7", f32 + "-1e+39"},
+        {"double", ReadField<double>, "1e300", "1e+300", ""},
+        {"Vector2", ReadField<Vector2>, "[1e39, 0]", "7,7",
+         "[x, y] with numbers from -3.4e+38 to 3.4e+38, found [1e+39,0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.json);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(c.read(c.json, warnings), c.value);
+        std::vector<std::string> expected;
+        if (!c.problem.empty())
+            expected.push_back("assets/A.json: asset 'A', field 'n': expected " + c.problem);
+        EXPECT_EQ(warnings, expected);
+    }
 }
 
 TEST(ContentTest, UnusableBuildListIsAnError) {

@@ -186,6 +186,18 @@ TEST_F(TweenTest, TimelinesRunPartsInOrderWithCallbacks) {
     EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenTest, ACallbackExactlyOnAFrameBoundaryFiresOnce) {
+    int calls = 0;
+    Timeline t = Tweens::Sequence(box);
+    t.InsertCallback(0.5f, [&] { ++calls; }).AppendInterval(0.5f);
+    // Quarter seconds add up exactly: the second frame ends on the callback's time.
+    for (int frame = 1; frame <= 4; ++frame) {
+        world.Frame(0.25f);
+        EXPECT_EQ(calls, frame >= 2 ? 1 : 0) << "after frame " << frame;
+    }
+    EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenTest, LoopingTimelinesRestartTheirPartsAndCallbacks) {
     int ticks = 0;
     Timeline t = Tweens::Sequence(box);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,46 @@ TEST_F(WorldTest, SingleLoadKeepsKeptObjectsAndASecondInstanceDestroysItself) {
     EXPECT_EQ(probes[0]->tag, "main");
     EXPECT_NE(std::find(events.begin(), events.end(), "other:OnDestroy"), events.end());
 }
+
+TEST_F(WorldTest, TheKeptSceneCannotBeUnloaded) {
+    world->LoadScene("Main");
+    world->Frame(kFrame);
+    Ref<Manager> kept = Manager::instance;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(world->UnloadScene(World::kKeptSceneName), nullptr);
+    world->Frame(kFrame);
+    EXPECT_TRUE(kept) << "the objects kept across loads stay";
+    ASSERT_NE(world->FindScene(World::kKeptSceneName), nullptr);
+    EXPECT_EQ(std::find(events.begin(), events.end(), "main:OnDestroy"), events.end());
+}
+
+TEST_F(WorldTest, AZeroDelayCallMadeByADelayedCallRunsInTheNextFrame) {
+    Scene& scene = world->CreateScene("Code");
+    auto& p = scene.CreateObject("A").AddComponent<Probe>();
+    std::vector<std::string> calls;
+    p.Invoke("Outer", 0, [&] {
+        calls.push_back(Format("outer {0}", world->time.frameCount));
+        p.Invoke("Inner", 0, [&] { calls.push_back(Format("inner {0}", world->time.frameCount)); });
+    });
+    world->Frame(kFrame);
+    EXPECT_EQ(calls, std::vector<std::string>{"outer 1"});
+    world->Frame(kFrame);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer 1", "inner 2"}));
+}
+
+#ifndef NDEBUG
+// Contract breaks stop a debug build at the call, rather than reading through null.
+TEST(ComponentContractTest, AComponentWithoutItsObjectOrWorldFailsLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Probe loose;
+    EXPECT_DEATH(loose.object(), "attached to an object");
+    EXPECT_DEATH(loose.GetComponent<Probe>(), "attached to an object");
+    Object outside("Outside");  // in no scene, so in no world
+    auto& probe = outside.AddComponent<Probe>();
+    EXPECT_DEATH(probe.world(), "in no world");
+    EXPECT_DEATH(probe.Invoke("Later", 1, [] {}), "in no world");
+}
+#endif
 
 TEST_F(WorldTest, DelayedCallsRunOnGameTimeAndStopWithTheirObject) {
     Scene& scene = world->CreateScene("Code");

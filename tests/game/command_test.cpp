@@ -282,6 +282,39 @@ TEST_F(CommandTest, CommandsAreDroppedWhileNavigating) {
     EXPECT_FALSE(screenplay->NavigationInProgress);
 }
 
+// The shed's file is cut in half: the door's navigation cannot reach it.
+class BrokenShedTest : public CommandTest {
+protected:
+    void Check(const GameParts& parts, const std::vector<std::string>& fades) {
+        files.Add("scenes/Shed.json", R"({"objects": [{"name": "Screen", "comp)");
+        Start(parts);
+        ASSERT_EQ(CurrentName(), "Yard");
+        auto* transition = Find<FakeTransition>();
+        if (transition) transition->calls.clear();
+        LogCapture log;
+        Click({7, 0});  // the shed door: Navigate Shed
+        Frames(40);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+                  std::vector<std::string>{
+                      "scenes/Shed.json: not valid JSON; the scene 'Shed' cannot be loaded"});
+        EXPECT_FALSE(log.Has("Scene 'Shed' loaded"));
+        EXPECT_EQ(Loaded(), (std::vector<std::string>{"Game", "Yard"}));
+        EXPECT_EQ(CurrentName(), "Yard");
+        EXPECT_FALSE(screenplay->NavigationInProgress);
+        EXPECT_EQ(transition ? transition->calls : std::vector<std::string>{}, fades);
+        // Input is alive: the next tap is carried out, not skipped.
+        Click({-1, 2});
+        EXPECT_EQ(ModuleOf("Fence")->CurrentStep, 1);
+        EXPECT_FALSE(log.Has("skipped"));
+    }
+};
+
+TEST_F(BrokenShedTest, ThePlayerStaysWhereTheyWereAndTheTransitionFadesBackOut) {
+    Check({}, {"FadeIn 0.5 0 False", "FadeOut 0.5"});
+}
+
+TEST_F(BrokenShedTest, WithoutATransitionThePlayerStaysToo) { Check({.transition = false}, {}); }
+
 TEST_F(CommandTest, ANestedNavigationHappensOnce) {
     Start({.levels = R"(["Level2", "Level1"])"});
     ASSERT_EQ(CurrentName(), "Gallery");

@@ -109,13 +109,24 @@ TEST_F(ModuleTest, ImageChangerOfATargetNobodyStartsReportsNothing) {
 
 TEST_F(ModuleTest, RestoredStatesClampByModeAndSimpleCommandKeepsStepZero) {
     Start();
-    Data::StateTarget saved("x", Type::Is::Yes, Type::Is::No, 5, "");
-    Changer("Once")->SetState(saved);
-    EXPECT_EQ(Changer("Once")->CurrentStep, 2);
-    EXPECT_EQ(Picture("Once"), "three");
-    EXPECT_FALSE(Changer("Once")->collider2d->enabled);
-    Changer("Loop")->SetState(saved);
-    EXPECT_EQ(Changer("Loop")->CurrentStep, 1);
+    // Once (three images) stops at the last; Loop (two) wraps. Steps beyond the
+    // count where the two rules part: 4 is 2 or 1 of three, 4 is 0 or 1 of two.
+    struct Case {
+        const char* target;
+        int saved, restored;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"Once", 1, 1, "two"},   {"Once", 4, 2, "three"}, {"Once", 5, 2, "three"},
+        {"Loop", 1, 1, "two"},   {"Loop", 4, 0, "one"},   {"Loop", 5, 1, "two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.saved));
+        Changer(c.target)->SetState(Data::StateTarget("x", Type::Is::Yes, Type::Is::No, c.saved, ""));
+        EXPECT_EQ(Changer(c.target)->CurrentStep, c.restored);
+        EXPECT_EQ(Picture(c.target), c.picture);
+        EXPECT_FALSE(Changer(c.target)->collider2d->enabled);
+    }
     auto* plain = dynamic_cast<Module::SimpleCommand*>(TargetNamed("Plain")->targetBase.Get());
     plain->SetState(Data::StateTarget("x", Type::Is::No, Type::Is::Yes, 4, ""));
     EXPECT_EQ(plain->CurrentStep, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/audio.h"
 #include "game/core/screen.h"
 #include "game/shell/speaker.h"
@@ -111,6 +113,56 @@ TEST_F(ScreenTest, RemoteCommandsOnANeverVisitedScreenMergeOnTheFirstVisit) {
     EXPECT_EQ(full->stateTarget.Find("Hatch")->interactive, Type::Is::Yes);
 }
 
+// A remote command hid the loft's hatch before the first visit. Whether a tap on
+// the loft works must not depend on that: every target has its entry at once.
+TEST_F(ScreenTest, AfterAMergeLocalCommandsReachTargetsTheRemoteOneDidNotTouch) {
+    Asset("ConfigScreen", "Loft", R"("screen": "View")");
+    Asset("ConfigTarget", "Remote", R"(
+        "commandLocal": [{"condition": "Step", "command": "Navigate", "screen": "Loft"}],
+        "commandRemote": [{"condition": "Step", "command": "Overwrite", "property": "Available",
+                           "value": "No", "screen": "Loft", "subject": "Hatch"}])");
+    Asset("ConfigTarget", "Lid");
+    const char* both = R"("commandLocal": [
+        {"condition": "Step", "command": "%s", "property": "Interactive", "value": "Yes", "subject": "%s"},
+        {"condition": "Finish", "command": "%s", "property": "Interactive", "value": "Yes", "subject": "%s"}])";
+    auto commands = [&](const char* command, const char* subject) {
+        char text[400];
+        std::snprintf(text, sizeof text, both, command, subject, command, subject);
+        return std::string(text);
+    };
+    Asset("ConfigTarget", "Lever", commands("Overwrite", "Lid"));
+    Asset("ConfigTarget", "Gear");
+    Asset("ConfigTarget", "Crank", commands("Reset", "Gear"));
+    files.Add("scenes/Hall.json", ScreenSceneJson("Hall", {{"Remote", "Remote", {-3, 0}}}));
+    Scene("Loft", ScreenSceneJson("Loft", {{"Hatch", "Hatch", {0, -2}},
+                                           {"Lid", "Lid", {-3, 0}, R"("interactive": "No")"},
+                                           {"Lever", "Lever", {3, 0}},
+                                           {"Gear", "Gear", {-5, 2}},
+                                           {"Crank", "Crank", {5, 2}}}));
+    Start();
+    Click({-3, 0});  // Remote: hide the loft's hatch, then go there
+    Frames(40);
+    ASSERT_EQ(CurrentName(), "Loft");
+    EXPECT_FALSE(ModuleOf("Hatch")->shown);
+    auto merged = Saved("Loft");
+    EXPECT_FALSE(merged->partial);
+    std::vector<std::string> entries;
+    for (auto& [name, entry] : merged->stateTarget) entries.push_back(name);
+    ASSERT_EQ(entries, (std::vector<std::string>{"Hatch", "Lid", "Lever", "Gear", "Crank"}));
+    EXPECT_EQ(merged->stateTarget.Find("Lid")->interactive, Type::Is::No) << "as authored";
+
+    Click({3, 0});  // Lever: the lid becomes interactive, on the first tap
+    EXPECT_EQ(TargetNamed("Lid")->interactive, Type::Is::Yes);
+    EXPECT_TRUE(ModuleOf("Lid")->takesInput);
+    Click({-3, 0});
+    EXPECT_EQ(ModuleOf("Lid")->CurrentStep, 1);
+
+    ModuleOf("Gear")->CurrentStep = 2;  // as a module that moved on by itself
+    Click({5, 2});  // Crank: Reset Gear, on the first tap
+    EXPECT_EQ(ModuleOf("Gear")->CurrentStep, 0);
+    EXPECT_EQ(Saved("Loft")->stateTarget.Find("Gear")->step, 0);
+}
+
 TEST_F(ScreenTest, AutoTriggersRunOnEveryEntry) {
     Start();
     GoTo("Attic");
@@ -137,6 +189,26 @@ TEST_F(ScreenTest, ConditionsNeedEveryTargetAndReportEachMissingOne) {
               std::vector<std::string>{"Target 'Ghost' used in ScreenCondition is missing in View!"});
     auto* inventory = Find<FakeInventory>();
     EXPECT_EQ(std::count(inventory->calls.begin(), inventory->calls.end(), "Add Coin highlighted"), 0);
+}
+
+TEST_F(ScreenTest, AConditionHoldsOnlyAtExactlyItsStep) {
+    Asset("ConfigScreen", "Vault", R"("screen": "View",
+        "conditionScreen": [{"target": "Lamp", "step": 1}],
+        "commandLocal": [{"condition": "Step", "command": "Create", "create": "Coin"}])");
+    Asset("ConfigCollectible", "Coin");
+    Asset("ConfigLevel", "Level2", R"("start": "Vault")");
+    Scene("Vault", ScreenSceneJson("Vault", {{"Lamp", "Lamp", {0, 0}, "", R"("steps": 5)"}}));
+    Start({.levels = R"(["Level2"])"});
+    auto* inventory = Find<FakeInventory>();
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {2, false}, {4, false}};
+    for (auto [step, holds] : cases) {
+        ModuleOf("Lamp")->CurrentStep = step;
+        inventory->calls.clear();
+        Current()->ScreenCondition();
+        EXPECT_EQ(inventory->calls, holds ? std::vector<std::string>{"Add Coin highlighted"}
+                                          : std::vector<std::string>{})
+            << "step " << step;
+    }
 }
 
 TEST_F(ScreenTest, ScreenCommandOnAPlaceDoesNothing) {
@@ -198,11 +270,18 @@ TEST_F(ScreenTest, MissingPiecesAreReported) {
 TEST_F(ScreenTest, TargetsTakeInputOnlyWhenAvailableAndInteractive) {
     Asset("ConfigTarget", "Shy");
     Asset("ConfigTarget", "Hidden");
+    Asset("ConfigTarget", "Stuck");
     files.Add("scenes/Hall.json",
               ScreenSceneJson("Hall", {{"Shy", "Shy", {-3, 0}, R"("available": "Undefined")"},
                                        {"Hidden", "Hidden", {0, 0}, R"("available": "No")"},
-                                       {"Lamp", "Lamp", {3, 0}}}));
+                                       {"Lamp", "Lamp", {3, 0}},
+                                       {"Stuck", "Stuck", {-6, 0}, R"("interactive": "No")"}}));
     Start();
+    // A module may switch its collider back on; the target still takes no taps.
+    ModuleOf("Stuck")->Interactive(true);
+    ASSERT_TRUE(ModuleOf("Stuck")->Collider()->enabled);
+    Click({-6, 0});
+    EXPECT_EQ(ModuleOf("Stuck")->CurrentStep, 0);
     // Undefined availability counts as unavailable: hidden at the first save, no input.
     EXPECT_FALSE(ModuleOf("Shy")->shown);
     Click({-3, 0});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct GameSetup {
     int slots = 3;
     bool inventory = true;
     bool transition = true;
+    bool brokenFirstScreen = false;  // "scenes/L1.json" cut off
 };
 
 class ScreenplayTest : public testing::Test {
@@ -60,7 +62,7 @@ protected:
         files.Add("assets/Tower.json",
                   R"({"type": "ConfigScreen", "name": "Tower", "screen": "View"})");
         files.Add("assets/Well.json", R"({"type": "ConfigTarget", "name": "Well", "trigger": "Drop"})");
-        files.Add("scenes/L1.json", ScreenScene("Garden"));
+        files.Add("scenes/L1.json", setup.brokenFirstScreen ? R"({"objects": [)" : ScreenScene("Garden"));
         files.Add("scenes/L2.json", ScreenScene("Tower"));
         files.Add("scenes/L3.json", ScreenScene("Tower"));
         files.Add("scenes/Lookout.json", ScreenScene("Tower"));
@@ -164,6 +166,7 @@ TEST_F(ScreenplayTest, InitWithoutALevelConfiguration) {
     const Case cases[] = {
         {2, {"Level config of id '1' is not defined!"}},
         {0, {"Level config of id '-1' is not defined!"}},
+        {std::numeric_limits<int32_t>::min(), {"Level config of id '-2147483648' is not defined!"}},
     };
     for (auto& c : cases) {
         LogCapture log;
@@ -172,6 +175,22 @@ TEST_F(ScreenplayTest, InitWithoutALevelConfiguration) {
     }
     Frames(2);
     EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+}
+
+TEST_F(ScreenplayTest, AFirstScreenThatCannotBeBuiltEndsTheLoadAndKeepsInputAlive) {
+    GameSetup setup;
+    setup.development = false;
+    setup.brokenFirstScreen = true;
+    Load(setup);
+    LogCapture log;
+    screenplay->NavigationInProgress = true;  // as after a level end
+    screenplay->Init(1);
+    Frames(2);
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              std::vector<std::string>{"scenes/L1.json: not valid JSON; the scene 'L1' cannot be loaded"});
+    EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeOut 0.5"});
 }
 
 TEST_F(ScreenplayTest, InitWithNoLevelsKeepsTheStateItHas) {
