@@ -1,8 +1,6 @@
 // libFuzzer target: arbitrary bodies into every operation's response reader,
-// the page's configuration reader and the Base64 decoder. Build and run:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
-//       tests/fuzz/response_fuzz.cpp kit/tools/coder.cpp -o build-fuzz/response_fuzz
-//   build-fuzz/response_fuzz -max_total_time=25 build-fuzz/corpus
+// the page's configuration reader and the Base64 decoder. Built by the
+// ADVENTURE_FUZZ option with clang (scripts/test runs it for a bounded time).
 #include <cstddef>
 #include <cstdint>
 #include <string>
