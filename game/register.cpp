@@ -16,8 +16,6 @@ namespace Game {
 void RegisterTypes() {
     Engine::RegisterEngineTypes();
     auto& r = Engine::Registry::Instance();
-    r.Register<Engine::AnimationClip>();
-    r.Register<Engine::AnimatorController>();
 
     r.Register<Data::ConfigLevel>();
     r.Register<Data::ConfigScreen>();
