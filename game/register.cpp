@@ -5,6 +5,8 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/module/animation_changer.h"
+#include "game/module/animation_stepper.h"
 #include "game/module/audio_stepper.h"
 #include "game/module/image_changer.h"
 #include "game/module/remote_step_receiver.h"
@@ -41,6 +43,9 @@ void RegisterTypes() {
     r.Register<Module::SimpleCommand>();
     r.Register<Module::AudioStepper>();
     r.Register<Module::RemoteStepReceiver>();
+    r.Register<Module::AnimationChanger>();
+    r.Register<Module::AnimationStepper>();
+    r.Register<Module::AnimationStepperHandler>();
     r.Register<Track>();
     r.Register<Speaker>();
 }
