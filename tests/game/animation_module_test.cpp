@@ -4,6 +4,7 @@
 #include "engine/audio.h"
 #include "engine/physics2d.h"
 #include "engine/visual.h"
+#include "game/core/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/module/animation_changer.h"
@@ -353,6 +354,64 @@ TEST(AnimationStepperHandlerTest, OutsideALevelEventsDoNothing) {
         EXPECT_TRUE(handler.OnAnimationEvent(name, arg)) << name << " is one of its operations";
     EXPECT_FALSE(handler.OnAnimationEvent("Ani_Step", arg));
     EXPECT_TRUE(Engine::Audio::Of(world).Lines().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// What `adventure --check` says about animation, as it runs it: every asset
+// loaded, each build scene built (not started), then the checks.
+TEST(AnimationContentCheckTest, ClipsControllersPathsStatesAndStepperEndsAreChecked) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Room"]})");
+    files.Add("assets/Wave.json", R"({"type": "AnimationClip", "length": 1, "events": [
+        {"time": 1, "name": "Step_Ani"}, {"time": 2, "name": "Marker_Ani"}],
+        "tracks": [{"property": "Rotation", "path": "Hand", "keys": [{"time": 0, "value": 0}]}]})");
+    files.Add("assets/Nod.json", R"({"type": "AnimationClip", "length": 0.5})");
+    files.Add("assets/Moves.json", R"({"type": "AnimatorController",
+        "states": [{"name": "Wave", "clip": "Wave"}, {"name": "Nod", "clip": "Nod"}],
+        "transitions": [{"from": "Wave", "to": "Nap", "exitTime": 1}]})");
+    files.Add("assets/Acts.json", R"({"type": "ConfigAnimationStepper", "name": "Acts", "animation": ["Wave", "Nod"]})");
+    files.Add("assets/Poses.json", R"({"type": "ConfigAnimationChanger", "name": "Poses", "animation": ["Nod", "Wave", "Spin"]})");
+    files.Add("assets/Spin.json", R"({"type": "AnimationClip", "loop": true})");
+    files.Add("assets/Lost.json", R"({"type": "ConfigAnimationChanger", "name": "Lost", "animation": ["Nod"]})");
+    files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "children": [
+        {"name": "Actor", "components": [{"type": "AnimationStepper", "config": "Acts"}], "children": [
+          {"name": "Body", "components": [{"type": "Animator", "controller": "Moves"}, {"type": "SpriteRenderer"}]}]},
+        {"name": "Door", "components": [{"type": "AnimationChanger", "config": "Poses"},
+          {"type": "Animator", "controller": "Moves"}], "children": [{"name": "Hand"}]},
+        {"name": "Empty", "components": [{"type": "AnimationChanger", "config": "Lost"}]}]}]})");
+    auto content = Engine::Content::FromMemory(files);
+    ASSERT_TRUE(content);
+    LogCapture log;
+    content->assets().LoadAll();
+    Engine::World world(content.get());
+    Engine::Scene& scene = world.CreateScene("check");
+    ASSERT_TRUE(content->BuildScene("Room", scene));
+    int inScene = CheckSceneAnimation(scene, "scenes/Room.json");
+    int inAssets = CheckAnimationAssets(*content);
+    EXPECT_EQ(inScene, 3);
+    EXPECT_EQ(inAssets, 3);
+    std::vector<std::string> warnings = log.Warnings();
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "assets/Acts.json: animation[1] names the clip 'Nod', which never calls Step_Ani: the stepper "
+                  "would wait until skipped",
+                  "assets/Moves.json: asset 'Moves', field 'transitions[0].to': unknown state 'Nap'; the "
+                  "transition is left out",
+                  "assets/Wave.json: asset 'Wave', field 'events': the event 'Marker_Ani' at 2 s lies outside "
+                  "the clip (0 to 1 s) and never fires",
+                  "scenes/Room.json: object 'Room/Actor/Body', component Animator, field 'controller': state "
+                  "'Wave', clip 'Wave', tracks[0].path 'Hand' names no object beneath 'Body'",
+                  "scenes/Room.json: object 'Room/Door', component AnimationChanger, field 'config': "
+                  "animation[2] names the clip 'Spin', but the controller 'Moves' of its animator has no state of "
+                  "that name",
+                  "scenes/Room.json: object 'Room/Empty', component AnimationChanger, field 'config': there is "
+                  "no Animator on it or beneath it",
+              }));
+    // The Door's own animator finds its Hand, and the stepper's states exist: nothing said about them.
 }
 
 }  // namespace
