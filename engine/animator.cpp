@@ -59,6 +59,7 @@ void Animator::Awake() {
         Animators::Of(world()).Add(*this);
         registered_ = true;
     }
+    bindable_ = true;
     Bind();
 }
 
@@ -77,6 +78,7 @@ void Animator::Bind() {
     parameters_.clear();
     resolved_ = nullptr;
     state_ = -1;
+    boundController_ = controller;
     if (!controller) return;
     resolved_ = &controller->Resolved();
     for (auto& p : controller->parameters) parameters_.push_back(p.value);
@@ -129,11 +131,12 @@ void Animator::Enter(int state, float normalizedTime) {
 }
 
 bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    Rebind();
     if (layer > 0) WarnOnce(Format("{0}: has only layer 0; layer {1} is used as 0", TextForm(), layer));
-    int index = controller ? controller->StateIndex(state) : -1;
+    const AnimatorController* c = boundController_;
+    int index = c ? c->StateIndex(state) : -1;
     if (index < 0 || static_cast<size_t>(index) >= bound_.size()) {
-        WarnOnce(controller ? Format("{0}: the controller '{1}' has no state '{2}'", TextForm(),
-                                     controller->assetName, state)
+        WarnOnce(c ? Format("{0}: the controller '{1}' has no state '{2}'", TextForm(), c->assetName, state)
                             : Format("{0}: cannot play '{1}' without a controller", TextForm(), state));
         return false;
     }
@@ -146,12 +149,12 @@ bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
 }
 
 bool Animator::HasState(std::string_view state) const {
-    return controller && controller->StateIndex(state) >= 0;
+    return boundController_ && boundController_->StateIndex(state) >= 0;
 }
 
 std::string_view Animator::CurrentState() const {
-    if (!controller || state_ < 0) return {};
-    return controller->states[static_cast<size_t>(state_)].name;
+    if (!boundController_ || state_ < 0) return {};
+    return boundController_->states[static_cast<size_t>(state_)].name;
 }
 
 float Animator::NormalizedTime() const {
@@ -164,7 +167,7 @@ float Animator::NormalizedTime() const {
 // ---- parameters
 
 int Animator::Parameter(std::string_view name) const {
-    int i = controller ? controller->ParameterIndex(name) : -1;
+    int i = boundController_ ? boundController_->ParameterIndex(name) : -1;
     if (i < 0 || static_cast<size_t>(i) >= parameters_.size()) {
         WarnOnce(Format("{0}: no animator parameter '{1}'", TextForm(), name));
         return -1;
@@ -173,12 +176,15 @@ int Animator::Parameter(std::string_view name) const {
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
+    Rebind();
     if (int i = Parameter(name); i >= 0) parameters_[static_cast<size_t>(i)] = static_cast<float>(value);
 }
 void Animator::SetFloat(std::string_view name, float value) {
+    Rebind();
     if (int i = Parameter(name); i >= 0) parameters_[static_cast<size_t>(i)] = value;
 }
 void Animator::SetBool(std::string_view name, bool value) {
+    Rebind();
     if (int i = Parameter(name); i >= 0) parameters_[static_cast<size_t>(i)] = value ? 1.0f : 0.0f;
 }
 int Animator::GetInteger(std::string_view name) const {
@@ -260,8 +266,9 @@ bool Animator::FireEvents(Bound& bound, double from, double to, bool includeFrom
 }
 
 void Animator::Advance(float deltaTime) {
+    Rebind();
     if (state_ < 0 || !resolved_) return;
-    float rate = speed * controller->states[static_cast<size_t>(state_)].speed;
+    float rate = speed * boundController_->states[static_cast<size_t>(state_)].speed;
     if (!(rate > 0) || !(deltaTime > 0)) return;  // frozen (or paused): nothing moves
     // A new state starts at its offset in this frame and moves from the next.
     if (TakeTransition()) return;

@@ -99,6 +99,10 @@ private:
     };
 
     void Bind();
+    // A controller assigned to the field after Awake binds at the next use.
+    void Rebind() {
+        if (bindable_ && controller != boundController_) Bind();
+    }
     void Enter(int state, float normalizedTime);
     bool TakeTransition();
     bool Holds(const ResolvedController::Condition& c) const;
@@ -109,6 +113,7 @@ private:
 
     std::vector<Bound> bound_;
     std::vector<float> parameters_;
+    const AnimatorController* boundController_ = nullptr;
     const ResolvedController* resolved_ = nullptr;
     int state_ = -1;
     double time_ = 0;       // seconds within the clip
@@ -116,6 +121,7 @@ private:
     bool fresh_ = false;    // the start time itself has not been passed yet
     uint32_t entered_ = 0;  // counts state entries, to see an event's handler switch
     bool registered_ = false;
+    bool bindable_ = false;  // awake: the object's tree exists
     mutable std::vector<std::string> said_;
 };
 

@@ -377,6 +377,20 @@ TEST_F(AnimatorTest, TheContentCheckNamesTrackPathsThatDoNotExist) {
                                        "beneath 'Actor'"});
 }
 
+TEST_F(AnimatorTest, AControllerGivenLaterIsBoundOnItsNextUse) {
+    Controller("Hands", R"("defaultState": "Grab", "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Grab", "clip": "Grab"}])");
+    Load("Puppet");
+    Frames(10);
+    animator->controller = content->assets().Get<AnimatorController>("Hands");
+    Frames(1);
+    EXPECT_EQ(animator->CurrentState(), "Grab") << "its default state, from the start";
+    EXPECT_FLOAT_EQ(animator->NormalizedTime(), 2.0f / 60) << "and it plays";
+    animator->SetController(nullptr);
+    EXPECT_EQ(animator->CurrentState(), "");
+    Frames(3);
+    EXPECT_FALSE(animator->Play("Grab"));
+}
+
 TEST(AnimatorSystemTest, RegisteredWithTheEngineTypes) {
     for (const char* name : {"Animator", "AnimationClip", "AnimatorController"})
         EXPECT_NE(Registry::Instance().Find(name), nullptr) << name;
