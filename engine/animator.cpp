@@ -74,6 +74,7 @@ void Animator::SetController(const AnimatorController* next) {
 }
 
 void Animator::Bind() {
+    ++entered_;  // an event handler that rebinds ends the pass it came from
     bound_.clear();
     parameters_.clear();
     resolved_ = nullptr;
@@ -252,6 +253,9 @@ bool Animator::FireEvents(Bound& bound, double from, double to, bool includeFrom
         // By index: a handler may add components.
         for (size_t c = 0; c < self.components().size(); ++c)
             if (self.components()[c]->OnAnimationEvent(it->name, arg)) taken = true;
+        // A handler that switched the state or the controller (or destroyed the
+        // object) ends this pass; `bound` may be gone.
+        if (entered_ != entered || self.IsBeingDestroyed()) return false;
         size_t index = static_cast<size_t>(it - events.begin());
         if (!taken && !bound.reported[index]) {
             bound.reported[index] = 1;
@@ -259,8 +263,6 @@ bool Animator::FireEvents(Bound& bound, double from, double to, bool includeFrom
                          "the object has",
                          TextForm(), it->name, bound.clip->assetName);
         }
-        // A handler that switched the state (or destroyed the object) ends this pass.
-        if (entered_ != entered || self.IsBeingDestroyed()) return false;
     }
     return true;
 }

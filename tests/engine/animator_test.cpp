@@ -32,6 +32,7 @@ public:
         calls.push_back({std::string(name), world().time.frameCount, arg.intParameter,
                          arg.floatParameter, std::string(arg.stringParameter)});
         if (name == "Jump") GetComponent<Animator>()->Play("Idle", 0, 0);
+        if (name == "Leave") GetComponent<Animator>()->SetController(nullptr);
         return true;
     }
     int Count(std::string_view name) const {
@@ -287,6 +288,10 @@ TEST_F(AnimatorTest, AHandlerThatSwitchesStateEndsThePassAndUnheardEventsAreRepo
     EXPECT_EQ(animator->CurrentState(), "Idle");
     animator->Play("Hop", 0, 0);
     Frames(2, 0.3f);
+    Single("Exit", R"("length": 1, "events": [{"time": 0.1, "name": "Leave"}, {"time": 0.2, "name": "Unheard"}])");
+    Load("ExitController");
+    Frames(20);
+    EXPECT_EQ(animator->CurrentState(), "") << "the controller went away under its own event";
     EXPECT_EQ(log.Warnings(),
               std::vector<std::string>{"Actor (Engine.Animator): the event 'Unheard' of clip 'Hop' calls an "
                                        "operation that no component of the object has"});
