@@ -6,7 +6,8 @@
 //
 // Order: animators advance in the World's advance stage (after updates,
 // routines and delayed calls), in the order they awoke, on game time. Each
-// advance first takes at most one transition, then moves the state's time by
+// advance first takes at most one transition (the new state shows its offset
+// this frame and moves from the next), or else moves the state's time by
 // frame time x `speed` x the state's speed, raising the clip's events whose
 // times it passes (each exactly once per pass, however long the frame; a looping
 // clip raises them again on every loop), then applies the tracks. Play applies
