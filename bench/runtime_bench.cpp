@@ -1,6 +1,8 @@
 // Headless costs of the adventure runtime on the bundled content:
 //   - CPU per frame on the busiest screen (every screen of the pack is tried);
-//   - a screen swap: unloading the current sub-scene and loading the next one.
+//   - a screen swap: unloading the current sub-scene and loading the next one;
+//   - 200 animated objects: the animation system's share of a frame, and the
+//     whole frame of a scene holding only them.
 // Prints one line per figure; run it from a Release build.
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
+#include "engine/animator.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -20,6 +23,94 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Takes every event an animated object's clip raises, as a game handler would.
+class Listener : public Engine::Component {
+public:
+    int heard = 0;
+    bool OnAnimationEvent(std::string_view, const Engine::AnimationEventArg&) override {
+        ++heard;
+        return true;
+    }
+};
+
+// 200 objects, each with a child, playing a looping clip of five tracks (the
+// picture, its position, rotation and alpha, and the child's scale) with two
+// events per loop; half of them look at a second state and switch back and
+// forth on a parameter. Returns the milliseconds per frame of the animation
+// system alone and of whole frames.
+void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
+    constexpr int kObjects = 200;
+    Engine::AnimationClip walk, wave;
+    for (Engine::AnimationClip* c : {&walk, &wave}) {
+        c->length = c == &walk ? 0.8f : 1.3f;
+        c->loop = true;
+        auto key = [](float t, std::initializer_list<float> v) {
+            Engine::AnimationKey k;
+            k.time = t;
+            for (float f : v) k.value.v[k.value.count++] = f;
+            return k;
+        };
+        using P = Engine::AnimationProperty;
+        Engine::AnimationTrack sprite{"", P::Sprite, Engine::Interpolation::Step, {}};
+        for (int i = 0; i < 4; ++i) sprite.keys.push_back(key(c->length * i / 4, {}));
+        c->tracks = {sprite,
+                     {"", P::Position, Engine::Interpolation::Linear,
+                      {key(0, {0, 0}), key(c->length / 2, {0.3f, 0.2f}), key(c->length, {0, 0})}},
+                     {"", P::Rotation, Engine::Interpolation::Linear, {key(0, {0}), key(c->length, {30})}},
+                     {"", P::Alpha, Engine::Interpolation::Step, {key(0, {1}), key(c->length / 2, {0.6f})}},
+                     {"Shadow", P::Scale, Engine::Interpolation::Linear,
+                      {key(0, {1, 1}), key(c->length / 2, {1.2f, 0.8f}), key(c->length, {1, 1})}}};
+        c->events = {{0.1f, "Ani_Step", 0, 0, ""}, {c->length / 2, "Ani_Step", 1, 0, ""}};
+    }
+    walk.assetName = "Walk";
+    wave.assetName = "Wave";
+    Engine::AnimatorController controller;
+    controller.assetName = "Puppet";
+    controller.parameters = {{"State", Engine::AnimatorParameterType::Int, 0}};
+    controller.states = {{"Walk", &walk, 1}, {"Wave", &wave, 1}};
+    controller.transitions = {{"Any", "Wave", {{"State", Engine::AnimatorConditionMode::Equals, 1}}, -1, 0},
+                              {"Any", "Walk", {{"State", Engine::AnimatorConditionMode::Equals, 0}}, -1, 0}};
+
+    Engine::World world;
+    Engine::Scene& scene = world.CreateScene("Animated");
+    std::vector<Engine::Animator*> animators;
+    std::vector<Listener*> listeners;
+    for (int i = 0; i < kObjects; ++i) {
+        Engine::Object& o = scene.CreateObject("Actor" + std::to_string(i));
+        o.transform.localPosition = {static_cast<float>(i % 20) - 10, static_cast<float>(i / 20) - 5, 0};
+        o.AddComponent<Engine::SpriteRenderer>();
+        o.CreateChild("Shadow").AddComponent<Engine::SpriteRenderer>();
+        auto& a = o.AddComponent<Engine::Animator>();
+        a.controller = &controller;
+        listeners.push_back(&o.AddComponent<Listener>());
+        animators.push_back(&a);
+    }
+    world.Frame(kFrame);  // awakes them
+    Engine::Animators& system = Engine::Animators::Of(world);
+    auto switchSome = [&](int frame) {
+        if (frame % 90 == 0)
+            for (size_t i = 0; i < animators.size(); i += 2) animators[i]->SetInteger("State", (frame / 90) % 2);
+    };
+
+    constexpr int kFrames = 3000;
+    world.time.deltaTime = kFrame;
+    auto t0 = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+        switchSome(i);
+        system.Advance(world);
+    }
+    systemMs = Millis(Clock::now() - t0) / kFrames;
+
+    auto t1 = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+        switchSome(i);
+        world.Frame(kFrame);
+    }
+    frameMs = Millis(Clock::now() - t1) / kFrames;
+    events = 0;
+    for (auto* l : listeners) events += l->heard;
+}
 
 }  // namespace
 
@@ -63,5 +154,11 @@ int main() {
     std::printf("frame cpu (busiest screen '%s'): %.4f ms\n", busiest.c_str(), worstFrame);
     std::printf("screen swap (slowest, into '%s'): %.3f ms (two frames)\n", slowestSwap.c_str(),
                 worstSwap);
+
+    double animation = 0, animatedFrame = 0;
+    int events = 0;
+    AnimatedObjects(animation, animatedFrame, events);
+    std::printf("animation of 200 objects: %.4f ms per frame (whole frame of them: %.4f ms; %d events)\n",
+                animation, animatedFrame, events);
     return 0;
 }

@@ -22,6 +22,7 @@ class Scene;
 class Object;
 class Routine;
 class Collider2D;
+struct AnimationEventArg;
 
 using RoutineId = int;
 
@@ -57,6 +58,11 @@ public:
     virtual void Update() {}
     virtual void OnTriggerEnter(Collider2D& /*other*/) {}
     virtual void OnDestroy() {}
+    // An animation event of the animator on this object (engine/animator.h):
+    // true when this component has the operation `name` and ran it.
+    virtual bool OnAnimationEvent(std::string_view /*name*/, const AnimationEventArg& /*arg*/) {
+        return false;
+    }
 
     template <typename T>
     T* GetComponent() const;

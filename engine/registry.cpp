@@ -1,5 +1,6 @@
 #include "engine/registry.h"
 
+#include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/physics2d.h"
@@ -61,6 +62,9 @@ void RegisterEngineTypes() {
     r.Register<Texture>();
     r.Register<Sprite>();
     r.Register<Font>();
+    r.Register<Animator>();
+    r.Register<AnimationClip>();
+    r.Register<AnimatorController>();
 }
 
 }  // namespace Engine

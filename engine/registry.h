@@ -63,7 +63,7 @@ private:
     std::map<std::string, const TypeInfo*, std::less<>> byName_;
 };
 
-// The engine's own types (renderers, media).
+// The engine's own types (renderers, media, colliders, animation).
 void RegisterEngineTypes();
 
 }  // namespace Engine

@@ -5,6 +5,8 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/module/animation_changer.h"
+#include "game/module/animation_stepper.h"
 #include "game/module/audio_stepper.h"
 #include "game/module/corridor.h"
 #include "game/module/image_changer.h"
@@ -18,8 +20,6 @@ namespace Game {
 void RegisterTypes() {
     Engine::RegisterEngineTypes();
     auto& r = Engine::Registry::Instance();
-    r.Register<Engine::AnimationClip>();
-    r.Register<Engine::AnimatorController>();
 
     r.Register<Data::ConfigLevel>();
     r.Register<Data::ConfigScreen>();
@@ -47,6 +47,9 @@ void RegisterTypes() {
     r.Register<Module::RemoteStepReceiver>();
     r.Register<Module::Corridor>();
     r.Register<Wall>();
+    r.Register<Module::AnimationChanger>();
+    r.Register<Module::AnimationStepper>();
+    r.Register<Module::AnimationStepperHandler>();
     r.Register<Track>();
     r.Register<Speaker>();
     r.Register<SafeFrame>();

@@ -354,8 +354,10 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         for (auto& scene : content->BuildScenes()) {
             Engine::Scene& s = world.CreateScene("check");
             content->BuildScene(scene, s);
+            Game::CheckSceneAnimation(s, "scenes/" + scene + ".json");
         }
         Game::CheckSceneReferences(*content);
+        Game::CheckAnimationAssets(*content);
         size_t problems = capture.Warnings().size() + capture.Texts(Engine::LogLevel::Error).size();
         Log::Info("Checked {0} assets and {1} scenes: {2} problems", loaded,
                   content->BuildScenes().size(), problems);

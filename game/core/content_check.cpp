@@ -1,8 +1,13 @@
 #include "game/core/content_check.h"
 
+#include "engine/animator.h"
 #include "engine/content.h"
 #include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
 #include "game/core/config.h"
+#include "game/module/animation_changer.h"
+#include "game/module/animation_stepper.h"
 
 namespace Game {
 
@@ -35,6 +40,73 @@ int CheckSceneReferences(Engine::Content& content) {
             commands(*item, "commandSpecial", item->commandSpecial, special);
         else if (auto* waypoint = dynamic_cast<const Data::ConfigWaypoint*>(asset))
             commands(*waypoint, "commandSpecial", waypoint->commandSpecial, special);
+    }
+    return problems;
+}
+
+int CheckAnimationAssets(Engine::Content& content) {
+    int problems = 0;
+    Engine::AssetStore& assets = content.assets();
+    for (const std::string& name : assets.Names()) {
+        const Engine::Asset* asset = assets.Find(name);
+        if (auto* clip = dynamic_cast<const Engine::AnimationClip*>(asset)) {
+            problems += Engine::CheckClip(*clip);
+        } else if (auto* controller = dynamic_cast<const Engine::AnimatorController*>(asset)) {
+            problems += controller->Resolved().problems;
+        } else if (auto* stepper = dynamic_cast<const Data::ConfigAnimationStepper*>(asset)) {
+            for (size_t i = 0; i < stepper->animation.size(); ++i) {
+                const Engine::AnimationClip* clip = stepper->animation[i];
+                if (!clip || clip->HasEvent("Step_Ani")) continue;  // an unknown name was reported
+                Engine::Log::Warning(
+                    "{0}: animation[{1}] names the clip '{2}', which never calls Step_Ani: the stepper "
+                    "would wait until skipped",
+                    stepper->path.empty() ? stepper->TextForm() : stepper->path, i, clip->assetName);
+                ++problems;
+            }
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+// The clips of a module's configuration against its animator's controller.
+int CheckModuleStates(const TargetBase& module, const std::vector<const Engine::AnimationClip*>& clips,
+                      const std::string& where) {
+    if (clips.empty()) return 0;
+    auto* animator = module.object().GetComponentInChildren<Engine::Animator>(true);
+    if (!animator || !animator->controller) {
+        Engine::Log::Warning("{0}, field 'config': {1}", where,
+                             animator ? "its animator has no controller" : "there is no Animator on it or beneath it");
+        return 1;
+    }
+    int problems = 0;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (!clips[i] || animator->controller->StateIndex(clips[i]->assetName) >= 0) continue;
+        Engine::Log::Warning("{0}, field 'config': animation[{1}] names the clip '{2}', but the controller "
+                             "'{3}' of its animator has no state of that name",
+                             where, i, clips[i]->assetName, animator->controller->assetName);
+        ++problems;
+    }
+    return problems;
+}
+
+}  // namespace
+
+int CheckSceneAnimation(const Engine::Scene& scene, std::string_view file) {
+    int problems = 0;
+    for (auto& root : scene.roots()) {
+        auto where = [&](const Engine::Component& c) {
+            const Engine::TypeInfo* info = Engine::Registry::Instance().Find(std::type_index(typeid(c)));
+            return Engine::Format("{0}: object '{1}', component {2}", file, c.object().Path(),
+                                  info ? info->shortName : std::string(c.TypeName()));
+        };
+        for (auto* animator : root->GetComponentsInChildren<Engine::Animator>(true))
+            problems += Engine::CheckAnimator(*animator, where(*animator));
+        for (auto* changer : root->GetComponentsInChildren<Module::AnimationChanger>(true))
+            if (changer->config) problems += CheckModuleStates(*changer, changer->config->animation, where(*changer));
+        for (auto* stepper : root->GetComponentsInChildren<Module::AnimationStepper>(true))
+            if (stepper->config) problems += CheckModuleStates(*stepper, stepper->config->animation, where(*stepper));
     }
     return problems;
 }

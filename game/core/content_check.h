@@ -1,10 +1,15 @@
 // Checks of a content pack that the loader cannot make alone: the scene names
 // that configuration assets hold as text (where a level starts, where a command
-// navigates) must be in the build list, or the game would stop at that step.
+// navigates) must be in the build list, or the game would stop at that step;
+// animation must fit together (clips, controllers, the objects that tracks
+// name, the states that modules ask for), or a picture would not move.
 #pragma once
+
+#include <string_view>
 
 namespace Engine {
 class Content;
+class Scene;
 }
 
 namespace Game {
@@ -12,5 +17,16 @@ namespace Game {
 // One warning for each scene name that is empty or missing from the pack's
 // build list, naming the asset's file and the field. Returns how many there were.
 int CheckSceneReferences(Engine::Content& content);
+
+// Every clip (a length above 0, events within it) and controller (states,
+// parameters and transitions that exist) of the pack, and the clips of every
+// ConfigAnimationStepper, which must call "Step_Ani" or the stepper waits until
+// skipped. One warning each, naming the file and the field; returns how many.
+int CheckAnimationAssets(Engine::Content& content);
+
+// The animation of one built scene (`file` is its content path): the track
+// paths of each animator's clips, and the clips of each AnimationChanger and
+// AnimationStepper, which must be states of the controller of its animator.
+int CheckSceneAnimation(const Engine::Scene& scene, std::string_view file);
 
 }  // namespace Game

@@ -1,0 +1,63 @@
+#include "game/module/animation_changer.h"
+
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "engine/visual.h"
+#include "game/module/picture_module.h"
+
+namespace Game::Module {
+
+void AnimationChanger::Awake() {
+    if (!config) Engine::Log::Warning("Config of AnimationChanger '{0}' is undefined!", object().name);
+    animator = object().GetComponentInChildren<Engine::Animator>(true);
+}
+
+void AnimationChanger::Start() {
+    if (ClipCount() > 0) ShowStep();
+}
+
+Engine::Collider2D* AnimationChanger::Collider() const {
+    return object().GetComponentInChildren<Engine::Collider2D>(true);
+}
+
+const Engine::Object* AnimationChanger::Transform() const {
+    Engine::Collider2D* c = Collider();
+    return c ? &c->object() : &object();
+}
+
+void AnimationChanger::Available(bool available) {
+    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
+}
+
+void AnimationChanger::Interactive(bool interactive) {
+    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true)) c->enabled = interactive;
+}
+
+void AnimationChanger::ShowStep() {
+    if (CurrentStep < 0 || CurrentStep >= ClipCount()) return;
+    const Engine::AnimationClip* clip = config->animation[static_cast<size_t>(CurrentStep)];
+    if (Engine::Animator* a = animator.Get(); a && clip) a->Play(clip->assetName);
+}
+
+void AnimationChanger::SetState(const Data::StateTarget& state) {
+    if (!config) return;  // reported at creation; inert
+    CurrentStep = FitStep(state.step, ClipCount(), config->mode);
+    ApplyVisibility(state);
+    ShowStep();
+}
+
+void AnimationChanger::Step(bool) {
+    if (!config) return;  // reported at creation; inert
+    int n = ClipCount();
+    ++CurrentStep;
+    if (config->mode == Type::Mode::Loop) {
+        if (CurrentStep >= n) CurrentStep = 0;
+        Command(Type::Condition::Step);
+    } else {
+        // Past the last clip the count goes on (a restore clamps it) and the picture stays.
+        Command(CurrentStep + 1 < n ? Type::Condition::Step : Type::Condition::Finish);
+    }
+    ShowStep();
+}
+
+}  // namespace Game::Module

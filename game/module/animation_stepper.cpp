@@ -1,0 +1,128 @@
+#include "game/module/animation_stepper.h"
+
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "engine/routine.h"
+#include "engine/visual.h"
+#include "engine/world.h"
+#include "game/core/screenplay.h"
+#include "game/core/target.h"
+#include "game/module/picture_module.h"
+#include "game/shell/speaker.h"
+
+namespace Game::Module {
+
+// ---- AnimationStepper
+
+void AnimationStepper::Awake() {
+    if (!config) Engine::Log::Warning("Config of AnimationStepper '{0}' is undefined!", object().name);
+    animator = object().GetComponentInChildren<Engine::Animator>(true);
+}
+
+void AnimationStepper::Start() {
+    // With several steppers on a screen, the one that starts last is skipped.
+    if (IButtonSkip* button = world().FindFirst<IButtonSkip>()) {
+        buttonSkip = button;
+        button->SetAnimationStepper(this);
+    }
+}
+
+Engine::Collider2D* AnimationStepper::Collider() const {
+    return object().GetComponentInChildren<Engine::Collider2D>(true);
+}
+
+const Engine::Object* AnimationStepper::Transform() const {
+    Engine::Collider2D* c = Collider();
+    return c ? &c->object() : &object();
+}
+
+void AnimationStepper::Available(bool available) {
+    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
+}
+
+void AnimationStepper::Interactive(bool interactive) {
+    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true)) c->enabled = interactive;
+}
+
+void AnimationStepper::SetState(const Data::StateTarget& state) {
+    if (!config) return;  // reported at creation; inert
+    CurrentStep = FitStep(state.step, ClipCount(), config->mode);
+    ApplyVisibility(state);
+}
+
+void AnimationStepper::AutoTrigger() {
+    if (config && CurrentStep == 0) Step(true);
+}
+
+void AnimationStepper::Step(bool) {
+    if (!config || !allowStep) return;  // inert, or a clip is running
+    int n = ClipCount();
+    if (CurrentStep < 0 || CurrentStep >= n) return;
+    const Engine::AnimationClip* clip = config->animation[static_cast<size_t>(CurrentStep)];
+    Engine::Animator* a = animator.Get();
+    if (a && clip) a->Play(clip->assetName, 0, 0);
+    ++CurrentStep;
+    if (config->mode == Type::Mode::Loop) {
+        if (CurrentStep >= n) CurrentStep = 0;
+        conditionAfterAimation = Type::Condition::Step;
+    } else {
+        conditionAfterAimation = CurrentStep + 1 < n ? Type::Condition::Step : Type::Condition::Finish;
+    }
+    Back(Type::ButtonDashboard::Hide, false);
+    allowStep = false;
+    // The first check runs now: a skip made while idle lets this step report at once.
+    StartRoutine(Engine::Routine()
+                     .WaitUntil([this] { return animationFinished; })
+                     .Do([this] { AfterAnimation(); }));
+    if (a) a->speed = 1;  // undoes the freeze of an earlier skip
+}
+
+void AnimationStepper::AfterAnimation() {
+    const Engine::Object* parent = object().parent();
+    const Target* target = parent ? parent->GetComponent<Target>() : nullptr;
+    bool silent = target && target->config && target->config->trigger == Type::Trigger::None;
+    if (!silent) Command(conditionAfterAimation);
+    Back(Type::ButtonDashboard::Show, false);
+    allowStep = true;
+    animationFinished = false;
+}
+
+void AnimationStepper::SkipAnimation() {
+    Screenplay* sp = Screenplay::SI;
+    if (Speaker* speaker = sp ? sp->Speaker.Get() : nullptr) speaker->Stop(Type::Mix::Voice);
+    if (Engine::Animator* a = animator.Get()) a->speed = 0;
+    animationFinished = true;
+}
+
+bool AnimationStepper::OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg&) {
+    if (name != "AnimationStep") return false;
+    AnimationStep();
+    return true;
+}
+
+// ---- AnimationStepperHandler
+
+void AnimationStepperHandler::Step_Ani() {
+    if (AnimationStepper* stepper = GetComponentInParent<AnimationStepper>()) stepper->animationFinished = true;
+}
+
+void AnimationStepperHandler::SoundVoice_Ani(int id) {
+    Screenplay* sp = Screenplay::SI;
+    if (!sp || id < 0 || id >= static_cast<int>(soundVoice.size())) return;
+    if (Speaker* speaker = sp->Speaker.Get())
+        speaker->Play(Type::Mix::Voice, soundVoice[static_cast<size_t>(id)], false, 1, 1);
+}
+
+bool AnimationStepperHandler::OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg& arg) {
+    if (name == "Step_Ani")
+        Step_Ani();
+    else if (name == "SoundVoice_Ani")
+        SoundVoice_Ani(arg.intParameter);
+    else if (name == "Marker_Ani")
+        Marker_Ani();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace Game::Module
