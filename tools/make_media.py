@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the bundled adventure's pictures: simple flat shapes, written as PNG.
+"""Draws the bundled adventure's pictures (simple flat shapes, written as PNG)
+and sings its placeholder voices (short warbles, written as WAV).
 
-The pictures are made, not painted, so that the demo needs no art files from
-elsewhere: run this script again after changing a shape.
-  tools/make_media.py [content/media/pictures]
+The media are made, not painted or recorded, so that the demo needs no files
+from elsewhere: run this script again after changing a shape or a warble.
+  tools/make_media.py [content/media]
 """
 import math
 import os
 import struct
 import sys
+import wave
 import zlib
 
 
@@ -67,9 +69,37 @@ def shape(path, w, h, fn):
     png(path, w, h, lambda x, y: fn(x, y, w, h))
 
 
+def warble(path, seconds, pitch, glide, rate=8000):
+    """A soft sung syllable: a tone gliding by `glide` (a factor) with a slow
+    vibrato, faded in and out so that it never clicks; mono 16-bit PCM."""
+    count = int(seconds * rate)
+    frames = bytearray()
+    phase = 0.0
+    for i in range(count):
+        t = i / count
+        frequency = pitch * (1 + (glide - 1) * t) * (1 + 0.03 * math.sin(2 * math.pi * 6 * i / rate))
+        phase += 2 * math.pi * frequency / rate
+        envelope = min(1.0, t * 10, (1 - t) * 5)
+        frames += struct.pack("<h", int(9000 * envelope * math.sin(phase)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(__file__), "..", "content", "media", "pictures")
+    media = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(__file__), "..", "content", "media")
+    voices = os.path.join(media, "voices")
+    os.makedirs(voices, exist_ok=True)
+    # The shed's pebble, until its lines are spoken: hello rises, the spin
+    # whirls up, the yawn sinks.
+    warble(os.path.join(voices, "pebble-hello.wav"), 0.6, 330, 1.5)
+    warble(os.path.join(voices, "pebble-spin.wav"), 0.5, 440, 2.0)
+    warble(os.path.join(voices, "pebble-yawn.wav"), 0.7, 300, 0.6)
+
+    out = os.path.join(media, "pictures")
     os.makedirs(out, exist_ok=True)
     p = lambda name: os.path.join(out, name + ".png")
     ink = (40, 30, 30, 255)  # outlines
