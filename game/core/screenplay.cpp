@@ -148,6 +148,7 @@ void Screenplay::NavigateHistory() {
         return;
     }
     if (Screen* screen = CurrentScreen.Get()) screen->SaveState();
+    KeepNavigationStart();
     HistoryBack();
     const Data::ConfigScreen* screen = CurrentScreenConfig();
     float duration = screen ? screen->transitionInDuration : Data::ConfigScreen{}.transitionInDuration;
@@ -196,6 +197,7 @@ void Screenplay::Command(CommandEvnelope envelope) {
     // envelope carries the last one out, once, after all its records ran.
     const bool nested = commandDepth_ > 0;
     if (!nested) sceneNavigate.reset();
+    if (!nested) KeepNavigationStart();
     ++commandDepth_;
     if (!envelope.commandLocal.empty()) CommandLocal(envelope);
     if (!envelope.commandRemote.empty()) CommandRemote(envelope);
@@ -350,7 +352,15 @@ void Screenplay::Navigator() {
         return;
     }
 
-    // The end of a level.
+    // The end of a level. A next level whose first screen cannot be built
+    // leaves the player in this one, unfinished: nothing is timed or saved.
+    if (State && State->LevelID() + 1 < static_cast<int32_t>(config.size())) {
+        const Data::ConfigLevel* next = config[static_cast<size_t>(State->LevelID() + 1)];
+        if (next && world().IsSceneInBuild(next->start) && !world().CanLoadScene(next->start)) {
+            StayAfterFailedNavigation(false);
+            return;
+        }
+    }
     IDirector* director = world().FindFirst<IDirector>();
     int32_t finished = State ? State->LevelID() : 0;
     if (director) {
@@ -401,8 +411,17 @@ Routine Screenplay::LoadSubscene(std::string scene) {
         });
 }
 
-void Screenplay::StayAfterFailedNavigation() {
+void Screenplay::KeepNavigationStart() {
+    historyBefore_ = history;
+    teleportBefore_ = Teleport;
+}
+
+void Screenplay::StayAfterFailedNavigation(bool fadedIn) {
     NavigationInProgress = false;
+    sceneNavigate.reset();
+    history = historyBefore_;
+    Teleport = teleportBefore_;
+    if (!fadedIn) return;
     if (ITransition* t = transition.Get()) {
         const Data::ConfigScreen* screen = CurrentScreenConfig();
         t->FadeOut(screen ? screen->transitionOutDuration : Data::ConfigScreen{}.transitionOutDuration);

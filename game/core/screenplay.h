@@ -101,10 +101,15 @@ public:
 
 private:
     // A navigation that cannot reach its screen ends where it began: commands are
-    // taken again and the transition fades back out.
-    void StayAfterFailedNavigation();
+    // taken again, the return addresses and the next placement are as they were
+    // before it, and the transition fades back out (when it had faded in).
+    void StayAfterFailedNavigation(bool fadedIn = true);
+    // What a navigation may change before it is known to reach its screen.
+    void KeepNavigationStart();
 
     int commandDepth_ = 0;  // envelopes being executed, a Screen command's inside another
+    std::vector<HistoryAddress> historyBefore_;  // as the latest navigation found them
+    Game::Teleport teleportBefore_;
 };
 
 }  // namespace Game

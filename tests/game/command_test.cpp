@@ -294,6 +294,11 @@ protected:
         LogCapture log;
         Click({7, 0});  // the shed door: Navigate Shed
         Frames(40);
+        // The return address pushed for the shed is taken back; the next
+        // placement is where the tap left the character.
+        EXPECT_TRUE(screenplay->history.empty());
+        EXPECT_EQ(screenplay->Teleport.coordinates, Vector2(7, 0));
+        EXPECT_FALSE(screenplay->sceneNavigate.has_value());
         EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
                   std::vector<std::string>{
                       "scenes/Shed.json: not valid JSON; the scene 'Shed' cannot be loaded"});
@@ -314,6 +319,32 @@ TEST_F(BrokenShedTest, ThePlayerStaysWhereTheyWereAndTheTransitionFadesBackOut) 
 }
 
 TEST_F(BrokenShedTest, WithoutATransitionThePlayerStaysToo) { Check({.transition = false}, {}); }
+
+// The next level's first screen cannot be built: the level is not over. The
+// player stays in it, nothing is timed, reported or saved, and the save state
+// keeps this level's records, so the screen's taps go on working.
+TEST_F(CommandTest, ALevelWhoseNextStartCannotBeBuiltIsNotLeft) {
+    files.Add("scenes/Yard.json", R"({"objects": [)");
+    Start({.director = true, .levels = R"(["Level2", "Level1"])"});
+    ASSERT_EQ(CurrentName(), "Gallery");
+    auto* director = Find<FakeDirector>();
+    auto* transition = Find<FakeTransition>();
+    director->calls.clear();
+    transition->calls.clear();
+    LogCapture log;
+    Click({3, 0});  // Finale: Level
+    Frames(40);
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              std::vector<std::string>{"scenes/Yard.json: not valid JSON; the scene 'Yard' cannot be loaded"});
+    EXPECT_EQ(CurrentName(), "Gallery");
+    EXPECT_EQ(screenplay->State->LevelID(), 0);
+    EXPECT_TRUE(director->calls.empty());
+    EXPECT_TRUE(transition->calls.empty()) << "the cover never came";
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    Click({0, 0});  // Painting: its record is still this level's
+    EXPECT_EQ(ModuleOf("Painting")->CurrentStep, 1);
+    EXPECT_FALSE(log.Has("skipped"));
+}
 
 TEST_F(CommandTest, ANestedNavigationHappensOnce) {
     Start({.levels = R"(["Level2", "Level1"])"});
