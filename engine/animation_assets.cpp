@@ -9,23 +9,25 @@ namespace Engine {
 // ---- codecs
 
 void Codec<AnimationValue>::Read(const Json& v, AnimationValue& out, LoadContext& ctx) {
-    if (v.is_number()) {
-        out = {};
-        out.v[0] = v.get<float>();
-        out.count = 1;
-        return;
-    }
-    bool ok = v.is_array() && !v.empty() && v.size() <= 4;
-    for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number();
+    out = {};
+    out.count = -1;  // until read: a reported key is left out of its track without a second word
+    const bool one = v.is_number();
+    bool ok = one || (v.is_array() && !v.empty() && v.size() <= 4);
+    for (size_t i = 0; ok && !one && i < v.size(); ++i) ok = v[i].is_number();
     if (!ok) {
         ctx.Warn("expected a number or an array of 1 to 4 numbers, found " + JsonText(v));
-        out = {};
-        out.count = -1;  // reported: the track leaves the key out without a second word
         return;
     }
-    out = {};
-    for (size_t i = 0; i < v.size(); ++i) out.v[i] = v[i].get<float>();
-    out.count = static_cast<int>(v.size());
+    const size_t n = one ? 1 : v.size();
+    for (size_t i = 0; i < n; ++i) {
+        double d = (one ? v : v[i]).get<double>();
+        if (!FitsFloat<float>(d)) {
+            WarnOutOfRange(v, "a number or an array of 1 to 4 numbers from -3.4e+38 to 3.4e+38", ctx);
+            return;
+        }
+        out.v[i] = static_cast<float>(d);
+    }
+    out.count = static_cast<int>(n);
 }
 
 Json Codec<AnimationValue>::Write(const AnimationValue& v) {

@@ -303,7 +303,9 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersAreReportedNeverFatal) {
         {"property": "Size"},
         {"property": "Position", "keys": [{"time": 0, "value": 5}, {"time": 1, "value": [1, 2]}]},
         {"property": "Alpha", "path": "Leg", "keys": [{"time": 0, "value": "half"}, {"time": 0.5, "value": 1}]},
-        {"property": "Color", "path": "Arm", "keys": [{"time": 0, "value": [1, 1, 1, 1, 1]}]}],
+        {"property": "Color", "path": "Arm", "keys": [{"time": 0, "value": [1, 1, 1, 1, 1]}]},
+        {"property": "Scale", "keys": [{"time": 0, "value": [0, 1e39]}]},
+        {"property": "Rotation", "keys": [{"time": 0, "value": -1e39}]}],
         "events": [{"time": 0.5}, {"time": 3, "name": "Never"}, "x"])");
     Controller("Broken", R"("defaultState": "Sleep", "parameters": [{"name": "State"}, {"name": "State"}],
         "states": [{"name": "Bad", "clip": "Bad"}, {"name": "Lost", "clip": "Nope"}, {"name": "Bad"}],
@@ -336,6 +338,10 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersAreReportedNeverFatal) {
         "to 4 numbers, found \"half\"",
         "assets/Bad.json: asset 'Bad', field 'tracks[3].keys[0].value': expected a number or an array of 1 "
         "to 4 numbers, found [1,1,1,1,1]",
+        "assets/Bad.json: asset 'Bad', field 'tracks[4].keys[0].value': expected a number or an array of 1 "
+        "to 4 numbers from -3.4e+38 to 3.4e+38, found [0,1e+39]",
+        "assets/Bad.json: asset 'Bad', field 'tracks[5].keys[0].value': expected a number or an array of 1 "
+        "to 4 numbers from -3.4e+38 to 3.4e+38, found -1e+39",
         "assets/Bad.json: asset 'Bad', field 'events[0].name': an event needs the name of the operation it "
         "calls; the event is left out",
         "assets/Bad.json: asset 'Bad', field 'events[2]': expected an object, found \"x\"",
