@@ -71,12 +71,18 @@ bool RestSettings::ReadOverride(const std::string& jsonText, RestSettings& out, 
                           : name == "timeoutMilliseconds" ? &out.timeoutMilliseconds
                                                           : nullptr;
         if (number) {
-            if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
-                value.get<int64_t>() > INT32_MAX) {
+            // An unsigned value is read as such first: as a signed one, a value
+            // past INT64_MAX would wrap into range (2^64 - 1 would be -1).
+            bool fits = value.is_number_unsigned()
+                            ? value.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                            : value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+                                  value.get<int64_t>() <= INT32_MAX;
+            if (!fits) {
                 error = "setting '" + name + "' must be a 32-bit whole number";
                 return false;
             }
-            *number = static_cast<int32_t>(value.get<int64_t>());
+            *number = value.is_number_unsigned() ? static_cast<int32_t>(value.get<uint64_t>())
+                                                 : static_cast<int32_t>(value.get<int64_t>());
             continue;
         }
         std::string* field = name == "productionHost" ? &out.productionHost

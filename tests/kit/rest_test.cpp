@@ -389,6 +389,41 @@ TEST_F(RestTest, LimitsDefaultTo4MiBAnd15Seconds) {
     EXPECT_EQ(error, "setting 'timeoutMilliseconds' must be a 32-bit whole number");
 }
 
+TEST_F(RestTest, NumericSettingsOfAnOverrideMustBe32BitWholeNumbers) {
+    struct Case {
+        const char* json;
+        bool ok;
+        int32_t planck;  // read when ok
+    };
+    const Case cases[] = {
+        {R"({"planck": 2147483647})", true, 2147483647},
+        {R"({"planck": -2147483648})", true, INT32_MIN},
+        {R"({"planck": 0})", true, 0},
+        {R"({"planck": 2147483648})", false, 0},
+        {R"({"planck": -2147483649})", false, 0},
+        {R"({"planck": 9223372036854775807})", false, 0},
+        // Past INT64_MAX: read as signed it would wrap to -1 and pass.
+        {R"({"planck": 18446744073709551615})", false, 0},
+        {R"({"planck": 9223372036854775808})", false, 0},
+        {R"({"planck": 1.5})", false, 0},
+        {R"({"planck": true})", false, 0},
+        {R"({"planck": "7"})", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        RestSettings read;
+        read.planck = 42;
+        std::string error;
+        EXPECT_EQ(RestSettings::ReadOverride(c.json, read, error), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(read.planck, c.planck);
+        } else {
+            EXPECT_EQ(error, "setting 'planck' must be a 32-bit whole number");
+            EXPECT_EQ(read.planck, 42);
+        }
+    }
+}
+
 TEST_F(RestTest, TheStandInOfAnAbsentServiceHasNoObject) {
     Start({.uuid = "not-a-uuid"});
     ASSERT_FALSE(RestAPI::tokenService);
