@@ -31,12 +31,7 @@ protected:
         t.maxAnswerBytes = limits.maxAnswerBytes;
         t.easy = curl_easy_init();
         if (!t.easy || !multi_) {
-            HttpResult r;
-            r.transportFailed = true;
-            r.error = "could not create an HTTP transfer";
-            Drop(t);
-            transfers_.erase(id);
-            Finish(id, std::move(r));
+            Refuse(id, "could not create an HTTP transfer");
             return;
         }
         for (auto& [name, value] : headers)
@@ -56,7 +51,10 @@ protected:
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
         if (!Http::CaFile().empty()) curl_easy_setopt(e, CURLOPT_CAINFO, Http::CaFile().c_str());
-        curl_multi_add_handle(multi_, e);
+        // A handle the multi does not take would never finish: fail it now.
+        // (Drop's removal of a handle the multi never took is a no-op.)
+        if (CURLMcode added = curl_multi_add_handle(multi_, e); added != CURLM_OK)
+            Refuse(id, std::string("could not start an HTTP transfer: ") + curl_multi_strerror(added));
     }
 
     void Cancel(uint64_t id) override {
@@ -110,6 +108,17 @@ private:
         bool tooLarge = false;
         char errorText[CURL_ERROR_SIZE] = {};
     };
+
+    // Ends an exchange that never reached libcurl as a transport failure.
+    void Refuse(uint64_t id, std::string error) {
+        HttpResult r;
+        r.transportFailed = true;
+        r.error = std::move(error);
+        auto it = transfers_.find(id);
+        Drop(it->second);
+        transfers_.erase(it);
+        Finish(id, std::move(r));
+    }
 
     // Returning less than was given makes libcurl stop the transfer at once.
     static size_t Collect(char* data, size_t size, size_t count, void* user) {
