@@ -216,12 +216,18 @@ class Store:
             (nick, salt, hash_password(password, salt), PBKDF2_ROUNDS, gender))
         self.db.commit()
 
-    def check_user(self, nick, password):
-        row = self.db.execute("SELECT id, salt, hash, rounds FROM users WHERE nick = ?", (nick,)).fetchone()
-        if row is None:
+    def user_secret(self, nick):
+        """(id, salt, hash, rounds) of a player, or None; read under `lock`."""
+        return self.db.execute("SELECT id, salt, hash, rounds FROM users WHERE nick = ?", (nick,)).fetchone()
+
+    @staticmethod
+    def check_password(secret, password):
+        """The player's id when the password matches `secret` (from user_secret), else None.
+        Runs outside `lock`: hashing takes a tenth of a second and must hold up nobody."""
+        if secret is None:
             hash_password(password, b"0" * 16)  # same work whether or not the user exists
             return None
-        uid, salt, stored, rounds = row
+        uid, salt, stored, rounds = secret
         return uid if hmac.compare_digest(hash_password(password, salt, rounds), stored) else None
 
     def token(self, token):
@@ -237,6 +243,14 @@ class Operations:
     def __init__(self, store, planck):
         self.s = store
         self.planck = planck
+
+    def answer(self, target, data):
+        """The answer data of one request. Every operation runs under the store's
+        lock but login, which takes it itself around its reads and writes only."""
+        if target == "login":
+            return self.login(data)
+        with self.s.lock:
+            return getattr(self, target)(data)
 
     def _logged(self, data):
         row = self.s.token(data.get("token"))
@@ -270,16 +284,21 @@ class Operations:
         return {"tokenStatus": "killed"}
 
     def login(self, data):
-        row = self.s.token(data.get("token"))
         nick, password = data.get("login"), data.get("password")
-        if not row or not isinstance(nick, str) or not isinstance(password, str):
-            return {"status": "fail"}
-        uid = self.s.check_user(nick, password)
+        with self.s.lock:
+            row = self.s.token(data.get("token"))
+            if not row or not isinstance(nick, str) or not isinstance(password, str):
+                return {"status": "fail"}
+            secret = self.s.user_secret(nick)
+        uid = Store.check_password(secret, password)  # the slow part, with the lock free
         if uid is None:
             return {"status": "fail"}
-        self.s.db.execute("UPDATE tokens SET user_id = ? WHERE token = ?", (uid, row[0]))
-        self.s.db.commit()
-        return {"status": "success"}
+        with self.s.lock:
+            # The token may have been killed while the password was checked.
+            changed = self.s.db.execute("UPDATE tokens SET user_id = ? WHERE token = ? AND alive = 1",
+                                        (uid, row[0])).rowcount
+            self.s.db.commit()
+        return {"status": "success" if changed else "fail"}
 
     def getAppConfig(self, data):
         row = self.s.token(data.get("token"))
@@ -427,9 +446,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._send(refused.code, {"error": str(refused)})
         if self.test_hooks and self._hook(data.get("token")):
             return
-        with self.ops.s.lock:
-            answer = envelope(getattr(self.ops, target)(data))
-        self._send(200, answer)
+        self._send(200, envelope(self.ops.answer(target, data)))
 
     def _hook(self, token):
         """Broken answers the end-to-end tests need from a real server; True when one was sent."""
@@ -458,6 +475,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             try:
                 for _ in range(4096):
                     self.wfile.write(chunk)
+            except (OSError, ssl.SSLError):
+                pass
+            self.close_connection = True
+        elif token == "__large_declared__":
+            # An answer that declares a length of 64 MiB and then sends nothing:
+            # only a client that checks the declared length ends before its time-out.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(64 << 20))
+            self.end_headers()
+            self.wfile.flush()
+            self.connection.settimeout(60)
+            try:
+                self.connection.recv(1)  # until the client goes
             except (OSError, ssl.SSLError):
                 pass
             self.close_connection = True

@@ -197,6 +197,17 @@ TEST_F(EndToEnd, AnAnswerPastTheSizeLimitIsStoppedAndReportedAsANetworkError) {
     EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
 }
 
+TEST_F(EndToEnd, AnAnswerDeclaringALengthPastTheLimitIsRefusedBeforeItsBody) {
+    // The server declares 64 MiB and sends none of it: only a client that checks
+    // the declared length ends before its time-out (which would say "timed out").
+    Platform::Http::SetLimits({64 * 1024, 10000});
+    auto large = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large_declared__"); });
+    EXPECT_EQ(large.eventStatus, RestStatus::NETWORK_ERROR);
+    EXPECT_EQ(large.status, "Network error");
+    EXPECT_EQ(large.error, "the answer exceeds the limit of 65536 bytes");
+    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
 TEST_F(EndToEnd, AServerThatStallsIsANetworkErrorAfterTheTimeOut) {
     Platform::Http::SetLimits({0, 300});
     auto stalled = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__stall__"); });
