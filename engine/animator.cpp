@@ -105,10 +105,13 @@ void Animator::Bind() {
     Enter(resolved_->defaultState, 0);
 }
 
-void Animator::WarnOnce(std::string text) const {
-    if (std::find(said_.begin(), said_.end(), text) != said_.end()) return;
-    Log::Warning(std::string_view(text));
-    said_.push_back(std::move(text));
+bool Animator::FirstSaid(Said kind, int number, std::string_view name) const {
+    // Compared before any text is made: the callers may run every frame.
+    for (const SaidKey& k : said_)
+        if (k.kind == kind && k.number == number && k.controller == boundController_ && k.name == name)
+            return false;
+    said_.push_back({kind, number, boundController_, std::string(name)});
+    return true;
 }
 
 // ---- states
@@ -133,12 +136,17 @@ void Animator::Enter(int state, float normalizedTime) {
 
 bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
     Rebind();
-    if (layer > 0) WarnOnce(Format("{0}: has only layer 0; layer {1} is used as 0", TextForm(), layer));
+    if (layer > 0 && FirstSaid(Said::Layer, layer, {}))
+        Log::Warning("{0}: has only layer 0; layer {1} is used as 0", TextForm(), layer);
     const AnimatorController* c = boundController_;
     int index = c ? c->StateIndex(state) : -1;
     if (index < 0 || static_cast<size_t>(index) >= bound_.size()) {
-        WarnOnce(c ? Format("{0}: the controller '{1}' has no state '{2}'", TextForm(), c->assetName, state)
-                            : Format("{0}: cannot play '{1}' without a controller", TextForm(), state));
+        if (FirstSaid(Said::State, 0, state)) {
+            if (c)
+                Log::Warning("{0}: the controller '{1}' has no state '{2}'", TextForm(), c->assetName, state);
+            else
+                Log::Warning("{0}: cannot play '{1}' without a controller", TextForm(), state);
+        }
         return false;
     }
     if (std::isinf(normalizedTime) && normalizedTime < 0) {
@@ -170,7 +178,8 @@ float Animator::NormalizedTime() const {
 int Animator::Parameter(std::string_view name) const {
     int i = boundController_ ? boundController_->ParameterIndex(name) : -1;
     if (i < 0 || static_cast<size_t>(i) >= parameters_.size()) {
-        WarnOnce(Format("{0}: no animator parameter '{1}'", TextForm(), name));
+        if (FirstSaid(Said::Parameter, 0, name))
+            Log::Warning("{0}: no animator parameter '{1}'", TextForm(), name);
         return -1;
     }
     return i;
@@ -290,12 +299,19 @@ void Animator::Advance(float deltaTime) {
         int wraps = 0;
         double from = time_;
         bool on = true;
-        while (on && to >= length) {
+        while (to >= length) {
             if (wraps++ == kMaxLoopsPerAdvance) {
-                to = std::fmod(to, length);
+                // The loops skipped still count, so the normalized time stays true.
+                double rest = std::fmod(to, length);
+                loops_ += std::round((to - rest) / length);
+                to = rest;
                 break;
             }
-            on = FireEvents(bound, from, length, includeFrom);
+            // A handler that switched the state ends the pass: the new state keeps its own time.
+            if (!FireEvents(bound, from, length, includeFrom)) {
+                on = false;
+                break;
+            }
             from = 0;
             includeFrom = true;
             to -= length;

@@ -110,7 +110,17 @@ private:
     bool FireEvents(Bound& bound, double from, double to, bool includeFrom);
     void Sample();
     int Parameter(std::string_view name) const;
-    void WarnOnce(std::string text) const;
+    // What has been reported, so that a warning repeated every frame is said once
+    // and costs no text after that.
+    enum class Said : uint8_t { Layer, State, Parameter };
+    struct SaidKey {
+        Said kind;
+        int number;
+        const AnimatorController* controller;
+        std::string name;
+    };
+    // True (and noted) the first time this is to be said under the bound controller.
+    bool FirstSaid(Said kind, int number, std::string_view name) const;
 
     std::vector<Bound> bound_;
     std::vector<float> parameters_;
@@ -123,7 +133,7 @@ private:
     uint32_t entered_ = 0;  // counts state entries, to see an event's handler switch
     bool registered_ = false;
     bool bindable_ = false;  // awake: the object's tree exists
-    mutable std::vector<std::string> said_;
+    mutable std::vector<SaidKey> said_;
 };
 
 // The animation system of a World: advances every awake animator once a frame.

@@ -60,7 +60,12 @@ void AnimationStepper::Step(bool) {
     if (CurrentStep < 0 || CurrentStep >= n) return;
     const Engine::AnimationClip* clip = config->animation[static_cast<size_t>(CurrentStep)];
     Engine::Animator* a = animator.Get();
-    if (a && clip) a->Play(clip->assetName, 0, 0);
+    if (!a || !clip || !a->Play(clip->assetName, 0, 0)) {
+        // No clip would ever end this step: it ends at once, so the player is not trapped.
+        Engine::Log::Warning("AnimationStepper '{0}' cannot play animation[{1}] of '{2}'; the step ends at once",
+                             object().Path(), CurrentStep, config->name);
+        animationFinished = true;
+    }
     ++CurrentStep;
     if (config->mode == Type::Mode::Loop) {
         if (CurrentStep >= n) CurrentStep = 0;

@@ -54,6 +54,8 @@ public:
     void Interactive(bool interactive) override;
     // Plays the first clip when the stepper is still at step 0.
     void AutoTrigger() override;
+    // A clip that cannot play (unknown asset, no animator, no such state) is
+    // reported and its step ends in the same frame, as if skipped.
     void Step(bool successful) override;
 
     // The skip button's press: the voice falls silent, the picture freezes, the

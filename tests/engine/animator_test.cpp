@@ -32,6 +32,7 @@ public:
         calls.push_back({std::string(name), world().time.frameCount, arg.intParameter,
                          arg.floatParameter, std::string(arg.stringParameter)});
         if (name == "Jump") GetComponent<Animator>()->Play("Idle", 0, 0);
+        if (name == "Halt") GetComponent<Animator>()->Play("Still", 0, 0);
         if (name == "Leave") GetComponent<Animator>()->SetController(nullptr);
         return true;
     }
@@ -211,6 +212,11 @@ TEST_F(AnimatorTest, PlayKeepsARunningStateUnlessAskedForATime) {
               (std::vector<std::string>{"Actor (Engine.Animator): the controller 'Puppet' has no state 'Fly'",
                                         "Actor (Engine.Animator): no animator parameter 'Mood'"}));
     EXPECT_TRUE(animator->IsInState("Walk"));
+    LogCapture layers;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(animator->Play("Walk", 2));
+    animator->SetInteger("Mood", 2);
+    EXPECT_EQ(layers.Warnings(),
+              std::vector<std::string>{"Actor (Engine.Animator): has only layer 0; layer 2 is used as 0"});
 }
 
 TEST_F(AnimatorTest, SpeedZeroFreezesThePictureTheTimeAndTheEvents) {
@@ -295,6 +301,35 @@ TEST_F(AnimatorTest, AHandlerThatSwitchesStateEndsThePassAndUnheardEventsAreRepo
     EXPECT_EQ(log.Warnings(),
               std::vector<std::string>{"Actor (Engine.Animator): the event 'Unheard' of clip 'Hop' calls an "
                                        "operation that no component of the object has"});
+}
+
+// A handler at the loop's end that switches the state: the new state starts at
+// its own beginning, not one loop on, so its exit time is still ahead.
+TEST_F(AnimatorTest, AHandlerThatSwitchesStateAtTheLoopsEndLeavesTheNewStateAtItsStart) {
+    Clip("Tick", R"("length": 0.5, "loop": true, "events": [{"time": 0.5, "name": "Halt"}])");
+    Controller("TickStill", R"("states": [{"name": "Tick", "clip": "Tick"}, {"name": "Still", "clip": "Idle"}],
+        "transitions": [{"from": "Still", "to": "Tick", "exitTime": 1}])");
+    Load("TickStill");
+    Frames(2, 0.3f);
+    EXPECT_EQ(recorder->Count("Halt"), 1);
+    EXPECT_EQ(animator->CurrentState(), "Still");
+    EXPECT_EQ(animator->NormalizedTime(), 0.0f);
+    Frames(1, 0.3f);
+    EXPECT_EQ(animator->CurrentState(), "Still") << "its exit time lies a whole loop ahead";
+    EXPECT_NEAR(animator->NormalizedTime(), 0.3f, 1e-6);
+}
+
+// A frame longer than the loop cap skips events, but its loops still count.
+TEST_F(AnimatorTest, AFrameOfMoreLoopsThanTheCapStillCountsThemAll) {
+    Clip("Whirl", R"("length": 0.25, "loop": true, "events": [{"time": 0.1, "name": "Turn"}])");
+    Controller("Whirls", R"("states": [{"name": "Whirl", "clip": "Whirl", "speed": 400}])");
+    Load("Whirls");
+    Frames(1, 0.25f);  // 100 s of the clip
+    EXPECT_NEAR(animator->NormalizedTime(), 400.0f, 1e-3);
+    EXPECT_EQ(recorder->Count("Turn"), 64) << "the loops past the cap are skipped";
+    Frames(1, 0.125f / 400);
+    EXPECT_NEAR(animator->NormalizedTime(), 400.5f, 1e-3);
+    EXPECT_EQ(recorder->Count("Turn"), 65);
 }
 
 // Broken files: one warning naming the file and the field each, and the rest plays.

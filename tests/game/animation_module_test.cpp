@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/physics2d.h"
@@ -31,6 +33,18 @@ public:
     }
 };
 
+// A target's module that runs a probe when stepped: it sees the world as the
+// stepping target's command finds it.
+class Witness : public StepCounter {
+public:
+    static constexpr std::string_view kTypeName = "Test.Witness";
+    std::function<void()> probe;
+    void Step(bool successful) override {
+        if (probe) probe();
+        StepCounter::Step(successful);
+    }
+};
+
 constexpr float kFrame = 1.0f / 60;
 
 // A silent mono 16-bit PCM WAV file of one second, long enough to be cut.
@@ -53,6 +67,7 @@ class AnimationModuleTest : public GameFixture {
 protected:
     void SetUp() override {
         Engine::Registry::Instance().Register<FakeButtonSkip>();
+        Engine::Registry::Instance().Register<Witness>();
         files.Add("media/line0.wav", SecondOfSilence());
         Asset("ConfigLevel", "Level1", R"("start": "Room")");
         Asset("ConfigScreen", "Room", R"("screen": "View")");
@@ -61,8 +76,13 @@ protected:
         const std::string reports = R"("commandLocal": [
             {"condition": "Step", "command": "Create", "create": "Step"},
             {"condition": "Finish", "command": "Create", "create": "Finish"}])";
-        for (const char* name : {"ChangeOnce", "ChangeLoop", "PlayOnce", "PlayLoop", "Bare", "Blank"})
+        for (const char* name : {"ChangeOnce", "ChangeLoop", "PlayOnce", "PlayLoop", "PlayAlone", "Bare", "Blank",
+                                 "PlayLost", "PlayBlind", "PlayWrong", "PlayOwn"})
             Asset("ConfigTarget", name, reports);
+        Asset("ConfigTarget", "Witness", R"("trigger": "None")");
+        Asset("ConfigTarget", "Watched", R"("commandLocal": [
+            {"condition": "Step", "command": "Step", "subject": "Witness"},
+            {"condition": "Finish", "command": "Step", "subject": "Witness"}])");
         Asset("ConfigTarget", "PlayQuiet", R"("trigger": "None", )" + reports);
         for (int i = 0; i < 3; ++i) {
             std::string n = std::to_string(i);
@@ -71,8 +91,13 @@ protected:
                 {"time": 0.1, "name": "SoundVoice_Ani", "int": 0}, {"time": 0.2, "name": "SoundVoice_Ani", "int": 4},
                 {"time": 0.3, "name": "Marker_Ani"}, {"time": 0.5, "name": "Step_Ani"}]})");
         }
-        files.Add("assets/Poses.json", R"({"type": "AnimatorController", "states": [
-            {"name": "Pose0", "clip": "Pose0"}, {"name": "Pose1", "clip": "Pose1"}, {"name": "Pose2", "clip": "Pose2"}]})");
+        // Its default state is none of the changer's: the first activation has to switch.
+        files.Add("assets/Poses.json", R"({"type": "AnimatorController", "defaultState": "Still", "states": [
+            {"name": "Still"}, {"name": "Pose0", "clip": "Pose0"}, {"name": "Pose1", "clip": "Pose1"},
+            {"name": "Pose2", "clip": "Pose2"}]})");
+        files.Add("assets/Bow.json", R"({"type": "AnimationClip", "length": 0.5, "events": [
+            {"time": 0.5, "name": "AnimationStep"}]})");
+        files.Add("assets/Bows.json", R"({"type": "AnimatorController", "states": [{"name": "Bow", "clip": "Bow"}]})");
         files.Add("assets/Acts.json", R"({"type": "AnimatorController", "defaultState": "Rest", "states": [
             {"name": "Rest"}, {"name": "Act0", "clip": "Act0"}, {"name": "Act1", "clip": "Act1"},
             {"name": "Act2", "clip": "Act2"}]})");
@@ -80,21 +105,32 @@ protected:
         Asset("ConfigAnimationChanger", "PosesLoop", R"("mode": "Loop", "animation": ["Pose0", "Pose1"])");
         Asset("ConfigAnimationStepper", "ActsOnce", R"("mode": "Once", "animation": ["Act0", "Act1", "Act2"])");
         Asset("ConfigAnimationStepper", "ActsLoop", R"("mode": "Loop", "animation": ["Act0", "Act1"])");
+        Asset("ConfigAnimationStepper", "ActAlone", R"("mode": "Loop", "animation": ["Act0"])");
+        Asset("ConfigAnimationStepper", "ActsLost", R"("mode": "Once", "animation": ["Act0", "Nope", "Act2"])");
+        Asset("ConfigAnimationStepper", "ActsWrong", R"("mode": "Once", "animation": ["Pose0", "Act1"])");
+        Asset("ConfigAnimationStepper", "BowOnce", R"("mode": "Once", "animation": ["Bow"])");
+        Asset("ConfigAnimationChanger", "PosesSeen", R"("mode": "Once", "animation": ["Pose0", "Pose1"])");
+    }
+
+    // A target (config named like it) with its module and, beneath, the animated picture.
+    static std::string Actor(const std::string& target, const std::string& module, const std::string& controller,
+                             float x = 8) {
+        return R"({"name": ")" + target + R"(", "position": [)" + Engine::ToText(x) +
+               R"(, 0], "components": [{"type": "Target", "config": ")" + target +
+               R"("}], "children": [{"name": "Module", "components": [)" + module +
+               R"(], "children": [{"name": "Picture", "components": [
+                 {"type": "Animator", "controller": ")" + controller + R"("},
+                 {"type": "AnimationStepperHandler", "soundVoice": ["line0"]},
+                 {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1, 1]}],
+                 "children": [{"name": "Shadow", "components": [{"type": "SpriteRenderer"},
+                   {"type": "CircleCollider2D"}]}]}]}]},)";
     }
 
     void Build(const std::string& extra = "") {
         std::string objects;
         float x = -7;
         auto add = [&](const std::string& target, const std::string& module, const std::string& controller) {
-            objects += R"({"name": ")" + target + R"(", "position": [)" + Engine::ToText(x) +
-                       R"(, 0], "components": [{"type": "Target", "config": ")" + target +
-                       R"("}], "children": [{"name": "Module", "components": [)" + module +
-                       R"(], "children": [{"name": "Picture", "components": [
-                         {"type": "Animator", "controller": ")" + controller + R"("},
-                         {"type": "AnimationStepperHandler", "soundVoice": ["line0"]},
-                         {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1, 1]}],
-                         "children": [{"name": "Shadow", "components": [{"type": "SpriteRenderer"},
-                           {"type": "CircleCollider2D"}]}]}]}]},)";
+            objects += Actor(target, module, controller, x);
             x += 2;
         };
         add("ChangeOnce", R"({"type": "AnimationChanger", "config": "PosesOnce"})", "Poses");
@@ -102,6 +138,7 @@ protected:
         add("PlayOnce", R"({"type": "AnimationStepper", "config": "ActsOnce"})", "Acts");
         add("PlayLoop", R"({"type": "AnimationStepper", "config": "ActsLoop"})", "Acts");
         add("PlayQuiet", R"({"type": "AnimationStepper", "config": "ActsOnce"})", "Acts");
+        add("PlayAlone", R"({"type": "AnimationStepper", "config": "ActAlone"})", "Acts");  // starts last
         objects += extra;
         objects += R"({"name": "Back", "components": [{"type": "FakeButtonBack"}]},
                       {"name": "Skip", "components": [{"type": "FakeButtonSkip"}]})";
@@ -141,7 +178,7 @@ protected:
         Engine::Audio::Of(*world).ClearEvents();
         std::vector<std::string> out;
         for (auto& l : lines)
-            if (l.rfind("Play ", 0) == 0 || l.rfind("Stop ", 0) == 0) out.push_back(l.substr(0, l.find(" loop")));
+            if (l.rfind("Play ", 0) == 0 || l.rfind("Stop ", 0) == 0) out.push_back(l);
         return out;
     }
     // Steps the target and runs frames until its clip has surely ended (0.5 s).
@@ -172,6 +209,7 @@ TEST_F(AnimationModuleTest, ChangerOverThreeClipsInOnceModeFinishesAtTheLastAndR
 
 TEST_F(AnimationModuleTest, ChangerOverTwoClipsInLoopModeAlternatesAndRestoresWrapped) {
     Build();
+    EXPECT_EQ(StateOf("ChangeLoop"), "Pose0") << "the step's state at first activation";
     for (const char* state : {"Pose1", "Pose0", "Pose1"}) {
         TargetNamed("ChangeLoop")->Step(false);
         EXPECT_EQ(StateOf("ChangeLoop"), state);
@@ -225,6 +263,112 @@ TEST_F(AnimationModuleTest, StepperOverTwoClipsInLoopModeAlternatesAndRestoresWr
     EXPECT_EQ(StateOf("PlayLoop"), "Act0") << "restoring leaves the animator alone";
 }
 
+// The command goes out while the old state still shows: whoever it reaches sees
+// the picture as it was.
+TEST_F(AnimationModuleTest, TheChangersCommandIsIssuedBeforeTheAnimatorSwitches) {
+    Build(Actor("Watched", R"({"type": "AnimationChanger", "config": "PosesSeen"})", "Poses") +
+          R"({"name": "Witness", "components": [{"type": "Target", "config": "Witness"}],
+              "children": [{"name": "Module", "components": [{"type": "Witness"}]}]},)");
+    auto* witness = dynamic_cast<Witness*>(ModuleOf("Witness"));
+    ASSERT_NE(witness, nullptr);
+    std::vector<std::string> seen;
+    witness->probe = [&] { seen.push_back(StateOf("Watched")); };
+    TargetNamed("Watched")->Step(false);
+    TargetNamed("Watched")->Step(false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Pose0", "Pose1"}));
+    EXPECT_EQ(StateOf("Watched"), "Pose1");
+}
+
+// Each step plays its clip from the start, also when the same clip played last.
+TEST_F(AnimationModuleTest, AStepperReplaysTheSameClipFromItsStart) {
+    Build();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TargetNamed("PlayAlone")->Step(false);
+        EXPECT_EQ(StateOf("PlayAlone"), "Act0");
+        EXPECT_EQ(AnimatorOf("PlayAlone")->NormalizedTime(), 0.0f);
+        Frames(32);
+        EXPECT_EQ(Reports(), std::vector<std::string>{"Step"});
+        EXPECT_EQ(Back(), (std::vector<std::string>{"Hide False", "Show False"}));
+    }
+}
+
+// A clip that cannot play never ends: the step is reported and ends at once
+// instead of leaving the player without a back button.
+TEST_F(AnimationModuleTest, AStepperClipThatCannotPlayEndsTheStepAtOnce) {
+    LogCapture load;
+    Build(Actor("PlayLost", R"({"type": "AnimationStepper", "config": "ActsLost"})", "Acts") +
+          Actor("PlayWrong", R"({"type": "AnimationStepper", "config": "ActsWrong"})", "Acts") +
+          R"({"name": "PlayBlind", "components": [{"type": "Target", "config": "PlayBlind"}], "children": [
+               {"name": "Module", "components": [{"type": "AnimationStepper", "config": "ActsOnce"}]}]},)");
+    struct Case {
+        std::string target;
+        int step;  // the entry that cannot play
+        std::string report;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"PlayLost", 1, "Finish",
+         {"AnimationStepper 'Room/PlayLost/Module' cannot play animation[1] of 'ActsLost'; the step ends at once"}},
+        {"PlayWrong", 0, "Finish",
+         {"Picture (Engine.Animator): the controller 'Acts' has no state 'Pose0'",
+          "AnimationStepper 'Room/PlayWrong/Module' cannot play animation[0] of 'ActsWrong'; the step ends at once"}},
+        {"PlayBlind", 0, "Step",
+         {"AnimationStepper 'Room/PlayBlind/Module' cannot play animation[0] of 'ActsOnce'; the step ends at once"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        auto* stepper = Stepper(c.target);
+        ASSERT_NE(stepper, nullptr);
+        stepper->SetState(Data::StateTarget(c.target, Type::Is::Yes, Type::Is::Yes, c.step, ""));
+        LogCapture log;
+        TargetNamed(c.target)->Step(false);
+        EXPECT_EQ(log.Warnings(), c.warnings);
+        EXPECT_EQ(Reports(), std::vector<std::string>{c.report}) << "in the same frame";
+        EXPECT_EQ(Back(), (std::vector<std::string>{"Hide False", "Show False"}));
+        EXPECT_TRUE(stepper->allowStep);
+        EXPECT_FALSE(stepper->animationFinished);
+        EXPECT_EQ(stepper->CurrentStep, c.step + 1) << "the level goes on";
+    }
+    // The next entry of the first plays as usual.
+    StepAndPlay("PlayLost");
+    EXPECT_EQ(StateOf("PlayLost"), "Act2");
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
+}
+
+TEST_F(AnimationModuleTest, TheSkipButtonSkipsTheStepperThatActivatedLast) {
+    Build();
+    auto* skip = Find<FakeButtonSkip>();
+    EXPECT_EQ(skip->registrations, 4) << "every stepper registers";
+    ASSERT_EQ(skip->stepper, Stepper("PlayAlone"));
+    EXPECT_EQ(Stepper("PlayOnce")->buttonSkip.Get(), skip);
+    TargetNamed("PlayOnce")->Step(false);
+    TargetNamed("PlayAlone")->Step(false);
+    Frames(5);
+    skip->stepper->SkipAnimation();  // the press
+    Frames(1);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Step"}) << "only the skipped one";
+    EXPECT_FALSE(Stepper("PlayOnce")->allowStep) << "the other one plays on";
+    EXPECT_EQ(AnimatorOf("PlayAlone")->speed, 0.0f);
+    EXPECT_EQ(AnimatorOf("PlayOnce")->speed, 1.0f);
+}
+
+// An animator on the stepper's own object ends the clip through AnimationStep.
+TEST_F(AnimationModuleTest, AnAnimationStepEventOnTheSteppersOwnObjectEndsTheClip) {
+    LogCapture log;
+    Build(R"({"name": "PlayOwn", "components": [{"type": "Target", "config": "PlayOwn"}], "children": [
+               {"name": "Module", "components": [{"type": "AnimationStepper", "config": "BowOnce"},
+                 {"type": "Animator", "controller": "Bows"}, {"type": "SpriteRenderer"}]}]},)");
+    TargetNamed("PlayOwn")->Step(false);
+    EXPECT_EQ(StateOf("PlayOwn"), "Bow");
+    Frames(29);
+    EXPECT_TRUE(Reports().empty()) << "not before the clip's end";
+    Frames(2);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
+    EXPECT_EQ(Back(), (std::vector<std::string>{"Hide False", "Show False"}));
+    EXPECT_TRUE(log.Warnings().empty()) << "the stepper takes the event";
+}
+
 TEST_F(AnimationModuleTest, APressDuringARunningClipIsIgnoredAndTheBackButtonStaysHidden) {
     Build();
     TargetNamed("PlayOnce")->Step(false);
@@ -249,7 +393,7 @@ TEST_F(AnimationModuleTest, TheClipSpeaksThroughTheHandlerAndASkipSilencesFreeze
     Voice();
     TargetNamed("PlayOnce")->Step(false);
     Frames(15);
-    EXPECT_EQ(Voice(), std::vector<std::string>{"Play Speaker/Voice line0"})
+    EXPECT_EQ(Voice(), std::vector<std::string>{"Play Speaker/Voice line0 loop=False volume=1 pitch=1"})
         << "id 0 speaks; id 4 is past the list and plays nothing";
     Stepper("PlayOnce")->SkipAnimation();
     EXPECT_EQ(Voice(), std::vector<std::string>{"Stop Speaker/Voice line0"});
@@ -337,6 +481,15 @@ TEST_F(AnimationModuleTest, ModulesWithoutConfigurationAreReportedAndStayInert) 
     EXPECT_TRUE(Reports().empty());
     EXPECT_TRUE(Back().empty());
     EXPECT_EQ(ModuleOf("Bare")->CurrentStep, 0);
+    Engine::Animator* other = AnimatorOf("ChangeOnce");
+    ASSERT_NE(TargetNamed("Blank"), nullptr);
+    TargetNamed("Blank")->Step(false);
+    ModuleOf("Blank")->AutoTrigger();
+    ModuleOf("Blank")->SetState(Data::StateTarget("Blank", Type::Is::No, Type::Is::No, 2, ""));
+    Frames(2);
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(ModuleOf("Blank")->CurrentStep, 0);
+    EXPECT_EQ(other->CurrentState(), "Pose0") << "nothing of the others changes";
 }
 
 // Outside a level (no Screenplay) voice events play nothing, and a handler

@@ -139,6 +139,13 @@ TEST_F(CorridorTest, IntervalIsTheCurrentPairsWallX) {
     // Walls are read where they stand now.
     CorridorOf("LoopWay")->walls[0].max.Get()->object().transform.localPosition.x = 2.5f;
     EXPECT_FLOAT_EQ(CorridorOf("LoopWay")->GetInterval()->max, 2.5f);
+    // Relative to their parent: moving the corridor's object moves no limit.
+    once->object().transform.localPosition.x = 10;
+    ASSERT_NE(once->walls[1].min.Get()->object().WorldPosition().x, -7.0f) << "world and local differ";
+    auto moved = once->GetInterval();
+    ASSERT_TRUE(moved);
+    EXPECT_FLOAT_EQ(moved->min, -7);
+    EXPECT_FLOAT_EQ(moved->max, 7);
 }
 
 TEST_F(CorridorTest, MinRightOfMaxIsKept) {

@@ -157,6 +157,14 @@ TEST_F(SafeFrameTest, ResizeRecomputesInTheNextFrameAndAnUnchangedViewNothing) {
     Strip(1).localRotation = 45;
     Frames(1);
     EXPECT_EQ(Strip(1).localRotation, 45);
+    // Whether strips show is decided anew at each recomputation.
+    for (bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        Frame().showStrips = show;
+        world->display = show ? Engine::Display{1600, 900} : Engine::Display{1800, 900};
+        Frames(1);
+        for (size_t i = 0; i < 2; ++i) EXPECT_EQ(Frame().strip.at(i).Get()->enabled, show) << "strip " << i;
+    }
 }
 
 TEST_F(SafeFrameTest, ASecondSafeFrameDestroysItselfAndTheFirstKeepsWorking) {
