@@ -1,36 +1,17 @@
 #include "game/module/animation_changer.h"
 
 #include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/visual.h"
 #include "game/module/picture_module.h"
 
 namespace Game::Module {
 
 void AnimationChanger::Awake() {
     if (!config) Engine::Log::Warning("Config of AnimationChanger '{0}' is undefined!", object().name);
-    animator = object().GetComponentInChildren<Engine::Animator>(true);
+    AnimatedModule::Awake();
 }
 
 void AnimationChanger::Start() {
     if (ClipCount() > 0) ShowStep();
-}
-
-Engine::Collider2D* AnimationChanger::Collider() const {
-    return object().GetComponentInChildren<Engine::Collider2D>(true);
-}
-
-const Engine::Object* AnimationChanger::Transform() const {
-    Engine::Collider2D* c = Collider();
-    return c ? &c->object() : &object();
-}
-
-void AnimationChanger::Available(bool available) {
-    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
-}
-
-void AnimationChanger::Interactive(bool interactive) {
-    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true)) c->enabled = interactive;
 }
 
 void AnimationChanger::ShowStep() {

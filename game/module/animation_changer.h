@@ -7,19 +7,16 @@
 // and its colliders are beneath the module (the first Animator found is used).
 #pragma once
 
-#include "engine/animator.h"
-#include "engine/ref.h"
 #include "game/core/config.h"
-#include "game/core/target_base.h"
+#include "game/module/animated_module.h"
 
 namespace Game::Module {
 
-class AnimationChanger : public TargetBase {
+class AnimationChanger : public AnimatedModule {
 public:
     static constexpr std::string_view kTypeName = "Game.Module.AnimationChanger";
 
     const Data::ConfigAnimationChanger* config = nullptr;  // authored
-    Engine::Ref<Engine::Animator> animator;                // the first on the module or beneath
 
     template <typename F>
     static void Fields(F& f) {
@@ -28,14 +25,8 @@ public:
 
     void Awake() override;
     void Start() override;
-    // The first collider on the module or beneath it, and that collider's object.
-    Engine::Collider2D* Collider() const override;
-    const Engine::Object* Transform() const override;
     // Step (clamped or wrapped by mode), visibility, input, and the step's state.
     void SetState(const Data::StateTarget& state) override;
-    // Every picture and every collider of the module and its children.
-    void Available(bool available) override;
-    void Interactive(bool interactive) override;
     void Step(bool successful) override;
 
 private:

@@ -1,9 +1,7 @@
 #include "game/module/animation_stepper.h"
 
 #include "engine/log.h"
-#include "engine/physics2d.h"
 #include "engine/routine.h"
-#include "engine/visual.h"
 #include "engine/world.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
@@ -16,7 +14,7 @@ namespace Game::Module {
 
 void AnimationStepper::Awake() {
     if (!config) Engine::Log::Warning("Config of AnimationStepper '{0}' is undefined!", object().name);
-    animator = object().GetComponentInChildren<Engine::Animator>(true);
+    AnimatedModule::Awake();
 }
 
 void AnimationStepper::Start() {
@@ -25,23 +23,6 @@ void AnimationStepper::Start() {
         buttonSkip = button;
         button->SetAnimationStepper(this);
     }
-}
-
-Engine::Collider2D* AnimationStepper::Collider() const {
-    return object().GetComponentInChildren<Engine::Collider2D>(true);
-}
-
-const Engine::Object* AnimationStepper::Transform() const {
-    Engine::Collider2D* c = Collider();
-    return c ? &c->object() : &object();
-}
-
-void AnimationStepper::Available(bool available) {
-    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
-}
-
-void AnimationStepper::Interactive(bool interactive) {
-    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true)) c->enabled = interactive;
 }
 
 void AnimationStepper::SetState(const Data::StateTarget& state) {

@@ -15,7 +15,7 @@
 #include "engine/animator.h"
 #include "engine/ref.h"
 #include "game/core/config.h"
-#include "game/core/target_base.h"
+#include "game/module/animated_module.h"
 
 namespace Game::Module {
 
@@ -28,12 +28,11 @@ public:
     virtual void SetAnimationStepper(AnimationStepper* stepper) = 0;
 };
 
-class AnimationStepper : public TargetBase {
+class AnimationStepper : public AnimatedModule {
 public:
     static constexpr std::string_view kTypeName = "Game.Module.AnimationStepper";
 
     const Data::ConfigAnimationStepper* config = nullptr;  // authored
-    Engine::Ref<Engine::Animator> animator;                // the first on the module or beneath
     bool animationFinished = false;  // the running clip ended or was skipped
     Type::Condition conditionAfterAimation = Type::Condition::Step;
     Engine::Ref<IButtonSkip> buttonSkip;
@@ -46,12 +45,8 @@ public:
 
     void Awake() override;
     void Start() override;
-    Engine::Collider2D* Collider() const override;
-    const Engine::Object* Transform() const override;
     // Step (clamped or wrapped by mode), visibility and input; the animator is left alone.
     void SetState(const Data::StateTarget& state) override;
-    void Available(bool available) override;
-    void Interactive(bool interactive) override;
     // Plays the first clip when the stepper is still at step 0.
     void AutoTrigger() override;
     // A clip that cannot play (unknown asset, no animator, no such state) is

@@ -1,0 +1,27 @@
+#include "game/module/animated_module.h"
+
+#include "engine/physics2d.h"
+#include "engine/visual.h"
+
+namespace Game::Module {
+
+void AnimatedModule::Awake() { animator = object().GetComponentInChildren<Engine::Animator>(true); }
+
+Engine::Collider2D* AnimatedModule::Collider() const {
+    return object().GetComponentInChildren<Engine::Collider2D>(true);
+}
+
+const Engine::Object* AnimatedModule::Transform() const {
+    Engine::Collider2D* c = Collider();
+    return c ? &c->object() : &object();
+}
+
+void AnimatedModule::Available(bool available) {
+    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
+}
+
+void AnimatedModule::Interactive(bool interactive) {
+    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true)) c->enabled = interactive;
+}
+
+}  // namespace Game::Module
