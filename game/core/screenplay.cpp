@@ -356,7 +356,7 @@ void Screenplay::Navigator() {
     // leaves the player in this one, unfinished: nothing is timed or saved.
     if (State && State->LevelID() + 1 < static_cast<int32_t>(config.size())) {
         const Data::ConfigLevel* next = config[static_cast<size_t>(State->LevelID() + 1)];
-        if (next && world().IsSceneInBuild(next->start) && !world().CanLoadScene(next->start)) {
+        if (next && IsBroken(next->start)) {
             StayAfterFailedNavigation(false);
             return;
         }
@@ -411,6 +411,10 @@ Routine Screenplay::LoadSubscene(std::string scene) {
         });
 }
 
+bool Screenplay::IsBroken(const std::string& scene) const {
+    return !scene.empty() && world().IsSceneInBuild(scene) && !world().CanLoadScene(scene);
+}
+
 void Screenplay::KeepNavigationStart() {
     historyBefore_ = history;
     teleportBefore_ = Teleport;
@@ -434,9 +438,7 @@ Routine Screenplay::UnloadLastAndLoadNextSubscene(std::string sceneLoad) {
         // A next screen whose file cannot be built must not cost the player the
         // current one: the world reports the file, and the player stays.
         .If([this, sceneLoad] {
-            if (sceneLoad.empty() || !world().IsSceneInBuild(sceneLoad) ||
-                world().CanLoadScene(sceneLoad))
-                return true;
+            if (!IsBroken(sceneLoad)) return true;
             StayAfterFailedNavigation();
             return false;
         })

@@ -106,6 +106,8 @@ private:
     void StayAfterFailedNavigation(bool fadedIn = true);
     // What a navigation may change before it is known to reach its screen.
     void KeepNavigationStart();
+    // A scene of the build whose file cannot be built (the world reports which).
+    bool IsBroken(const std::string& scene) const;
 
     int commandDepth_ = 0;  // envelopes being executed, a Screen command's inside another
     std::vector<HistoryAddress> historyBefore_;  // as the latest navigation found them

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "game/module/picture_module.h"
 
 namespace Game::Module {
 
@@ -14,17 +15,8 @@ void Corridor::Awake() {
 
 void Corridor::SetState(const Data::StateTarget& state) {
     int n = PairCount();
-    CurrentStep = state.step;
     // A step below 0 names no pair in either mode: it starts at the first.
-    if (n <= 0 || CurrentStep < 0) {
-        CurrentStep = 0;
-        return;
-    }
-    if (Mode() == Type::Mode::Loop) {
-        if (CurrentStep >= n) CurrentStep %= n;
-    } else {
-        CurrentStep = std::clamp(CurrentStep, 0, n - 1);
-    }
+    CurrentStep = n <= 0 || state.step < 0 ? 0 : FitStep(state.step, n, Mode());
 }
 
 void Corridor::Step(bool) {
