@@ -1,0 +1,165 @@
+// The Screenplay's navigation: the history of return addresses, the fade
+// between screens and the swap of screen sub-scenes.
+#include "game/core/screenplay.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/core/screen.h"
+#include "game/shell/speaker.h"
+
+namespace Game {
+
+using Engine::Log;
+using Engine::Routine;
+
+void Screenplay::ResetHistory() { history.clear(); }
+
+void Screenplay::HistoryBack() {
+    if (history.empty()) {
+        Log::Warning("History queue is empty!");
+        return;
+    }
+    HistoryAddress address = history.back();
+    history.pop_back();
+    Teleport.coordinates = address.coordinatesCharacter;
+    Teleport.direction = address.directionCharacter;
+    sceneNavigate = SceneNavigate(Navigate::Scene, address.scene);
+}
+
+void Screenplay::NavigateHistory() {
+    if (history.empty()) {
+        Log::Warning("History queue is empty!");
+        return;
+    }
+    if (Screen* screen = CurrentScreen.Get()) screen->SaveState();
+    KeepNavigationStart();
+    HistoryBack();
+    const Data::ConfigScreen* screen = CurrentScreenConfig();
+    float duration = screen ? screen->transitionInDuration : Data::ConfigScreen{}.transitionInDuration;
+    if (ITransition* t = transition.Get())
+        t->FadeIn(duration, 0, false);
+    else
+        StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+}
+
+void Screenplay::FadeInComplete() {
+    StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate ? sceneNavigate->scene : ""));
+}
+
+void Screenplay::Navigator() {
+    if (!sceneNavigate) return;
+    if (Game::Speaker* speaker = Speaker.Get()) speaker->Stop(Type::Mix::MicroGame);
+    const Data::ConfigScreen* screen = CurrentScreenConfig();
+    const Data::ConfigScreen defaults;
+    if (!screen) screen = &defaults;
+    ITransition* fade = transition.Get();
+    NavigationInProgress = true;
+
+    if (sceneNavigate->navigate == Navigate::Scene) {
+        if (fade)
+            fade->FadeIn(screen->transitionInDuration, 0, false);
+        else
+            StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+        return;
+    }
+
+    // The end of a level. A next level whose first screen cannot be built
+    // leaves the player in this one, unfinished: nothing is timed or saved.
+    if (State && State->LevelID() + 1 < static_cast<int32_t>(config.size())) {
+        const Data::ConfigLevel* next = config[static_cast<size_t>(State->LevelID() + 1)];
+        if (next && IsBroken(next->start)) {
+            StayAfterFailedNavigation(false);
+            return;
+        }
+    }
+    IDirector* director = world().FindFirst<IDirector>();
+    int32_t finished = State ? State->LevelID() : 0;
+    if (director) {
+        float seconds = director->StopStopwatch(finished);
+        director->StoreLevelTime(finished, seconds);
+        director->TrackLevel(finished + 1, seconds);
+    }
+    if (State && State->NextLevel()) {
+        PrepareLevel();
+        const Data::ConfigLevel* level = CurrentLevelConfig();
+        sceneNavigate->scene = level ? level->start : std::string();
+        if (director) {
+            director->SaveState(State->LevelID() + 1);
+            director->StartStopwatch(State->LevelID());
+        }
+        if (fade)
+            fade->FadeIn(screen->transitionInDurationLevel, screen->transitionInDelayLevel,
+                         IsUserLogged());
+        else
+            StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+    } else if (director) {
+        director->NavigateToHome();
+    }
+}
+
+Routine Screenplay::LoadSubscene(std::string scene) {
+    auto load = std::make_shared<std::shared_ptr<const Engine::SceneOperation>>();
+    return Routine()
+        .If([this, scene] {
+            if (world().IsSceneInBuild(scene)) return true;
+            Log::Warning("Scene '{0}' is missing in 'Build Settings...'!", scene);
+            return false;
+        })
+        .Do([this, scene, load] {
+            sceneLast = scene;
+            *load = world().LoadSceneAdditive(scene);
+        })
+        // By the time the load is done, the new screen has started and is current
+        // (unless the load failed: the world reported it, and input goes on).
+        .WaitUntil([load] { return !*load || (*load)->done; })
+        .Do([this] {
+            NavigationInProgress = false;
+            if (ITransition* t = transition.Get()) {
+                const Data::ConfigScreen* screen = CurrentScreenConfig();
+                t->FadeOut(screen ? screen->transitionOutDuration
+                                  : Data::ConfigScreen{}.transitionOutDuration);
+            }
+        });
+}
+
+bool Screenplay::IsBroken(const std::string& scene) const {
+    return !scene.empty() && world().IsSceneInBuild(scene) && !world().CanLoadScene(scene);
+}
+
+void Screenplay::KeepNavigationStart() {
+    historyBefore_ = history;
+    teleportBefore_ = Teleport;
+}
+
+void Screenplay::StayAfterFailedNavigation(bool fadedIn) {
+    NavigationInProgress = false;
+    sceneNavigate.reset();
+    history = historyBefore_;
+    Teleport = teleportBefore_;
+    if (!fadedIn) return;
+    if (ITransition* t = transition.Get()) {
+        const Data::ConfigScreen* screen = CurrentScreenConfig();
+        t->FadeOut(screen ? screen->transitionOutDuration : Data::ConfigScreen{}.transitionOutDuration);
+    }
+}
+
+Routine Screenplay::UnloadLastAndLoadNextSubscene(std::string sceneLoad) {
+    auto unload = std::make_shared<std::shared_ptr<const Engine::SceneOperation>>();
+    return Routine()
+        // A next screen whose file cannot be built must not cost the player the
+        // current one: the world reports the file, and the player stays.
+        .If([this, sceneLoad] {
+            if (!IsBroken(sceneLoad)) return true;
+            StayAfterFailedNavigation();
+            return false;
+        })
+        .Do([this, unload] { *unload = world().UnloadScene(sceneLast); })
+        .WaitUntil([unload] { return !*unload || (*unload)->done; })
+        .Run([this, sceneLoad] {
+            if (!sceneLoad.empty()) return LoadSubscene(sceneLoad);
+            Log::Warning("Subscene to load is missing '{0}'!", sceneLoad);
+            return Routine();
+        });
+}
+
+}  // namespace Game
