@@ -197,7 +197,7 @@ bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where)
         quit_ = true;
     } else if (command == "mouse" || command == "down" || command == "up" || command == "click" ||
                command == "tap" || command == "touch" || command == "touch2" || command == "lift" ||
-               command == "lift2" || command == "cancel") {
+               command == "lift2" || command == "cancel" || command == "drag") {
         std::string why;
         if (!Pointer(command, arg, why)) return fail(why);
     } else {
@@ -265,9 +265,7 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             why = "tap needs the name of an object";
             return false;
         }
-        Engine::Collider2D* hit = nullptr;
-        for (Engine::Collider2D* c : world_.FindAll<Engine::Collider2D>())
-            if (!hit && c->object().name == arg && c->IsLive()) hit = c;
+        Engine::Collider2D* hit = LiveCollider(arg);
         if (!hit) {
             why = "tap: no object named '" + arg + "' with an enabled collider";
             return false;
@@ -288,6 +286,8 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             Frames(1);
             in.FeedMouseButton(false);
         }
+    } else if (command == "drag") {
+        return Drag(arg, why);
     } else if (command == "touch" || command == "touch2") {
         if (!point(px)) return false;
         finger(command == "touch" ? 0 : 1, px);
@@ -298,6 +298,74 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
         if (!noArgument()) return false;
         return lift(0, true);
     }
+    return true;
+}
+
+Engine::Collider2D* ScriptRunner::LiveCollider(const std::string& name) const {
+    for (Engine::Collider2D* c : world_.FindAll<Engine::Collider2D>())
+        if (c->object().name == name && c->IsLive()) return c;
+    return nullptr;
+}
+
+// drag NAME TO: press the object's collider, move there in steps a hand makes
+// (one a frame, a dozen over the way), release. TO is an object's name or X Y.
+bool ScriptRunner::Drag(const std::string& arg, std::string& why) {
+    std::istringstream words(arg);
+    std::string from, first, second, extra;
+    words >> from >> first >> second >> extra;
+    Engine::Collider2D* grip = from.empty() ? nullptr : LiveCollider(from);
+    if (!grip) {
+        why = "drag: no object named '" + from + "' with an enabled collider";
+        return false;
+    }
+    Engine::Vector2 start = grip->Center(), end;
+    double x, y;
+    if (second.empty() && !first.empty()) {
+        Engine::Collider2D* drop = LiveCollider(first);
+        if (!drop) {
+            why = "drag: no object named '" + first + "' with an enabled collider";
+            return false;
+        }
+        end = drop->Center();
+    } else if (extra.empty() && ParseFloat(first, x) && ParseFloat(second, y) && std::abs(x) < 1e6 &&
+               std::abs(y) < 1e6) {
+        float r = Game::SafeFrame::CurrentScaleRatio();
+        if (!(r > 0) || !std::isfinite(r)) r = 1;
+        end = {static_cast<float>(x) * r, static_cast<float>(y) * r};
+    } else {
+        why = "drag needs NAME and then a NAME or X Y, not '" + arg + "'";
+        return false;
+    }
+    Engine::Input& in = world_.input;
+    const bool touch = in.platform == Engine::Platform::Touch;
+    if (touch && in.IsFingerDown(0)) {
+        why = "drag: the first finger is already down";
+        return false;
+    }
+    auto at = [&](float t) {
+        return Engine::WorldToScreen(world_, start + (end - start) * t);
+    };
+    constexpr int kSteps = 12;
+    if (touch) {
+        in.FeedTouchDown(0, at(0));
+    } else {
+        in.FeedMouseMove(at(0));
+        in.FeedMouseButton(true);
+    }
+    Frames(1);
+    for (int i = 1; i <= kSteps; ++i) {
+        Engine::Vector2 px = at(static_cast<float>(i) / kSteps);
+        if (touch)
+            in.FeedTouchMove(0, px);
+        else
+            in.FeedMouseMove(px);
+        Frames(1);
+    }
+    if (touch)
+        in.FeedTouchUp(0, at(1));
+    else
+        in.FeedMouseButton(false);
+    finger_[0] = at(1);
     return true;
 }
 

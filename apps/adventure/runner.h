@@ -11,6 +11,10 @@
 #include "engine/log.h"
 #include "engine/world.h"
 
+namespace Engine {
+class Collider2D;
+}
+
 namespace Adventure {
 
 struct Options {
@@ -49,7 +53,7 @@ std::string Usage();
 //   frames N | seconds S | state | expect TEXT | quit      (# starts a comment)
 // and the pointer, in world units of the 16 x 9 design frame:
 //   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
-//   lift | lift2 | cancel
+//   lift | lift2 | cancel | drag NAME NAME | drag NAME X Y
 class ScriptRunner {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
@@ -74,6 +78,9 @@ private:
 
     // The pointer commands; false with the reason when one cannot be done.
     bool Pointer(const std::string& command, const std::string& arg, std::string& why);
+    bool Drag(const std::string& arg, std::string& why);
+    // The first object of that name whose collider takes part in queries, or null.
+    Engine::Collider2D* LiveCollider(const std::string& name) const;
     Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
 };
 

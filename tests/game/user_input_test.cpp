@@ -258,6 +258,15 @@ TEST_F(UserInputTest, PositionsGoThroughTheMainCamera) {
 
 namespace {
 
+// Runs a call every frame, for reading the pointer as a component would.
+class Probe : public Engine::Component {
+public:
+    std::function<void()> each;
+    void Update() override {
+        if (each) each();
+    }
+};
+
 class ScriptedPointerTest : public UserInputTest {
 protected:
     Adventure::ScriptRunner runner{world};
@@ -320,7 +329,8 @@ TEST_F(ScriptedPointerTest, BadPointerLinesFailWithTheReason) {
     parent.FindChild("Hand")->GetComponent<Engine::BoxCollider2D>()->enabled = false;
     std::vector<std::string> lines = {"mouse", "mouse 1", "mouse 1 2 3", "click a b", "touch 1e9 0",
                                       "down now", "lift", "lift2", "cancel", "tap", "tap Nobody",
-                                      "tap Hand"};
+                                      "tap Hand", "drag", "drag Nobody Hand", "drag Target Hand",
+                                      "drag Target", "drag Target 1 2 3", "drag Target a b"};
     for (auto& l : lines) EXPECT_FALSE(Run(l)) << l;
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
               (std::vector<std::string>{
@@ -336,7 +346,48 @@ TEST_F(ScriptedPointerTest, BadPointerLinesFailWithTheReason) {
                   "test: tap needs the name of an object",
                   "test: tap: no object named 'Nobody' with an enabled collider",
                   "test: tap: no object named 'Hand' with an enabled collider",
+                  "test: drag: no object named '' with an enabled collider",
+                  "test: drag: no object named 'Nobody' with an enabled collider",
+                  "test: drag: no object named 'Hand' with an enabled collider",
+                  "test: drag needs NAME and then a NAME or X Y, not 'Target'",
+                  "test: drag needs NAME and then a NAME or X Y, not 'Target 1 2 3'",
+                  "test: drag needs NAME and then a NAME or X Y, not 'Target a b'",
               }));
+}
+
+// A drag as a hand makes it: grabbed on the object, carried in steps, let go
+// over the other object or point; the same with the mouse and with a finger.
+TEST_F(ScriptedPointerTest, DragsCarryFromAnObjectToAnotherOrToAPoint) {
+    struct Case {
+        Platform platform;
+        const char* line;
+        Vector2 end;
+    };
+    for (Case c : {Case{Platform::Desktop, "drag Target Hand", {5, 0}},
+                   Case{Platform::Touch, "drag Target Hand", {5, 0}},
+                   Case{Platform::Desktop, "drag Target -2 1.5", {-2, 1.5f}}}) {
+        world.input.platform = c.platform;
+        std::vector<Vector2> path;
+        bool draggedAfterRelease = true;
+        UserInput reader{world};
+        auto& probe = target.AddComponent<Probe>();
+        probe.each = [&] {
+            Vector2 at;
+            if (reader.Drag(target, at)) path.push_back(at);
+        };
+        EXPECT_TRUE(Run(c.line)) << c.line;
+        Frame();  // the release shows
+        draggedAfterRelease = reader.dragNow;
+        probe.each = nullptr;
+        ASSERT_GE(path.size(), 12u) << c.line;
+        EXPECT_NEAR(path.front().x, 0, 1e-3) << c.line;
+        EXPECT_NEAR(path.front().y, 0, 1e-3) << c.line;
+        EXPECT_NEAR(path.back().x, c.end.x, 1e-3) << c.line;
+        EXPECT_NEAR(path.back().y, c.end.y, 1e-3) << c.line;
+        for (size_t i = 1; i < path.size(); ++i)
+            EXPECT_LE(std::abs(path[i].x - path[i - 1].x), 0.5f) << c.line << " step " << i;
+        EXPECT_FALSE(draggedAfterRelease) << c.line;
+    }
 }
 
 TEST(PlatformOptionTest, PicksThePlatformByName) {
