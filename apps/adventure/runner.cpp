@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/adventure/random_play.h"
 #include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/physics2d.h"
@@ -150,18 +151,28 @@ ScriptRunner::ScriptRunner(Engine::World& world) : world_(world) {
 ScriptRunner::~ScriptRunner() { Log::RemoveSink(sink_); }
 
 void ScriptRunner::Frames(int count) {
-    for (int i = 0; i < count; ++i) world_.Frame(kFrameTime);
+    for (int i = 0; i < count; ++i) {
+        world_.Frame(kFrameTime);
+        if (afterFrame_) afterFrame_();
+    }
 }
 
-bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where) {
+bool ScriptRunner::Execute(const std::string& line, const std::string& where) {
+    std::string why;
+    if (Try(line, why)) return true;
+    ++failures_;
+    Log::Error("{0}: {1}", where, why);
+    return false;
+}
+
+bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
     std::string line = Trim(StripComment(rawLine));
     if (line.empty()) return true;
     size_t space = line.find_first_of(" \t");
     std::string command = line.substr(0, space);
     std::string arg = space == std::string::npos ? std::string() : Trim(line.substr(space));
-    auto fail = [&](const std::string& why) {
-        ++failures_;
-        Log::Error("{0}: {1}", where, why);
+    auto fail = [&](const std::string& reason) {
+        why = reason;
         return false;
     };
     if (command == "frames") {
@@ -173,7 +184,7 @@ bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where)
         if (!ParseFloat(arg, s) || s < 0) return fail("seconds needs a number, not '" + arg + "'");
         if (world_.time.timeScale <= 0) return fail("seconds cannot pass while time is paused");
         double until = world_.time.time + s - 1e-9;
-        while (world_.time.time < until) world_.Frame(kFrameTime);
+        while (world_.time.time < until) Frames(1);
     } else if (command == "state") {
         Game::Screenplay* screenplay = Game::Screenplay::SI;
         if (!screenplay || !screenplay->State) return fail("there is no Screenplay state");
@@ -193,6 +204,18 @@ bool ScriptRunner::Execute(const std::string& rawLine, const std::string& where)
         for (auto& l : lines_) found = found || l.find(arg) != std::string::npos;
         lines_.clear();
         if (!found) return fail("no log line contained '" + arg + "'");
+    } else if (command == "random") {
+        std::istringstream words(arg);
+        std::string count, seed, extra;
+        long long n, k;
+        if (!(words >> count >> seed) || (words >> extra) || !ParseInt(count, n) || !ParseInt(seed, k) ||
+            n < 0 || n > 1000000 || k < 0)
+            return fail("random needs ACTIONS and SEED, whole numbers, not '" + arg + "'");
+        RandomPlayReport r = RandomPlay(*this, world_, static_cast<int>(n), static_cast<uint64_t>(k));
+        if (!r.broken.empty())
+            return fail(Engine::Format("random play {0}: after action {1} (frame {2}): {3}", std::to_string(k), r.actions,
+                                       r.frames, r.broken));
+        Log::Info("Random play {0}: {1} actions over {2} frames, every check held", std::to_string(k), r.actions, r.frames);
     } else if (command == "quit") {
         quit_ = true;
     } else if (command == "mouse" || command == "down" || command == "up" || command == "click" ||

@@ -54,6 +54,7 @@ std::string Usage();
 // and the pointer, in world units of the 16 x 9 design frame:
 //   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
 //   lift | lift2 | cancel | drag NAME NAME | drag NAME X Y
+// and random play with the game checked after every frame: random ACTIONS SEED
 class ScriptRunner {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
@@ -63,8 +64,12 @@ public:
 
     // Runs every line; returns false when a line failed (reported as an error).
     bool Run(std::istream& script, const std::string& name);
-    // One command line; false when it failed.
+    // One command line; false when it failed (reported as an error at `where`).
     bool Execute(const std::string& line, const std::string& where);
+    // The same, quietly: false with the reason.
+    bool Try(const std::string& line, std::string& why);
+    // Called after every frame the runner runs (none: null).
+    void SetAfterFrame(std::function<void()> call) { afterFrame_ = std::move(call); }
     void Frames(int count);
     bool quit() const { return quit_; }
     int failures() const { return failures_; }
@@ -81,6 +86,7 @@ private:
     bool Drag(const std::string& arg, std::string& why);
     // The first object of that name whose collider takes part in queries, or null.
     Engine::Collider2D* LiveCollider(const std::string& name) const;
+    std::function<void()> afterFrame_;
     Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
 };
 

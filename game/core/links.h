@@ -4,6 +4,8 @@
 // small fakes. (The safe frame is used as it is: game/shell/safe_frame.h.)
 #pragma once
 
+#include <vector>
+
 #include "engine/math.h"
 #include "engine/object.h"
 #include "game/core/commands.h"
@@ -24,6 +26,8 @@ public:
     virtual void Show(bool open) = 0;
     virtual void Visible(bool status) = 0;
     virtual int Length() const = 0;  // slot count
+    // The items in the slots, in slot order.
+    virtual std::vector<const Data::ConfigCollectible*> Items() const = 0;
 };
 
 // The cover that fades between screens.

@@ -30,17 +30,20 @@ public:
     }
     void Empty() override {
         items.clear();
+        configs.clear();
         calls.push_back("Empty");
     }
     bool Add(const Game::Data::ConfigCollectible* item, bool highlight) override {
         calls.push_back("Add " + item->name + (highlight ? " highlighted" : ""));
         if (static_cast<int>(items.size()) >= slots) return false;
         items.push_back(item->name);
+        configs.push_back(item);
         return true;
     }
     void Remove(const Game::Data::ConfigCollectible* item) override {
         calls.push_back("Remove " + (item ? item->name : std::string("none")));
         std::erase(items, item ? item->name : std::string());
+        std::erase(configs, item);
     }
     void Merge(const Game::Data::ConfigCollectible* dragged,
                const Game::Data::ConfigCollectible* accepting) override {
@@ -49,6 +52,8 @@ public:
     void Show(bool open) override { calls.push_back(open ? "Show open" : "Show closed"); }
     void Visible(bool status) override { calls.push_back(status ? "Visible" : "Invisible"); }
     int Length() const override { return slots; }
+    std::vector<const Game::Data::ConfigCollectible*> Items() const override { return configs; }
+    std::vector<const Game::Data::ConfigCollectible*> configs;
 };
 
 // Completes a fade-in after its delay and duration, as the real cover does.

@@ -11,6 +11,7 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "apps/adventure/random_play.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
@@ -378,3 +379,37 @@ TEST_F(ScreenplayTest, TheScreenplayForgetsItselfWithTheGameScene) {
 }
 
 }  // namespace
+
+// The rules random play checks after every frame, each broken once.
+TEST_F(ScreenplayTest, RandomPlayFindsEachBrokenRule) {
+    Load({});
+    Frames(1);
+    EXPECT_EQ(Adventure::CheckPlay(*world, 0), "");
+    EXPECT_EQ(Adventure::CheckPlay(*world, 1), "an error was logged");
+
+    auto screen = screenplay->State->LoadStateScreen("L1");
+    if (!screen) {
+        screen = std::make_shared<Data::StateScreen>("L1", false);
+        screenplay->State->SaveStateScreen(screen);
+    }
+    Data::StateTarget t;
+    t.name = "Lock";
+    t.stateCustom = "{\"dials\": [1, 2";
+    screen->stateTarget.Set("Lock", t);
+    EXPECT_EQ(Adventure::CheckPlay(*world, 0),
+              "the stored state of target 'Lock' on 'L1' is not JSON: {\"dials\": [1, 2");
+    t.stateCustom = "{\"dials\": [1, 2]}";
+    screen->stateTarget.Set("Lock", t);
+    EXPECT_EQ(Adventure::CheckPlay(*world, 0), "");
+
+    inventory->configs.push_back(Item("Key"));
+    EXPECT_EQ(Adventure::CheckPlay(*world, 0), "the inventory holds 'Key' twice");
+    inventory->configs.pop_back();
+
+    world->LoadSceneAdditive("Lookout");
+    Frames(1);
+    EXPECT_EQ(Adventure::CheckPlay(*world, 0), "2 screen sub-scenes are loaded outside a swap");
+    screenplay->NavigationInProgress = true;  // as during a swap
+    EXPECT_EQ(Adventure::CheckPlay(*world, 0), "");
+    screenplay->NavigationInProgress = false;
+}

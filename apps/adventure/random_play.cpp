@@ -1,0 +1,121 @@
+#include "apps/adventure/random_play.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/adventure/runner.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/physics2d.h"
+#include "game/core/screen.h"
+#include "game/core/screenplay.h"
+
+namespace Adventure {
+
+namespace {
+
+// The 16 x 9 design frame, a little beyond its edges too.
+constexpr float kHalfWidth = 8.5f, kHalfHeight = 5;
+
+bool ScreenScene(const Engine::Scene& scene) {
+    for (const auto& root : scene.roots())
+        if (root->GetComponent<Game::Screen>()) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string CheckPlay(const Engine::World& world, int errorsLogged) {
+    if (errorsLogged > 0) return "an error was logged";
+    Game::Screenplay* screenplay = Game::Screenplay::SI;
+    if (!screenplay) return "";
+    if (screenplay->State) {
+        for (auto& [id, level] : screenplay->State->level)
+            for (auto& [name, screen] : level.stateScreen)
+                for (auto& [key, target] : screen->stateTarget)
+                    if (target.stateCustom && !target.stateCustom->empty() &&
+                        !nlohmann::json::accept(*target.stateCustom))
+                        return "the stored state of target '" + target.name + "' on '" + name +
+                               "' is not JSON: " + *target.stateCustom;
+    }
+    if (!screenplay->NavigationInProgress) {
+        int screens = 0;
+        for (const auto& scene : world.scenes()) screens += ScreenScene(*scene);
+        if (screens > 1) return std::to_string(screens) + " screen sub-scenes are loaded outside a swap";
+    }
+    if (Game::IInventory* inventory = screenplay->Inventory.Get()) {
+        std::set<const Game::Data::ConfigCollectible*> seen;
+        for (const Game::Data::ConfigCollectible* item : inventory->Items())
+            if (!seen.insert(item).second)
+                return "the inventory holds '" + (item ? item->name : std::string("?")) + "' twice";
+    }
+    return "";
+}
+
+RandomPlayReport RandomPlay(ScriptRunner& runner, Engine::World& world, int actions, uint64_t seed) {
+    RandomPlayReport report;
+    int errors = 0;
+    int sink = Engine::Log::AddSink([&errors](const Engine::LogLine& l) {
+        errors += l.level == Engine::LogLevel::Error;
+    });
+    // Its own generator: the game's random numbers are drawn as in any other play.
+    std::mt19937_64 rng(seed);
+    auto uniform = [&rng](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng);
+    };
+    auto chance = [&](float p) { return uniform(0, 1) < p; };
+    auto point = [&] {
+        return Engine::Format("{0} {1}", uniform(-kHalfWidth, kHalfWidth), uniform(-kHalfHeight, kHalfHeight));
+    };
+    // What a child reaches for: the things that answer a touch.
+    auto something = [&]() -> std::string {
+        std::vector<std::string> names;
+        for (Engine::Collider2D* c : world.FindAll<Engine::Collider2D>())
+            if (c->IsLive() && !c->isTrigger) names.push_back(c->object().name);
+        if (names.empty()) return "";
+        return names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(rng)];
+    };
+    runner.SetAfterFrame([&] {
+        ++report.frames;
+        if (report.broken.empty()) report.broken = CheckPlay(world, errors);
+    });
+    const bool touch = world.input.platform == Engine::Platform::Touch;
+    for (; report.actions < actions && report.broken.empty(); ++report.actions) {
+        std::string thing = something();
+        std::vector<std::string> lines;
+        float roll = uniform(0, 1);
+        if (roll < 0.35f && !thing.empty()) {
+            lines = {"tap " + thing};
+        } else if (roll < 0.55f) {
+            lines = {touch ? "touch " + point() : "click " + point()};
+            if (touch) lines.insert(lines.end(), {"frames 1", "lift"});
+        } else if (roll < 0.8f && !thing.empty()) {
+            std::string to = chance(0.5f) ? something() : point();
+            lines = {"drag " + thing + " " + (to.empty() ? point() : to)};
+        } else if (roll < 0.9f) {
+            // A hand that rests, wanders and leaves.
+            std::string first = point();
+            lines = {touch ? "touch " + first : "mouse " + first, touch ? "frames 1" : "down"};
+            for (int i = 0, n = std::uniform_int_distribution<int>(1, 20)(rng); i < n; ++i)
+                lines.insert(lines.end(), {(touch ? "touch " : "mouse ") + point(), "frames 1"});
+            lines.push_back(touch ? (chance(0.2f) ? "cancel" : "lift") : "up");
+        } else {
+            lines = {Engine::Format("seconds {0}", uniform(0.1f, 2.5f))};
+        }
+        for (const std::string& line : lines) {
+            if (!report.broken.empty()) break;
+            // A line fails only on a finger that is not down: no fault of the game.
+            std::string why;
+            runner.Try(line, why);
+        }
+        runner.Frames(1);
+    }
+    runner.SetAfterFrame(nullptr);
+    Engine::Log::RemoveSink(sink);
+    return report;
+}
+
+}  // namespace Adventure
