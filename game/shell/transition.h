@@ -39,7 +39,7 @@ public:
     void FadeIn(float duration, float delay, bool image) override;
     void FadeOut(float duration) override;
     // The cover fully opaque at once, showing its own picture unchanged.
-    void HideScreen();
+    void HideScreen() override;
 
 private:
     void SizeCover();

@@ -189,6 +189,20 @@ TEST_F(ShellTest, ALaterFadeInReplacesTheRunningOneAndSwapsOnce) {
     EXPECT_EQ(transition->rendererColor->color.a, 1);
 }
 
+TEST_F(ShellTest, HideScreenCoversAtOnceAndStopsAFadeOut) {
+    StartGame(kTransitionObject);
+    auto* transition = Find<Transition>();
+    Engine::SpriteRenderer& cover = *transition->rendererColor;
+    cover.color = {0.2f, 0.3f, 0.4f, 1};
+    transition->FadeOut(0.5f);
+    Frames(10);
+    EXPECT_LT(cover.color.a, 1);
+    transition->HideScreen();
+    EXPECT_EQ(cover.color, Engine::Color(1, 1, 1, 1));
+    Frames(40);
+    EXPECT_EQ(cover.color, Engine::Color(1, 1, 1, 1));
+}
+
 TEST_F(ShellTest, ATransitionWithoutPicturesIsReportedAndStillCallsBack) {
     LogCapture log;
     StartGame(R"({"name": "Transition", "components": [{"type": "Transition"}]})");
