@@ -12,8 +12,14 @@
 #include "game/module/image_changer.h"
 #include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
+#include "game/shell/button_back.h"
+#include "game/shell/button_skip.h"
+#include "game/shell/camera_self_destroy.h"
+#include "game/shell/flashing.h"
 #include "game/shell/safe_frame.h"
+#include "game/shell/save_game_image.h"
 #include "game/shell/speaker.h"
+#include "game/shell/transition.h"
 
 namespace Game {
 
@@ -53,6 +59,12 @@ void RegisterTypes() {
     r.Register<Track>();
     r.Register<Speaker>();
     r.Register<SafeFrame>();
+    r.Register<Transition>();
+    r.Register<ButtonBack>();
+    r.Register<ButtonSkip>();
+    r.Register<Flashing>();
+    r.Register<SaveGameImage>();
+    r.Register<CameraSelfDestroy>();
 }
 
 }  // namespace Game

@@ -38,6 +38,8 @@ public:
     virtual void FadeIn(float duration, float delay, bool image) = 0;
     // Fades the cover out over `duration` seconds.
     virtual void FadeOut(float duration) = 0;
+    // Makes the cover fully opaque at once.
+    virtual void HideScreen() = 0;
 };
 
 // The walking character's controller, on the root of a place.

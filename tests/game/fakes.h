@@ -68,6 +68,7 @@ public:
     void FadeOut(float duration) override {
         calls.push_back(Engine::Format("FadeOut {0}", duration));
     }
+    void HideScreen() override { calls.push_back("HideScreen"); }
 };
 
 class FakeDirector : public Game::IDirector {
