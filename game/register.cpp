@@ -5,6 +5,10 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/inventory/collectible.h"
+#include "game/inventory/inventory.h"
+#include "game/inventory/inventory_container.h"
+#include "game/inventory/inventory_slot.h"
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
 #include "game/module/audio_stepper.h"
@@ -53,6 +57,10 @@ void RegisterTypes() {
     r.Register<Track>();
     r.Register<Speaker>();
     r.Register<SafeFrame>();
+    r.Register<Inventory>();
+    r.Register<InventorySlot>();
+    r.Register<InventoryContainer>();
+    r.Register<Collectible>();
 }
 
 }  // namespace Game
