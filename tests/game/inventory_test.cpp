@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -657,6 +658,35 @@ TEST_F(InventoryTest, AnItemWithoutConfigurationIsReportedOnceAndInert) {
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Config of Collectible 'Loose' is undefined!"});
     EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
     EXPECT_EQ(loose.WorldPosition().xy(), Vector2(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// What a pack check says about the inventory's assets.
+TEST(InventoryContentCheckTest, TemplatesAndMergesThatCannotWorkAreReported) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Game"]})");
+    files.Add("templates/Item.json", R"({"name": "Item", "components": [{"type": "Collectible"}]})");
+    files.Add("assets/Bar.json", R"({"type": "ConfigInventory", "collectibleInventory": "Item"})");
+    files.Add("assets/NoTemplate.json", R"({"type": "ConfigInventory"})");
+    files.Add("assets/Lost.json", R"({"type": "ConfigInventory", "collectibleInventory": "Gone"})");
+    files.Add("assets/A.json", R"({"type": "ConfigCollectible", "name": "A"})");
+    files.Add("assets/C.json", R"({"type": "ConfigCollectible", "name": "C", "accept": "A", "create": "A"})");
+    files.Add("assets/E.json", R"({"type": "ConfigCollectible", "name": "E", "accept": "A"})");
+    auto content = Engine::Content::FromMemory(files);
+    ASSERT_TRUE(content);
+    LogCapture log;
+    EXPECT_EQ(CheckInventoryAssets(*content), 3);
+    std::vector<std::string> warnings = log.Warnings();
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "assets/E.json: accept names 'A' but create names nothing: they could not merge",
+                  "assets/Lost.json: collectibleInventory names the template 'Gone', which is not in the pack",
+                  "assets/NoTemplate.json: collectibleInventory names no template: the inventory could hold nothing",
+              }));
 }
 
 }  // namespace
