@@ -40,6 +40,13 @@ void Collectible::Update() {
     HighlightDraggedCollectibleIfAcceptable();
 }
 
+void Collectible::OnDestroy() {
+    Screenplay* sp = Screenplay::SI;
+    if (!dragNow || !sp || !config) return;
+    if (sp->DragCollectibleConfig == config) sp->DragCollectibleConfig = nullptr;
+    dragNow = false;
+}
+
 void Collectible::ShowGraphics() {
     if (config && Sprite) Sprite->sprite = config->sprite;
 }

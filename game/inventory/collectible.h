@@ -54,6 +54,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // A dragged item whose slot is refreshed under it ends its drag.
+    void OnDestroy() override;
 
     void ShowGraphics();
     void UserInputDetection();

@@ -543,6 +543,19 @@ TEST_F(InventoryTest, DroppingOnATargetThatWantsAnotherItemReturnsIt) {
     EXPECT_TRUE(inventory->shown);
 }
 
+TEST_F(InventoryTest, ADragEndsWhenTheItemIsRefreshedAway) {
+    Start();
+    Hold({"A", "B"});
+    MouseDown(SlotAt(0));
+    ASSERT_EQ(screenplay->DragCollectibleConfig, Config("A"));
+    inventory->Refresh();
+    Frames(1);
+    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+    MouseUp();
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "-", "-"}));
+    EXPECT_EQ(ItemIn(0)->object().WorldPosition().xy(), SlotAt(0));
+}
+
 TEST_F(InventoryTest, AnItemWithSpecialCommandsIsPressedNotDragged) {
     Start(2);  // the place Yard, with the walking character at (2, -1)
     ASSERT_TRUE(screenplay->CurrentScreen);
