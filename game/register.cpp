@@ -5,6 +5,10 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/character/collectible.h"
+#include "game/character/inventory.h"
+#include "game/character/inventory_container.h"
+#include "game/character/inventory_slot.h"
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
 #include "game/module/audio_stepper.h"
@@ -65,6 +69,10 @@ void RegisterTypes() {
     r.Register<Flashing>();
     r.Register<SaveGameImage>();
     r.Register<CameraSelfDestroy>();
+    r.Register<Inventory>();
+    r.Register<InventorySlot>();
+    r.Register<InventoryContainer>();
+    r.Register<Collectible>();
 }
 
 }  // namespace Game

@@ -449,6 +449,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         }
         Game::CheckSceneReferences(*content);
         Game::CheckAnimationAssets(*content);
+        Game::CheckInventoryAssets(*content);
         size_t problems = capture.Warnings().size() + capture.Texts(Engine::LogLevel::Error).size();
         Log::Info("Checked {0} assets and {1} scenes: {2} problems", loaded,
                   content->BuildScenes().size(), problems);

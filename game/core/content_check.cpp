@@ -68,6 +68,30 @@ int CheckAnimationAssets(Engine::Content& content) {
     return problems;
 }
 
+int CheckInventoryAssets(Engine::Content& content) {
+    int problems = 0;
+    auto warn = [&](const Engine::Asset& asset, const std::string& text) {
+        Engine::Log::Warning("{0}: {1}", asset.path.empty() ? asset.TextForm() : asset.path, text);
+        ++problems;
+    };
+    Engine::AssetStore& assets = content.assets();
+    for (const std::string& name : assets.Names()) {
+        const Engine::Asset* asset = assets.Find(name);
+        if (auto* bar = dynamic_cast<const Data::ConfigInventory*>(asset)) {
+            if (bar->collectibleInventory.empty())
+                warn(*bar, "collectibleInventory names no template: the inventory could hold nothing");
+            else if (!content.files().Read("templates/" + bar->collectibleInventory + ".json"))
+                warn(*bar, Engine::Format("collectibleInventory names the template '{0}', which is not in the pack",
+                                          bar->collectibleInventory));
+        } else if (auto* item = dynamic_cast<const Data::ConfigCollectible*>(asset)) {
+            if (item->accept && !item->create)
+                warn(*item, Engine::Format("accept names '{0}' but create names nothing: they could not merge",
+                                           item->accept->name));
+        }
+    }
+    return problems;
+}
+
 namespace {
 
 // The clips of a module's configuration against its animator's controller.

@@ -24,6 +24,11 @@ int CheckSceneReferences(Engine::Content& content);
 // skipped. One warning each, naming the file and the field; returns how many.
 int CheckAnimationAssets(Engine::Content& content);
 
+// The inventory's item template (named, and a file of the pack) and every
+// collectible that accepts a merge partner but creates nothing, so that the
+// merge would only lose the two items. One warning each; returns how many.
+int CheckInventoryAssets(Engine::Content& content);
+
 // The animation of one built scene (`file` is its content path): the track
 // paths of each animator's clips, and the clips of each AnimationChanger and
 // AnimationStepper, which must be states of the controller of its animator.

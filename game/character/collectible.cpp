@@ -1,0 +1,154 @@
+#include "game/character/collectible.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/character/puppet.h"
+#include "game/core/screenplay.h"
+#include "game/character/inventory.h"
+#include "game/shell/speaker.h"
+
+namespace Game {
+
+using Engine::Log;
+using Engine::Vector2;
+
+namespace {
+Speaker* TheSpeaker(Screenplay* sp) { return sp ? sp->Speaker.Get() : nullptr; }
+}  // namespace
+
+void Collectible::Awake() {
+    Sprite = GetComponentInChildren<Engine::SpriteRenderer>(true);
+    if (!Sprite)
+        Log::Warning("Collectible '{0}' has no SpriteRenderer on it or beneath it: it shows no picture",
+                     object().name);
+    userInput = std::make_unique<UserInput>(world());
+    inventory = world().FindFirst<Inventory>();
+}
+
+void Collectible::Start() {
+    // The slot gives the configuration after the instance was made (and awoke).
+    if (!config && !reportedMissingConfig_) {
+        reportedMissingConfig_ = true;
+        Log::Warning("Config of Collectible '{0}' is undefined!", object().name);
+    }
+    ShowGraphics();
+}
+
+void Collectible::Update() {
+    if (!config) return;  // inert
+    UserInputDetection();
+    HighlightDraggedCollectibleIfAcceptable();
+}
+
+void Collectible::OnDestroy() {
+    Screenplay* sp = Screenplay::SI;
+    if (!dragNow || !sp || !config) return;
+    if (sp->DragCollectibleConfig == config) sp->DragCollectibleConfig = nullptr;
+    dragNow = false;
+}
+
+void Collectible::ShowGraphics() {
+    if (config && Sprite) Sprite->sprite = config->sprite;
+}
+
+void Collectible::SetPictureOffset(Vector2 offset) {
+    if (!Sprite) return;
+    Engine::Vector3& p = Sprite->object().transform.localPosition;
+    p = {offset.x, offset.y, p.z};
+}
+
+void Collectible::UserInputDetection() {
+    Engine::Object& self = object();
+    if (!config->commandSpecial.empty()) {
+        if (userInput->Press(self)) Command();
+        return;  // pressed like a button, never dragged
+    }
+    bool dragged = userInput->Drag(self, coordinates);
+    Screenplay* sp = Screenplay::SI;
+    if (dragged) {
+        if (Inventory* bar = inventory.Get()) bar->HideAfterhighlight = false;
+        if (!dragNow) BeginDrag();
+        self.SetWorldPosition({coordinates.x, coordinates.y, 0});
+    } else if (dragNow) {
+        Drop();
+    }
+    if (sp && sp->DragCollectibleConfig && !dragNow) OfferAsMergePartner();
+}
+
+void Collectible::BeginDrag() {
+    dragNow = true;
+    Screenplay* sp = Screenplay::SI;
+    if (sp) sp->DragCollectibleConfig = config;
+    if (Speaker* speaker = TheSpeaker(sp)) speaker->PlayOneShot(Type::Mix::Collectible, config->soundGrab);
+    if (Sprite) Sprite->sortingOrder = kDraggedSortingOrder;
+    // On a touch screen the finger would hide the picture.
+    SetPictureOffset(userInput->IsMobile() ? kTouchOffset : Vector2{0, 0});
+}
+
+void Collectible::Drop() {
+    dragNow = false;
+    Screenplay* sp = Screenplay::SI;
+    Speaker* speaker = TheSpeaker(sp);
+    if (sp && sp->DropCollectibleConfig && sp->DropCollectibleConfig->accept == config) {
+        sp->MergeInInventory();
+        if (speaker) {
+            speaker->PlayOneShot(Type::Mix::Collectible, config->soundMerge);
+            speaker->Play(Type::Mix::Voice, config->voiceMerge);
+        }
+    } else if (sp && sp->DropTargetConfig && sp->DropTargetConfig->accept == config) {
+        // The Screenplay applies it: the item leaves the inventory, the target steps.
+        const Data::ConfigCollectible* applied = config;
+        sp->RemoveFromInventory();
+        sp->DropCollectibleOnTarget(applied);
+        if (speaker) {
+            speaker->PlayOneShot(Type::Mix::Collectible, applied->soundApply);
+            speaker->Play(Type::Mix::Voice, applied->voiceApply, false, 1, 1);
+        }
+    } else {
+        if (sp && sp->DragCollectibleConfig == config) sp->DragCollectibleConfig = nullptr;
+        object().transform.localPosition = {0, 0, 0};
+        if (Sprite) Sprite->sortingOrder = kRestingSortingOrder;
+        if (speaker) speaker->PlayOneShot(Type::Mix::Collectible, config->soundReturn);
+    }
+    SetPictureOffset({0, 0});
+}
+
+void Collectible::OfferAsMergePartner() {
+    Screenplay* sp = Screenplay::SI;
+    if (userInput->Rollover(object()))
+        sp->DropCollectibleConfig = config->accept == sp->DragCollectibleConfig ? config : nullptr;
+    else if (sp->DropCollectibleConfig == config)
+        sp->DropCollectibleConfig = nullptr;
+}
+
+void Collectible::HighlightDraggedCollectibleIfAcceptable() {
+    if (!Sprite) return;
+    Engine::Color white{1, 1, 1, 1};
+    Screenplay* sp = Screenplay::SI;
+    if (dragNow && sp && !sp->DropCollectibleConfig) {
+        bool overAcceptingTarget = sp->DropTargetConfig && sp->DropTargetConfig->accept == config;
+        white.a = overAcceptingTarget ? 1 : kUnacceptedAlpha;
+    }
+    Sprite->color = white;
+}
+
+void Collectible::Command() {
+    Screenplay* sp = Screenplay::SI;
+    if (!sp || !config) return;
+    sp->Command(CommandEnvelope());
+}
+
+CommandEvnelope Collectible::CommandEnvelope() const {
+    Screenplay* sp = Screenplay::SI;
+    CommandEvnelope envelope;
+    envelope.origin = CommandEvnelope::Origin::Collectible;
+    if (config) envelope.originName = config->name;
+    if (Puppet* puppet = world().FindFirst<Puppet>())
+        envelope.coordinatesTeleport = puppet->object().transform.localPosition.xy();
+    if (sp) envelope.directionPuppet = sp->Teleport.direction;
+    envelope.conditionNow = Type::Condition::Finish;
+    if (config) envelope.commandSpecial = config->commandSpecial;
+    return envelope;
+}
+
+}  // namespace Game
