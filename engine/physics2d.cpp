@@ -329,12 +329,17 @@ void Physics2D::Advance(World& world) {
                 std::optional<float> t;
                 bool swept = move[i] && move[j] && !(*move[i] == *move[j]);
                 if (swept) t = SweepTime(*a, *move[i], *b, *move[j]);
+                if (t && *t <= 0) {
+                    // Touching already where the move began (within the edge tolerance,
+                    // like a mover set back to a touch): that contact goes on, it does not begin.
+                    if (overlap) now.insert({a, b});
+                    continue;
+                }
                 if (!overlap && !t) continue;
-                // Touched along the way (or at the end): begun, and touching from now on,
-                // so that a mover set back to the touch does not begin it again.
+                // Touched along the way (or at the end): begun, and touching from now on.
                 now.insert({a, b});
                 begun.push_back({a, b});
-                begun_[{a, b}] = Begun{t && swept ? *t : 1.0f, swept ? *move[i] : Vector2(),
+                begun_[{a, b}] = Begun{t ? *t : 1.0f, swept ? *move[i] : Vector2(),
                                        swept ? *move[j] : Vector2()};
             }
     }
