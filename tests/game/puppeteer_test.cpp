@@ -11,6 +11,7 @@
 #include "game/character/puppet.h"
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
+#include "game/core/content_check.h"
 #include "game/core/screen.h"
 #include "game/module/corridor.h"
 #include "game/shell/safe_frame.h"
@@ -492,6 +493,43 @@ TEST_F(PuppeteerTest, ThePuppetTakesItsControllerAndSizeAndAMissingConfigIsRepor
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Config of Puppet 'Hero' is undefined!"});
     P()->Move({3, 0});  // speed 0 without configuration: arrives at once
     EXPECT_FALSE(IdlePending()) << "no idle without configuration";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CharacterContentCheckTest, ACharacterMissingItsPartsIsReported) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Place"]})");
+    files.Add("assets/Hero.json", R"({"type": "ConfigPuppet", "name": "Hero"})");
+    files.Add("assets/Meadow.json", R"({"type": "ConfigScreen", "name": "Meadow"})");
+    files.Add("scenes/Place.json", R"({"objects": [
+        {"name": "Screen", "components": [{"type": "Screen", "config": "Meadow"}, {"type": "Puppeteer"}],
+         "children": [{"name": "Hero", "components": [{"type": "Puppet", "config": "Hero"}]},
+                      {"name": "Gate", "components": [{"type": "Waypoint"}, {"type": "BoxCollider2D"}]}]},
+        {"name": "Lonely", "components": [{"type": "Puppeteer"}]},
+        {"name": "Orphan", "components": [{"type": "Puppet"}, {"type": "Animator"}, {"type": "BoxCollider2D"}]}]})");
+    auto content = Engine::Content::FromMemory(files);
+    ASSERT_TRUE(content);
+    Engine::World world(content.get());
+    Engine::Scene& scene = world.CreateScene("check");
+    content->BuildScene("Place", scene);
+    LogCapture log;
+    EXPECT_EQ(Game::CheckSceneCharacter(scene, "scenes/Place.json"), 9);
+    const std::string at = "scenes/Place.json: object '";
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{
+                  at + "Screen/Hero', component Puppet, field 'config': the configuration 'Hero' gives no animator controller (puppet)",
+                  at + "Screen/Hero', component Puppet, field 'config': there is no Animator on its object",
+                  at + "Screen/Hero', component Puppet, field 'config': there is no BoxCollider2D on its object: waypoints cannot stop it",
+                  at + "Screen/Gate', component Waypoint, field 'config': the waypoint has no configuration",
+                  at + "Screen/Gate', component Waypoint, field '': there is no trigger collider on its object: the character walks past it",
+                  at + "Lonely', component Puppeteer, field '': there is no Puppet among its children",
+                  at + "Lonely', component Puppeteer, field '': there is no Screen on its object",
+                  at + "Orphan', component Puppet, field 'config': the character has no configuration",
+                  at + "Orphan', component Puppet, field 'config': there is no Puppeteer at or above it",
+              }));
 }
 
 }  // namespace
