@@ -29,7 +29,7 @@ namespace {
 // The place "Meadow": a corridor between walls at -6 and 6 (or as asked), the
 // character "Hero" (1 x 2 box) standing at (0, -2), the crate (a Create command)
 // and the sign as targets, and gates: thin waypoint areas 0.1 wide.
-struct PlaceSpec {
+struct PlaceLayout {
     float width = 16;
     float speed = 0.5f;
     Vector2 walls{-6, 6};
@@ -37,18 +37,18 @@ struct PlaceSpec {
     Vector2 crate{6, 0};
 };
 
-PlaceSpec Wide(float width = 32) {
-    PlaceSpec spec;
-    spec.width = width;
-    spec.walls = {-14, 14};
-    return spec;
+PlaceLayout Wide(float width = 32) {
+    PlaceLayout layout;
+    layout.width = width;
+    layout.walls = {-14, 14};
+    return layout;
 }
 
-PlaceSpec WithGates(std::vector<std::pair<float, std::string>> gates, float speed = 0.5f) {
-    PlaceSpec spec;
-    spec.gates = std::move(gates);
-    spec.speed = speed;
-    return spec;
+PlaceLayout WithGates(std::vector<std::pair<float, std::string>> gates, float speed = 0.5f) {
+    PlaceLayout layout;
+    layout.gates = std::move(gates);
+    layout.speed = speed;
+    return layout;
 }
 
 class PuppeteerTest : public GameFixture {
@@ -100,9 +100,9 @@ protected:
                R"(, -2], "components": [{"type": "Wall"}]})";
     }
 
-    void Build(const PlaceSpec& spec) {
-        Asset("ConfigScreen", "Meadow", R"("screen": "Place", "dimensions": [)" + Engine::ToText(spec.width) + ", 9]");
-        Asset("ConfigPuppet", "Hero", R"("speed": )" + Engine::ToText(spec.speed) +
+    void Build(const PlaceLayout& layout) {
+        Asset("ConfigScreen", "Meadow", R"("screen": "Place", "dimensions": [)" + Engine::ToText(layout.width) + ", 9]");
+        Asset("ConfigPuppet", "Hero", R"("speed": )" + Engine::ToText(layout.speed) +
                                           R"(, "size": 1, "puppet": "HeroController",
             "intarvalIdle": {"min": 2, "max": 4}, "soundWalk": ["step"], "voiceIdle": ["hum"])");
         std::string children =
@@ -111,10 +111,10 @@ protected:
               {"name": "Way", "components": [{"type": "Target", "config": "Way"},
                 {"type": "Corridor", "config": "MeadowPath", "walls": [{"min": "Screen/Way/L", "max": "Screen/Way/R"}]}],
                "children": [)" +
-            WallObject("L", spec.walls.x) + "," + WallObject("R", spec.walls.y) + "]}," +
-            TargetObject({"Crate", "Crate", spec.crate}) + "," + TargetObject({"Sign", "Sign", {-4, 0}});
+            WallObject("L", layout.walls.x) + "," + WallObject("R", layout.walls.y) + "]}," +
+            TargetObject({"Crate", "Crate", layout.crate}) + "," + TargetObject({"Sign", "Sign", {-4, 0}});
         int i = 0;
-        for (auto& [x, config] : spec.gates) {
+        for (auto& [x, config] : layout.gates) {
             std::string waypoint = R"({"type": "Waypoint")" + (config.empty() ? "" : R"(, "config": ")" + config + "\"") + "}";
             std::string name = "Gate" + std::to_string(i++);
             children += R"(, {"name": ")" + name + R"(", "position": [)" + Engine::ToText(x) +
@@ -404,9 +404,9 @@ TEST_F(PuppeteerTest, AFastWalkOrALongFrameCannotSkipAThinWaypoint) {
         files = {};
         scenes = {"Game"};
         SetUp();
-        PlaceSpec spec = WithGates({{3, "Fence"}}, k.speed);
-        spec.walls = {-14, 14};
-        Build(spec);
+        PlaceLayout layout = WithGates({{3, "Fence"}}, k.speed);
+        layout.walls = {-14, 14};
+        Build(layout);
         world->time.maximumDeltaTime = 1;
         Inventory()->calls.clear();
         if (k.command)
