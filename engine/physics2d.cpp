@@ -60,6 +60,93 @@ bool CirclePolygonOverlap(Vector2 c, float r, const std::vector<Vector2>& poly) 
     return false;
 }
 
+// Counter-clockwise convex hull (Andrew's monotone chain); collinear points dropped.
+std::vector<Vector2> ConvexHull(std::vector<Vector2> pts) {
+    std::sort(pts.begin(), pts.end(),
+              [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3) return pts;
+    std::vector<Vector2> hull(2 * pts.size());
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 1] - hull[k - 2], pts[i] - hull[k - 2]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && Cross(hull[k - 1] - hull[k - 2], pts[i] - hull[k - 2]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The convex shape a collider sweeps with, shifted by `shift`.
+std::vector<Vector2> SweepShape(const Collider2D& c, Vector2 shift) {
+    Vector2 centre;
+    float r = 0;
+    std::vector<Vector2> shape;
+    if (c.IsCircle(centre, r)) {
+        constexpr int kSides = 16;
+        constexpr float kPi = 3.14159265358979f;
+        float outer = r / std::cos(kPi / kSides);  // the polygon holds the circle
+        for (int i = 0; i < kSides; ++i) {
+            float a = 2 * kPi * static_cast<float>(i) / kSides;
+            shape.push_back(centre + Vector2(std::cos(a), std::sin(a)) * outer);
+        }
+    } else {
+        auto* polygon = dynamic_cast<const PolygonCollider2D*>(&c);
+        if (polygon && polygon->points.size() < 3) return shape;  // contains nothing
+        shape = ConvexHull(c.WorldOutline());
+    }
+    for (Vector2& p : shape) p = p + shift;
+    return shape;
+}
+
+// Earliest t in [0, 1] at which `a` moved by t x `move` touches the still `b`
+// (both convex): the separating-axis test with each axis's entry and exit times.
+std::optional<float> SweptSeparatingAxes(const std::vector<Vector2>& a, Vector2 move,
+                                         const std::vector<Vector2>& b) {
+    if (a.empty() || b.empty()) return std::nullopt;
+    constexpr float kEdge = 1e-5f;
+    float first = 0, last = 1;
+    auto axisOf = [&](const std::vector<Vector2>& poly, size_t i, Vector2& n) {
+        Vector2 e = poly[(i + 1) % poly.size()] - poly[i];
+        float len = e.Length();
+        if (len <= 0) return false;
+        n = {-e.y / len, e.x / len};
+        return true;
+    };
+    auto project = [](const std::vector<Vector2>& poly, Vector2 n, float& lo, float& hi) {
+        lo = hi = Dot(poly[0], n);
+        for (Vector2 p : poly) {
+            float d = Dot(p, n);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    };
+    auto test = [&](Vector2 n) {
+        float aLo, aHi, bLo, bHi;
+        project(a, n, aLo, aHi);
+        project(b, n, bLo, bHi);
+        aLo -= kEdge;  // edges touch
+        aHi += kEdge;
+        float v = Dot(move, n);
+        if (std::abs(v) < 1e-9f) return aHi >= bLo && aLo <= bHi;
+        float t1 = (bLo - aHi) / v, t2 = (bHi - aLo) / v;
+        first = std::max(first, std::min(t1, t2));
+        last = std::min(last, std::max(t1, t2));
+        return first <= last;
+    };
+    Vector2 n;
+    // A segment or a point has one axis of its own besides its normal.
+    for (const auto* poly : {&a, &b}) {
+        for (size_t i = 0; i < poly->size(); ++i)
+            if (axisOf(*poly, i, n) && !test(n)) return std::nullopt;
+        if (poly->size() == 2 && axisOf(*poly, 0, n) && !test({n.y, -n.x})) return std::nullopt;
+    }
+    return first;
+}
+
 }  // namespace
 
 // ---- colliders
@@ -143,6 +230,7 @@ void Physics2D::Add(Collider2D& c) {
 void Physics2D::Remove(Collider2D& c) {
     std::erase(members_, &c);
     std::erase(ordered_, &c);
+    lastCenter_.erase(&c);
     std::erase_if(touching_, [&c](const auto& p) { return p.first == &c || p.second == &c; });
 }
 
@@ -186,6 +274,31 @@ bool Physics2D::Overlap(const Collider2D& a, const Collider2D& b) {
     return PolygonsOverlap(a.WorldOutline(), b.WorldOutline());
 }
 
+std::optional<float> Physics2D::SweepTime(const Collider2D& a, Vector2 moveA, const Collider2D& b,
+                                          Vector2 moveB) {
+    // `b` stands still at its start; `a` moves by the difference.
+    return SweptSeparatingAxes(SweepShape(a, moveA * -1), moveA - moveB,
+                               SweepShape(b, moveB * -1));
+}
+
+std::optional<Contact2D> Physics2D::ContactOf(const World& world, const Object& self,
+                                              const Collider2D& other) {
+    auto* p = world.GetSystem<Physics2D>();
+    if (!p) return std::nullopt;
+    for (auto& [pair, b] : p->begun_) {
+        bool selfFirst = pair.second == &other && &pair.first->object() == &self;
+        bool selfSecond = pair.first == &other && &pair.second->object() == &self;
+        if (!selfFirst && !selfSecond) continue;
+        Vector2 relative = selfFirst ? b.moveA - b.moveB : b.moveB - b.moveA;
+        return Contact2D{b.time, relative * (1 - b.time)};
+    }
+    return std::nullopt;
+}
+
+void Physics2D::AfterNextContacts(Component& owner, std::function<void()> call) {
+    afterContacts_.push_back({owner.LifetimeToken(), std::move(call)});
+}
+
 void Physics2D::Advance(World& world) {
     std::vector<Collider2D*> live;
     bool anyTrigger = false;
@@ -194,16 +307,40 @@ void Physics2D::Advance(World& world) {
             live.push_back(c);
             anyTrigger = anyTrigger || c->isTrigger;
         }
+    // Each collider's move since the previous advance; none for those not live then.
+    std::vector<std::optional<Vector2>> move(live.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        if (auto it = lastCenter_.find(live[i]); it != lastCenter_.end())
+            move[i] = live[i]->Center() - it->second;
     std::set<std::pair<const Collider2D*, const Collider2D*>> now;
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> begun;
+    begun_.clear();
     if (anyTrigger) {
         for (size_t i = 0; i < live.size(); ++i)
             for (size_t j = i + 1; j < live.size(); ++j) {
                 Collider2D *a = live[i], *b = live[j];
                 if (!a->isTrigger && !b->isTrigger) continue;
-                if (&a->object() == &b->object() || !Overlap(*a, *b)) continue;
+                if (&a->object() == &b->object()) continue;
+                bool overlap = Overlap(*a, *b);
+                if (touching_.count({a, b})) {
+                    if (overlap) now.insert({a, b});
+                    continue;
+                }
+                std::optional<float> t;
+                bool swept = move[i] && move[j] && !(*move[i] == *move[j]);
+                if (swept) t = SweepTime(*a, *move[i], *b, *move[j]);
+                if (t && *t <= 0) {
+                    // Touching already where the move began (within the edge tolerance,
+                    // like a mover set back to a touch): that contact goes on, it does not begin.
+                    if (overlap) now.insert({a, b});
+                    continue;
+                }
+                if (!overlap && !t) continue;
+                // Touched along the way (or at the end): begun, and touching from now on.
                 now.insert({a, b});
-                if (!touching_.count({a, b})) begun.push_back({a, b});
+                begun.push_back({a, b});
+                begun_[{a, b}] = Begun{t ? *t : 1.0f, swept ? *move[i] : Vector2(),
+                                       swept ? *move[j] : Vector2()};
             }
     }
     touching_ = std::move(now);
@@ -219,6 +356,16 @@ void Physics2D::Advance(World& world) {
         tell(a, b);
         tell(b, a);
     }
+    begun_.clear();
+    // Where everything stands after the hooks: the next advance sweeps from here.
+    lastCenter_.clear();
+    for (Collider2D* c : Ordered(world))
+        if (c->IsLive()) lastCenter_[c] = c->Center();
+    // Calls made now wait for the next pass.
+    std::vector<Waiting> due = std::move(afterContacts_);
+    afterContacts_.clear();
+    for (auto& w : due)
+        if (!w.alive.expired()) w.call();
 }
 
 }  // namespace Engine

@@ -10,12 +10,25 @@
 // colliders in the order they were added. Triggers are reported too.
 //
 // Trigger contacts: once per frame, in the advance stage, every pair of
-// overlapping colliders (on different objects, at least one a trigger) that
-// did not overlap the frame before calls OnTriggerEnter(other) on every
-// component of each of the two objects.
+// colliders (on different objects, at least one a trigger) that begins to
+// touch calls OnTriggerEnter(other) on every component of each of the two
+// objects. Contacts are continuous: each collider's move since the previous
+// advance is swept (as a translation of its shape as it is now), so that a
+// fast mover or a long frame cannot pass through a thin trigger unnoticed; a
+// pair that touched somewhere along the way counts, even when it no longer
+// overlaps at the end. During the hooks, ContactOf tells where along the move
+// the first touch was. Sweeps use convex shapes: a concave polygon sweeps as
+// its convex hull, a circle as the 16-gon around it. A collider that was not
+// live at the previous advance (new, enabled again, its object activated) does
+// not sweep, and moves made inside the hooks are not swept either: they place.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +109,15 @@ public:
     Vector2 Center() const override;
 };
 
+// Where, along the frame's move, a contact that begins in this advance first touched.
+struct Contact2D {
+    // Fraction of the move (0..1) at the first touch; 1 when nothing was swept.
+    float time = 1;
+    // How far the asking collider went on past the first touch, relative to the
+    // other one, in world units: subtract it to put it back at the touch.
+    Vector2 overshoot;
+};
+
 class Physics2D : public System {
 public:
     static Physics2D& Of(World& world);
@@ -106,6 +128,21 @@ public:
     static Collider2D* OverlapPoint(const World& world, Vector2 point);
     // The two colliders' shapes share a point.
     static bool Overlap(const Collider2D& a, const Collider2D& b);
+    // The earliest fraction t of the move (0..1) at which `a` shifted by
+    // t x `moveA` from `a - moveA`, and `b` likewise, touch; none when they
+    // never do. Both shapes are taken as they are now, convex (see above).
+    static std::optional<float> SweepTime(const Collider2D& a, Vector2 moveA, const Collider2D& b,
+                                          Vector2 moveB);
+    // Inside OnTriggerEnter: the contact of a collider of `self` with `other`
+    // that began in this advance. None at any other time.
+    static std::optional<Contact2D> ContactOf(const World& world, const Object& self,
+                                              const Collider2D& other);
+    // Runs `call` once, at the end of the next contact pass (in this frame's
+    // advance stage if it is still to come, else in the next frame's), while
+    // `owner` lives. A mover that arrives says so through it, so that a contact
+    // along its last step is told before the arrival, whatever the order in
+    // which the tweens and the physics advance.
+    void AfterNextContacts(Component& owner, std::function<void()> call);
 
     void BeginFrame(World& world) override;
     void Advance(World& world) override;
@@ -121,6 +158,18 @@ private:
     std::vector<Collider2D*> ordered_;
     bool dirty_ = true;
     std::set<std::pair<const Collider2D*, const Collider2D*>> touching_;
+    // Each live collider's centre at the end of the previous advance.
+    std::unordered_map<const Collider2D*, Vector2> lastCenter_;
+    struct Begun {
+        float time;
+        Vector2 moveA, moveB;  // of the pair's first and second collider
+    };
+    std::map<std::pair<const Collider2D*, const Collider2D*>, Begun> begun_;  // during the hooks
+    struct Waiting {
+        std::weak_ptr<char> alive;
+        std::function<void()> call;
+    };
+    std::vector<Waiting> afterContacts_;
 };
 
 }  // namespace Engine

@@ -1,6 +1,9 @@
 #include "game/register.h"
 
 #include "engine/registry.h"
+#include "game/character/puppet.h"
+#include "game/character/puppeteer.h"
+#include "game/character/waypoint.h"
 #include "game/core/config.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
@@ -73,6 +76,9 @@ void RegisterTypes() {
     r.Register<InventorySlot>();
     r.Register<InventoryContainer>();
     r.Register<Collectible>();
+    r.Register<Puppeteer>();
+    r.Register<Puppet>();
+    r.Register<Waypoint>();
 }
 
 }  // namespace Game

@@ -446,6 +446,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
             Engine::Scene& s = world.CreateScene("check");
             content->BuildScene(scene, s);
             Game::CheckSceneAnimation(s, "scenes/" + scene + ".json");
+            Game::CheckSceneCharacter(s, "scenes/" + scene + ".json");
         }
         Game::CheckSceneReferences(*content);
         Game::CheckAnimationAssets(*content);

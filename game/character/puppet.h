@@ -1,24 +1,45 @@
-// The walking character's view: its configuration, animator and collider, on a
-// child of a place's screen object. Its controller is the Puppeteer.
+// The walking character's view: its configuration, animator and 2D box
+// collider, on a child of a place's screen object. Its controller is the
+// Puppeteer at or above it; the view passes on the animation events
+// ("Ani_Step", "Ani_GrabComplete", "Ani_IdleComplete") and the contacts with
+// waypoints, and plays the footsteps.
 #pragma once
 
 #include <string_view>
 
+#include "engine/animator.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "game/core/config.h"
 
 namespace Game {
+
+class Puppeteer;
 
 class Puppet : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Game.Puppet";
 
-    const Data::ConfigPuppet* config = nullptr;
+    const Data::ConfigPuppet* config = nullptr;  // authored
+    Engine::Ref<Game::Puppeteer> puppeteer;      // the nearest at or above it
+    Engine::Ref<Engine::Animator> animator;      // on its own object
 
     template <typename F>
     static void Fields(F& f) {
         f("config", &Puppet::config);
     }
+
+    void Awake() override;
+    // Gives the animator the configured controller and takes the configured
+    // size, keeping the way the character faces.
+    void Start() override;
+    bool OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg& arg) override;
+    void OnTriggerEnter(Engine::Collider2D& other) override;
+
+    // A footstep: one of soundWalk at random, a one-shot on the Character channel.
+    void Ani_Step();
+    void Ani_GrabComplete();
+    void Ani_IdleComplete();
 };
 
 }  // namespace Game

@@ -4,10 +4,15 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/physics2d.h"
 #include "engine/world.h"
+#include "game/character/puppet.h"
+#include "game/character/puppeteer.h"
+#include "game/character/waypoint.h"
 #include "game/core/config.h"
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
+#include "game/core/screen.h"
 
 namespace Game {
 
@@ -131,6 +136,48 @@ int CheckSceneAnimation(const Engine::Scene& scene, std::string_view file) {
             if (changer->config) problems += CheckModuleStates(*changer, changer->config->animation, where(*changer));
         for (auto* stepper : root->GetComponentsInChildren<Module::AnimationStepper>(true))
             if (stepper->config) problems += CheckModuleStates(*stepper, stepper->config->animation, where(*stepper));
+    }
+    return problems;
+}
+
+int CheckSceneCharacter(const Engine::Scene& scene, std::string_view file) {
+    int problems = 0;
+    auto warn = [&](const Engine::Component& c, std::string_view type, std::string_view field,
+                    std::string_view problem) {
+        Engine::Log::Warning("{0}: object '{1}', component {2}, field '{3}': {4}", file, c.object().Path(),
+                             type, field, problem);
+        ++problems;
+    };
+    for (auto& root : scene.roots()) {
+        for (auto* puppet : root->GetComponentsInChildren<Puppet>(true)) {
+            if (!puppet->config)
+                warn(*puppet, "Puppet", "config", "the character has no configuration");
+            else if (!puppet->config->puppet)
+                warn(*puppet, "Puppet", "config",
+                     Engine::Format("the configuration '{0}' gives no animator controller (puppet)",
+                                    puppet->config->assetName));
+            if (!puppet->GetComponent<Engine::Animator>())
+                warn(*puppet, "Puppet", "config", "there is no Animator on its object");
+            if (!puppet->GetComponent<Engine::BoxCollider2D>())
+                warn(*puppet, "Puppet", "config", "there is no BoxCollider2D on its object: waypoints cannot stop it");
+            if (!puppet->object().GetComponentInParent<Puppeteer>())
+                warn(*puppet, "Puppet", "config", "there is no Puppeteer at or above it");
+        }
+        for (auto* puppeteer : root->GetComponentsInChildren<Puppeteer>(true)) {
+            if (!puppeteer->object().GetComponentInChildren<Puppet>(true))
+                warn(*puppeteer, "Puppeteer", "", "there is no Puppet among its children");
+            if (!puppeteer->GetComponent<Screen>())
+                warn(*puppeteer, "Puppeteer", "", "there is no Screen on its object");
+        }
+        for (auto* waypoint : root->GetComponentsInChildren<Waypoint>(true)) {
+            if (!waypoint->config) warn(*waypoint, "Waypoint", "config", "the waypoint has no configuration");
+            bool trigger = false;
+            for (auto& c : waypoint->object().components())
+                if (auto* collider = dynamic_cast<const Engine::Collider2D*>(c.get()))
+                    trigger = trigger || collider->isTrigger;
+            if (!trigger)
+                warn(*waypoint, "Waypoint", "", "there is no trigger collider on its object: the character walks past it");
+        }
     }
     return problems;
 }

@@ -34,4 +34,11 @@ int CheckInventoryAssets(Engine::Content& content);
 // AnimationStepper, which must be states of the controller of its animator.
 int CheckSceneAnimation(const Engine::Scene& scene, std::string_view file);
 
+// The walking character of one built scene: each Puppet needs its config with a
+// controller, an Animator and a 2D box collider on its object, and a Puppeteer
+// at or above it; each Puppeteer needs a Puppet among its children and a Screen
+// on its object; each Waypoint its config and a trigger collider on its object.
+// One warning each, naming the file, the object and the field; returns how many.
+int CheckSceneCharacter(const Engine::Scene& scene, std::string_view file);
+
 }  // namespace Game

@@ -1,7 +1,9 @@
 // What the runtime needs of the pieces built around it: the inventory bar, the
-// screen transition, the walking character, the back button, the waypoint and
-// the Director. Each is a component that the real piece implements; tests use
-// small fakes. (The safe frame is used as it is: game/shell/safe_frame.h.)
+// screen transition, the back button, the waypoint and the Director. Each is a
+// component that the real piece implements; tests use small fakes. (The safe
+// frame is used as it is: game/shell/safe_frame.h; the walking character's
+// controller too, game/character/puppeteer.h, whose few operations the runtime
+// calls are virtual for tests.)
 #pragma once
 
 #include <vector>
@@ -40,18 +42,6 @@ public:
     virtual void FadeOut(float duration) = 0;
     // Makes the cover fully opaque at once.
     virtual void HideScreen() = 0;
-};
-
-// The walking character's controller, on the root of a place.
-class IPuppeteer : public Engine::Component {
-public:
-    // Puts the character there at once, facing that way.
-    virtual void Place(Engine::Vector2 coordinates, Type::Direction direction) = 0;
-    // Walks to the envelope's (corridor-clamped) coordinatesPuppet, then hands
-    // the envelope back to Screenplay::Command.
-    virtual void MoveByCommand(const CommandEvnelope& envelope) = 0;
-    virtual Engine::Vector2 GetCoordinatesInCorridor(Engine::Vector2 coordinates) = 0;
-    virtual void TurnBack() = 0;
 };
 
 // The back button of a view.

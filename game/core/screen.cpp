@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/character/puppeteer.h"
 #include "game/core/screenplay.h"
 #include "game/shell/safe_frame.h"
 #include "game/shell/speaker.h"
@@ -31,8 +32,8 @@ void Screen::Start() {
     }
     MaintainState();
     if (!sp) return;
-    if (IPuppeteer* puppeteer = Puppeteer.Get())
-        puppeteer->Place(sp->Teleport.coordinates, sp->Teleport.direction);
+    if (Game::Puppeteer* puppeteer = Puppeteer.Get())
+        puppeteer->PlacePuppet(sp->Teleport.coordinates, sp->Teleport.direction);
     if (Speaker* speaker = sp->Speaker.Get()) {
         // The mixer leaves a looping channel alone when asked for the clip it
         // plays already, so the same ambience runs on across screens.
@@ -69,7 +70,7 @@ void Screen::RegisterChildren() {
         target.Set(name, t);
     }
     buttonBack = object().GetComponentInChildren<IButtonBack>();
-    Puppeteer = GetComponent<IPuppeteer>();
+    Puppeteer = GetComponent<Game::Puppeteer>();
 }
 
 void Screen::UpdateDashboard() {

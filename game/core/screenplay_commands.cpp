@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/character/puppeteer.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/shell/speaker.h"
@@ -26,7 +27,7 @@ void Screenplay::Command(CommandEvnelope envelope) {
     }
     Screen* screen = CurrentScreen.Get();
     const bool onPlace = IsPlace(CurrentScreenConfig());
-    IPuppeteer* puppeteer = screen ? screen->Puppeteer.Get() : nullptr;
+    Puppeteer* puppeteer = screen ? screen->Puppeteer.Get() : nullptr;
     if (onPlace && envelope.movePuppet && puppeteer) {
         // The character walks there first and hands the envelope back on arrival.
         puppeteer->MoveByCommand(envelope);
@@ -75,8 +76,8 @@ void Screenplay::CommandLocal(const CommandEvnelope& envelope) {
             case Type::CommandLocal::Navigate: {
                 if (IsPlace(config)) {
                     Engine::Vector2 at = envelope.coordinatesTeleport;
-                    if (IPuppeteer* puppeteer = screen->Puppeteer.Get())
-                        at = puppeteer->GetCoordinatesInCorridor(at);
+                    if (Puppeteer* puppeteer = screen->Puppeteer.Get())
+                        at = puppeteer->GetCoordinatesInCorridor(at).value_or(at);
                     history.emplace_back(sceneLast, at, envelope.directionPuppet);
                 } else if (config && config->addViewToHistory) {
                     history.emplace_back(sceneLast, envelope.coordinatesTeleport,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,143 @@ TEST_F(PhysicsTest, TriggerContactsBeginOncePerOverlap) {
     world.Frame(kFrame);
     EXPECT_EQ(walkerLog.seen.size(), 3u);
     EXPECT_TRUE(wallLog.seen.empty());
+}
+
+// Writes down each contact with where along the move it began.
+class SweptContact : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.SweptContact";
+    struct Seen {
+        std::string other;
+        std::optional<Contact2D> contact;
+    };
+    std::vector<Seen> seen;
+    void OnTriggerEnter(Collider2D& other) override {
+        seen.push_back({other.object().name, Physics2D::ContactOf(world(), object(), other)});
+    }
+};
+
+TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
+    enum class Shape { Box, Circle, ConcavePolygon };
+    struct Case {
+        const char* name;
+        Shape shape;
+        Vector2 from, to;
+        bool touches;
+        float time;           // of the first touch
+        float touchX;         // the mover's x at the touch
+    };
+    // A thin gate (0.1 wide, 2 high) at x = 0; movers half a unit wide each way.
+    const Case cases[] = {
+        {"box right", Shape::Box, {-3, 0}, {3, 0}, true, 2.45f / 6, -0.55f},
+        {"box left", Shape::Box, {4, 0.5f}, {-2, 0.5f}, true, 3.45f / 6, 0.55f},
+        {"circle", Shape::Circle, {-3, 0}, {3, 0}, true, 2.45f / 6, -0.55f},
+        {"arrowhead hull", Shape::ConcavePolygon, {-3, 0}, {3, 0}, true, 2.45f / 6, -0.55f},
+        {"passes above", Shape::Box, {-3, 1.6f}, {3, 1.6f}, false, 0, 0},
+        {"stops short", Shape::Box, {-3, 0}, {-0.6f, 0}, false, 0, 0},
+        {"ends on the edge", Shape::Box, {-3, 0}, {-0.55f, 0}, true, 1, -0.55f},
+        // Its bottom edge reaches the gate's top corner (t 0.375) after its right edge passed x = -0.05.
+        {"diagonal across a corner", Shape::Box, {-2, 3}, {2, -1}, true, 0.375f, -0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        Scene& sc = w.CreateScene("Main");
+        Object& gate = sc.CreateObject("Gate");
+        auto& box = gate.AddComponent<BoxCollider2D>();
+        box.size = {0.1f, 2};
+        box.isTrigger = true;
+        Object& mover = sc.CreateObject("Mover");
+        mover.transform.localPosition = {k.from.x, k.from.y};
+        switch (k.shape) {
+            case Shape::Box: mover.AddComponent<BoxCollider2D>(); break;
+            case Shape::Circle: mover.AddComponent<CircleCollider2D>(); break;
+            case Shape::ConcavePolygon:
+                // Its notch faces the gate; the sweep takes the hull, whose front is x = +0.5.
+                mover.AddComponent<PolygonCollider2D>().points = {
+                    {-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+                break;
+        }
+        auto& log = mover.AddComponent<SweptContact>();
+        w.Frame(kFrame);
+        mover.transform.localPosition = {k.to.x, k.to.y};
+        w.Frame(kFrame);
+        ASSERT_EQ(log.seen.size(), k.touches ? 1u : 0u);
+        if (!k.touches) continue;
+        EXPECT_EQ(log.seen[0].other, "Gate");
+        ASSERT_TRUE(log.seen[0].contact);
+        const float slack = k.shape == Shape::Circle ? 0.02f : 1e-4f;  // the circle sweeps as a 16-gon
+        EXPECT_NEAR(log.seen[0].contact->time, k.time, slack / 6);
+        EXPECT_NEAR(k.to.x - log.seen[0].contact->overshoot.x, k.touchX, slack);
+        w.Frame(kFrame);  // the contact began once
+        EXPECT_EQ(log.seen.size(), 1u);
+        EXPECT_FALSE(Physics2D::ContactOf(w, mover, box)) << "only inside the hooks";
+    }
+}
+
+TEST_F(PhysicsTest, OnlyRelativeMotionOfLiveCollidersSweeps) {
+    Object& screen = scene.CreateObject("Screen");
+    Object& gate = screen.CreateChild("Gate");
+    gate.AddComponent<BoxCollider2D>().isTrigger = true;
+    gate.GetComponent<BoxCollider2D>()->size = {0.1f, 2};
+    Object& walker = screen.CreateChild("Walker");
+    walker.transform.localPosition = {-3, 0};
+    walker.AddComponent<BoxCollider2D>();
+    auto& log = walker.AddComponent<SweptContact>();
+    world.Frame(kFrame);
+    // Both carried along together: nothing swept.
+    screen.transform.localPosition = {-20, 0};
+    world.Frame(kFrame);
+    EXPECT_TRUE(log.seen.empty());
+    // A collider live only from now on does not sweep its first move.
+    gate.GetComponent<BoxCollider2D>()->enabled = false;
+    world.Frame(kFrame);
+    gate.GetComponent<BoxCollider2D>()->enabled = true;
+    walker.transform.localPosition = {3, 0};
+    world.Frame(kFrame);
+    EXPECT_TRUE(log.seen.empty());
+    // From there on it does.
+    walker.transform.localPosition = {-3, 0};
+    world.Frame(kFrame);
+    ASSERT_EQ(log.seen.size(), 1u);
+    EXPECT_NEAR(log.seen[0].contact->overshoot.x, -3.55f, 1e-4f);  // touched at x = 0.55
+}
+
+// Asks, in its update, to hear about the end of the next contact pass.
+class AfterContacts : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.AfterContacts";
+    std::vector<std::string>* order = nullptr;
+    bool ask = false;
+    void Update() override {
+        if (!ask) return;
+        ask = false;
+        Physics2D::Of(world()).AfterNextContacts(*this, [this] { order->push_back("after"); });
+    }
+    void OnTriggerEnter(Collider2D&) override { order->push_back("contact"); }
+};
+
+TEST_F(PhysicsTest, ACallAfterTheNextContactsComesAfterTheContactsOfTheMoveBeforeIt) {
+    std::vector<std::string> order;
+    Object& gate = scene.CreateObject("Gate");
+    gate.AddComponent<BoxCollider2D>().isTrigger = true;
+    Object& walker = scene.CreateObject("Walker");
+    walker.transform.localPosition = {-3, 0};
+    walker.AddComponent<BoxCollider2D>();
+    auto& probe = walker.AddComponent<AfterContacts>();
+    probe.order = &order;
+    world.Frame(kFrame);
+    walker.transform.localPosition = {3, 0};
+    probe.ask = true;
+    world.Frame(kFrame);
+    EXPECT_EQ(order, (std::vector<std::string>{"contact", "after"}));
+    world.Frame(kFrame);
+    EXPECT_EQ(order.size(), 2u) << "once";
+    probe.ask = true;
+    world.Destroy(walker);
+    world.Frame(kFrame);
+    world.Frame(kFrame);
+    EXPECT_EQ(order.size(), 2u) << "not after its owner died";
 }
 
 TEST(PhysicsContentTest, CollidersAreAuthoredFields) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "game/character/puppeteer.h"
 #include "game/core/links.h"
 #include "game/core/screenplay.h"
 #include "tests/game/step_counter.h"
@@ -93,7 +96,8 @@ public:
 };
 
 // Walks at once: clamps x into [-corridor, corridor] and hands the envelope back.
-class FakePuppeteer : public Game::IPuppeteer {
+// It stands in for the whole character: none of the controller's own hooks run.
+class FakePuppeteer : public Game::Puppeteer {
 public:
     static constexpr std::string_view kTypeName = "Test.FakePuppeteer";
     float corridor = 4;
@@ -104,7 +108,10 @@ public:
     static void Fields(F& f) {
         f("corridor", &FakePuppeteer::corridor);
     }
-    void Place(Engine::Vector2 coordinates, Game::Type::Direction direction) override {
+    void Awake() override {}
+    void Start() override {}
+    void Update() override {}
+    void PlacePuppet(Engine::Vector2 coordinates, Game::Type::Direction direction) override {
         at = coordinates;
         facing = direction;
         calls.push_back(Engine::Format("Place {0} {1}", coordinates, direction));
@@ -112,14 +119,14 @@ public:
     void MoveByCommand(const Game::CommandEvnelope& envelope) override {
         Game::CommandEvnelope arrived = envelope;
         arrived.movePuppet = false;
-        arrived.coordinatesPuppet = GetCoordinatesInCorridor(envelope.coordinatesPuppet);
+        arrived.coordinatesPuppet = *GetCoordinatesInCorridor(envelope.coordinatesPuppet);
         arrived.directionPuppet = Game::Screenplay::SI->Teleport.direction;
         at = arrived.coordinatesPuppet;
         calls.push_back(Engine::Format("Walk {0}", at));
         Game::Screenplay::SI->Command(arrived);
     }
-    Engine::Vector2 GetCoordinatesInCorridor(Engine::Vector2 c) override {
-        return {std::clamp(c.x, -corridor, corridor), c.y};
+    std::optional<Engine::Vector2> GetCoordinatesInCorridor(Engine::Vector2 c) override {
+        return Engine::Vector2{std::clamp(c.x, -corridor, corridor), c.y};
     }
     void TurnBack() override { calls.push_back("TurnBack"); }
 };

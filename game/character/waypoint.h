@@ -1,0 +1,35 @@
+// A waypoint: a 2D trigger area on a child of a target. When the walking
+// character walks into it, the character stops there and the waypoint's
+// special commands are sent (usually a navigation to the next screen). Its
+// target switches the collider with its availability (IWaypoint).
+//
+// At creation the object takes its configuration's name; a waypoint without
+// configuration says "Waypoint 'config' is undefined" and only stops the
+// character.
+#pragma once
+
+#include <string_view>
+
+#include "engine/object.h"
+#include "game/core/config.h"
+#include "game/core/links.h"
+
+namespace Game {
+
+class Waypoint : public IWaypoint {
+public:
+    static constexpr std::string_view kTypeName = "Game.Waypoint";
+
+    const Data::ConfigWaypoint* config = nullptr;  // authored
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("config", &Waypoint::config);
+    }
+
+    void Awake() override;
+    // Every collider on the waypoint's own object.
+    void EnableCollider(bool enabled) override;
+};
+
+}  // namespace Game
