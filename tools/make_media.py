@@ -385,7 +385,10 @@ def main():
     shape(p("lever-up"), 60, 200, rect((160, 160, 170, 255), ink))
     shape(p("lever-down"), 200, 60, rect((160, 160, 170, 255), ink))
     shape(p("arrow-back"), 160, 160, disc((250, 250, 250, 220), ink))
-    shape(p("key"), 120, 60, rect((230, 190, 60, 255), ink, 6))
+    gold = (230, 190, 60, 255)
+    figure(p("key"), 80, 80, [("ellipse", 22, 40, 16, 16, gold), ("ellipse", 22, 40, 6, 6, (0, 0, 0, 0)),
+                              ("rect", 34, 35, 72, 45, gold), ("rect", 58, 45, 64, 56, gold),
+                              ("rect", 66, 45, 72, 52, gold)])
     shape(p("pebble"), 80, 60, disc((150, 150, 150, 255), ink, 6))
     # The safe frame's strips: plain black, shown through a Sprite with its pivot
     # at the middle of the bottom edge and 4 pixels per unit (one unit square).
