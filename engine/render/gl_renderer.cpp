@@ -275,6 +275,7 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
 
 void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
     stats_.drawCalls = 0;
+    ++framesDrawn_;
     glViewport(0, 0, fbWidth, fbHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);

@@ -47,6 +47,12 @@ public:
     // Clears the framebuffer (the strips outside the viewport stay black) and
     // draws the world's list into the viewport.
     void Draw(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    // The window loops' frame: draws and returns true (the caller swaps).
+    bool Present(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport) {
+        Draw(world, framebufferWidth, framebufferHeight, viewport);
+        return true;
+    }
+    int framesDrawn() const { return framesDrawn_; }
     // The viewport's pixels as last drawn, rows from the top, opaque.
     Image ReadPixels(const Viewport& viewport) const;
 
@@ -87,6 +93,7 @@ private:
     std::map<std::string, LoadedFont, std::less<>> fonts_;
     Geometry geometry_;
     RenderStats stats_;
+    int framesDrawn_ = 0;
 };
 
 }  // namespace Engine
