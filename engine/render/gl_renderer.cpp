@@ -327,6 +327,12 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
     glDisable(GL_SCISSOR_TEST);
 }
 
+bool GLRenderer::Present(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
+    if (!gate_.Due(world, fbWidth, fbHeight, vp)) return false;
+    Draw(world, fbWidth, fbHeight, vp);
+    return true;
+}
+
 Image GLRenderer::ReadPixels(const Viewport& vp) const {
     Image image;
     if (vp.width <= 0 || vp.height <= 0) return image;
