@@ -188,8 +188,8 @@ int FrameLoad() {
         std::printf("frame load: no window (%s)\n", error.c_str());
         return 2;
     }
-    LoadRun still = RunWindow(*window, 30, 0, 1.5, true, error);
-    LoadRun spinning = RunWindow(*window, 30, 1, 1.5, true, error);
+    LoadRun still = RunWindow(*window, 30, 0, 1.0, true, error);
+    LoadRun spinning = RunWindow(*window, 30, 1, 1.0, true, error);
     std::printf("window, 60 frames a second: still screen %.1f%% of a core (%d frames, %d drawn); one small "
                 "animation %.1f%% (%d frames, %d drawn)\n",
                 still.cpuPerSecond * 100, still.frames, still.drawn, spinning.cpuPerSecond * 100,
