@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/adventure/runner.h"
@@ -114,14 +115,15 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
 }
 
 // A scene of `count` sprites on three sorting layers with scattered orders,
-// nothing moving: the whole frame's milliseconds (median of several runs).
-double SpriteFrame(int count) {
+// nothing moving: the whole frame's milliseconds, median and fastest of
+// several runs (a shared machine's load shows in the median).
+std::pair<double, double> SpriteFrame(int count) {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["Sprites"], "sortingLayers": ["Default", "Back", "Front"]})");
     files.Add("media/Dot.png", "");  // headless: the picture is never decoded
     files.Add("scenes/Sprites.json", R"({"objects": []})");
     auto content = Engine::Content::FromMemory(std::move(files));
-    if (!content) return 0;
+    if (!content) return {0, 0};
     Engine::World world(content.get());
     Engine::Scene& scene = world.CreateScene("Sprites");
     const char* layers[] = {"Default", "Back", "Front"};
@@ -137,13 +139,13 @@ double SpriteFrame(int count) {
     world.Frame(kFrame);
     const int frames = std::max(200, 300000 / count);
     std::vector<double> runs;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         auto t0 = Clock::now();
         for (int i = 0; i < frames; ++i) world.Frame(kFrame);
         runs.push_back(Millis(Clock::now() - t0) / frames);
     }
     std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return {runs[runs.size() / 2], runs.front()};
 }
 
 }  // namespace
@@ -194,7 +196,10 @@ int main() {
     AnimatedObjects(animation, animatedFrame, events);
     std::printf("animation of 200 objects: %.4f ms per frame (whole frame of them: %.4f ms; %d events)\n",
                 animation, animatedFrame, events);
-    std::printf("still sprites, whole frame headless:");
-    for (int n : {30, 300, 3000}) std::printf(" %d: %.4f ms%s", n, SpriteFrame(n), n == 3000 ? "\n" : ";");
+    std::printf("still sprites, whole frame headless, median (fastest):");
+    for (int n : {30, 300, 3000}) {
+        auto [median, fastest] = SpriteFrame(n);
+        std::printf(" %d: %.4f (%.4f) ms%s", n, median, fastest, n == 3000 ? "\n" : ";");
+    }
     return 0;
 }

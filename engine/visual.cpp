@@ -50,7 +50,7 @@ const std::string kNone;
 
 }  // namespace
 
-void DrawListBuilder::Collect(const Object& object, const Content* content) {
+void DrawListBuilder::Collect(const Object& object, const Content* content, DrawList& out, bool& changed) {
     if (!object.activeSelf() || object.IsBeingDestroyed()) return;
     for (auto& c : object.components()) {
         const Renderer* r = c->AsRenderer();
@@ -62,20 +62,88 @@ void DrawListBuilder::Collect(const Object& object, const Content* content) {
             r->layerContent_ = content;
             r->layerIndex_ = content ? content->SortingLayerIndex(r->sortingLayer) : 0;
         }
+        const size_t i = entries_.size();
         entries_.push_back({r, &object, r->layerIndex_, r->sortingOrder});
+        // While the entries match last frame's, items are written as they are
+        // found, at last frame's places, with the object and renderer at hand.
+        if (!sameOrder_) continue;
+        if (i >= last_.size() || !(entries_[i] == last_[i])) {
+            sameOrder_ = false;
+            continue;
+        }
+        // The sort scatters the places: fetch a few entries ahead.
+        if (i + kAhead < place_.size()) {
+            const char* next = reinterpret_cast<const char*>(&out[place_[i + kAhead]]);
+            for (size_t line = 0; line < sizeof(DrawItem); line += 64) __builtin_prefetch(next + line, 1);
+        }
+        Fill(out[place_[i]], entries_[i], changed);
     }
-    for (auto& child : object.children()) Collect(*child, content);
+    for (auto& child : object.children()) Collect(*child, content, out, changed);
+}
+
+void DrawListBuilder::Fill(DrawItem& item, const Entry& e, bool& changed) {
+    const Renderer& r = *e.renderer;
+    const Object& o = *e.object;
+    Set(item.kind, r.drawKind, changed);
+    Set(item.renderer, e.renderer, changed);
+    Set(item.object, e.object, changed);
+    Set(item.position, o.WorldPosition(), changed);
+    Set(item.rotation, o.WorldRotation(), changed);
+    Vector2 scale = o.LossyScale();
+    Set(item.color, r.color, changed);
+    Set(item.layer, e.layer, changed);
+    Set(item.order, e.order, changed);
+    const Sprite* sprite = nullptr;
+    Vector2 size, uvMin, uvMax;
+    TextAnchor anchor = TextAnchor::Center;
+    const std::string* asset = &kNone;
+    const std::string* text = &kNone;
+    switch (r.drawKind) {
+        case DrawKind::Sprite: {
+            auto& s = static_cast<const SpriteRenderer&>(r);
+            sprite = s.sprite;
+            asset = &sprite->assetName;
+            if (s.flipX) scale.x = -scale.x;
+            break;
+        }
+        case DrawKind::Quad: {
+            auto& q = static_cast<const QuadMesh&>(r);
+            if (q.texture) asset = &q.texture->assetName;
+            size = q.size;
+            uvMin = q.uvMin;
+            uvMax = q.uvMax;
+            break;
+        }
+        case DrawKind::Text: {
+            auto& t = static_cast<const TextMesh&>(r);
+            if (t.font) asset = &t.font->assetName;
+            text = &t.text;
+            size = {t.size, t.size};
+            anchor = t.anchor;
+            break;
+        }
+    }
+    Set(item.scale, scale, changed);
+    Set(item.size, size, changed);
+    Set(item.uvMin, uvMin, changed);
+    Set(item.uvMax, uvMax, changed);
+    Set(item.anchor, anchor, changed);
+    // A sprite's asset is its name: compared only when the sprite is another.
+    if (item.sprite != sprite || !sprite) SetText(item.asset, *asset, changed);
+    Set(item.sprite, sprite, changed);
+    SetText(item.text, *text, changed);
 }
 
 bool DrawListBuilder::Build(const World& world, DrawList& out) {
     entries_.clear();
+    bool changed = false;
+    sameOrder_ = out.size() == last_.size();
     for (auto& scene : world.scenes())
-        for (auto& root : scene->roots()) Collect(*root, world.content());
+        for (auto& root : scene->roots()) Collect(*root, world.content(), out, changed);
 
     // The order of the list changes only when the renderers in tree order, or
-    // their layers and orders, do; otherwise last frame's places stand.
-    bool changed = out.size() != entries_.size();
-    if (changed || entries_ != last_) {
+    // their layers and orders, do; then the list is sorted and written anew.
+    if (!sameOrder_ || entries_.size() != last_.size()) {
         changed = true;
         const size_t n = entries_.size();
         keys_.resize(n);
@@ -91,60 +159,7 @@ bool DrawListBuilder::Build(const World& world, DrawList& out) {
         place_.resize(n);
         for (size_t k = 0; k < n; ++k) place_[keys_[k].entry] = static_cast<uint32_t>(k);
         out.resize(n);
-    }
-
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        const Renderer& r = *e.renderer;
-        const Object& o = *e.object;
-        DrawItem& item = out[place_[i]];
-        Set(item.kind, r.drawKind, changed);
-        Set(item.renderer, e.renderer, changed);
-        Set(item.object, e.object, changed);
-        Set(item.position, o.WorldPosition(), changed);
-        Set(item.rotation, o.WorldRotation(), changed);
-        Vector2 scale = o.LossyScale();
-        Set(item.color, r.color, changed);
-        Set(item.layer, e.layer, changed);
-        Set(item.order, e.order, changed);
-        const Sprite* sprite = nullptr;
-        Vector2 size, uvMin, uvMax;
-        TextAnchor anchor = TextAnchor::Center;
-        const std::string* asset = &kNone;
-        const std::string* text = &kNone;
-        switch (r.drawKind) {
-            case DrawKind::Sprite: {
-                auto& s = static_cast<const SpriteRenderer&>(r);
-                sprite = s.sprite;
-                asset = &sprite->assetName;
-                if (s.flipX) scale.x = -scale.x;
-                break;
-            }
-            case DrawKind::Quad: {
-                auto& q = static_cast<const QuadMesh&>(r);
-                if (q.texture) asset = &q.texture->assetName;
-                size = q.size;
-                uvMin = q.uvMin;
-                uvMax = q.uvMax;
-                break;
-            }
-            case DrawKind::Text: {
-                auto& t = static_cast<const TextMesh&>(r);
-                if (t.font) asset = &t.font->assetName;
-                text = &t.text;
-                size = {t.size, t.size};
-                anchor = t.anchor;
-                break;
-            }
-        }
-        Set(item.scale, scale, changed);
-        Set(item.size, size, changed);
-        Set(item.uvMin, uvMin, changed);
-        Set(item.uvMax, uvMax, changed);
-        Set(item.anchor, anchor, changed);
-        if (item.sprite != sprite || !sprite) SetText(item.asset, *asset, changed);
-        Set(item.sprite, sprite, changed);
-        SetText(item.text, *text, changed);
+        for (size_t i = 0; i < n; ++i) Fill(out[place_[i]], entries_[i], changed);
     }
     last_.swap(entries_);
     return changed;

@@ -149,10 +149,13 @@ private:
         int order;
         bool operator==(const Entry&) const = default;
     };
-    void Collect(const Object& object, const Content* content);
+    void Collect(const Object& object, const Content* content, DrawList& out, bool& changed);
+    static void Fill(DrawItem& item, const Entry& entry, bool& changed);
+    static constexpr size_t kAhead = 8;
 
     std::vector<Entry> entries_, last_;   // tree order, this frame and the last
     std::vector<uint32_t> place_;         // entry -> index in the list
+    bool sameOrder_ = false;              // so far this frame, entries match the last
     struct Key {
         uint64_t layerOrder;
         uint32_t entry;
