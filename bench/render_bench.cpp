@@ -4,10 +4,17 @@
 //     and the first draw, finished on the GPU;
 //  2. a screen of a few hundred sprites: draw calls, and CPU time per frame.
 //
+//  3. with --frame-load, in a window, as the game's window loop runs:
+//     CPU per wall second on a still screen and with one small animation,
+//     and the frame cost (frame, draw, swap) of 300 and 3000 moving sprites.
+//
 //   build/bench/render_bench [--content DIR] [--scene NAME] [--window]
+//   xvfb-run -a build/bench/render_bench --frame-load
 // With --window the first frame is drawn in a GLFW window (a display, or
 // xvfb-run, is needed) instead of off screen.
 #include <GLES2/gl2.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,15 +99,119 @@ void SpriteScreen(int sprites, int pictures) {
                 renderer.stats().pages, times[kFrames / 2]);
 }
 
+// ---- frame load in a window
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Turns its object a little every frame: the one small animation.
+class Spinner : public Engine::Component {
+public:
+    void Update() override { object().transform.localRotation += 90 * world().time.deltaTime; }
+};
+
+// A scene of `sprites` sprites from four pictures and a line of text.
+std::unique_ptr<Engine::Content> LoadScreen(int sprites) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Load"]})");
+    for (int p = 0; p < 4; ++p)
+        files.Add("media/P" + std::to_string(p) + ".png",
+                  Engine::EncodePng(Picture(32 + p * 8, 32, static_cast<uint8_t>(60 + p * 40))));
+    std::string objects;
+    for (int i = 0; i < sprites; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) + R"(", "position": [)" +
+                   std::to_string(-7.5 + (i % 50) * 0.3) + "," + std::to_string(-4 + (i / 50) * 0.13) +
+                   R"(], "components": [{"type": "SpriteRenderer", "sprite": "P)" + std::to_string(i % 4) +
+                   R"(", "sortingOrder": )" + std::to_string((i * 7919) % 97) + "}]}";
+    objects += R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "Frame load", "sortingOrder": 1000}]})";
+    files.Add("scenes/Load.json", R"({"objects": [)" + objects + "]}");
+    return Engine::Content::FromMemory(std::move(files));
+}
+
+struct LoadRun {
+    double cpuPerSecond = 0;  // process CPU seconds per wall second
+    double frameMs = 0;       // median of frame + draw + swap
+    int frames = 0, drawn = 0;
+};
+
+// Runs the game's window loop for `seconds` on a screen of `sprites`, `spinning`
+// of them turning; paced (as the game is) or as fast as it goes.
+// One window serves every run: the world it feeds is attached before any event is polled.
+LoadRun RunWindow(Engine::Window& window, int sprites, int spinning, double seconds, bool paced,
+                  std::string& error) {
+    LoadRun run;
+    auto content = LoadScreen(sprites);
+    if (!content) return run;
+    Engine::GLRenderer renderer(content.get());
+    if (!renderer.Init(error)) return run;
+    Engine::World world(content.get());
+    window.Attach(world);
+    world.LoadScene("Load");
+    world.Frame(1.0f / 60);
+    for (int i = 0; i < spinning; ++i)
+        if (Engine::Object* o = world.scenes().back()->FindPath("S" + std::to_string(i))) o->AddComponent<Spinner>();
+    std::vector<double> times;
+    // A second's warm-up of uploads and first draws is not counted.
+    for (int f = 0; f < 30; ++f) {
+        window.PollEvents();
+        world.Frame(window.Pace());
+        if (renderer.Present(world, window.framebufferWidth(), window.framebufferHeight(), window.viewport()))
+            window.SwapBuffers();
+    }
+    int drawnBefore = renderer.framesDrawn();
+    auto wall0 = Clock::now();
+    double cpu0 = CpuSeconds();
+    while (Ms(wall0, Clock::now()) < seconds * 1000) {
+        window.PollEvents();
+        float dt = paced ? window.Pace() : 1.0f / 60;
+        auto a = Clock::now();
+        world.Frame(dt);
+        if (renderer.Present(world, window.framebufferWidth(), window.framebufferHeight(), window.viewport()))
+            window.SwapBuffers();
+        times.push_back(Ms(a, Clock::now()));
+    }
+    run.cpuPerSecond = (CpuSeconds() - cpu0) / (Ms(wall0, Clock::now()) / 1000);
+    run.frames = static_cast<int>(times.size());
+    run.drawn = renderer.framesDrawn() - drawnBefore;
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) run.frameMs = times[times.size() / 2];
+    return run;
+}
+
+int FrameLoad() {
+    std::string error;
+    auto window = Engine::Window::Open({}, error);
+    if (!window) {
+        std::printf("frame load: no window (%s)\n", error.c_str());
+        return 2;
+    }
+    LoadRun still = RunWindow(*window, 30, 0, 1.0, true, error);
+    LoadRun spinning = RunWindow(*window, 30, 1, 1.0, true, error);
+    std::printf("window, 60 frames a second: still screen %.1f%% of a core (%d frames, %d drawn); one small "
+                "animation %.1f%% (%d frames, %d drawn)\n",
+                still.cpuPerSecond * 100, still.frames, still.drawn, spinning.cpuPerSecond * 100,
+                spinning.frames, spinning.drawn);
+    for (int n : {300, 3000}) {
+        LoadRun busy = RunWindow(*window, n, n, 0.5, false, error);
+        std::printf("window, %d turning sprites: frame, draw and swap median %.3f ms (%d frames)\n", n,
+                    busy.frameMs, busy.frames);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     auto start = Clock::now();
     std::string dir = ADVENTURE_CONTENT_DIR, scene;
-    bool windowed = false;
+    bool windowed = false, frameLoad = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--window") windowed = true;
+        if (a == "--frame-load") frameLoad = true;
         if (a == "--content" && i + 1 < argc) dir = argv[++i];
         if (a == "--scene" && i + 1 < argc) scene = argv[++i];
     }
@@ -109,6 +220,7 @@ int main(int argc, char** argv) {
 #ifdef BENCH_HAS_KIT
     Tamvoro::RegisterTypes();
 #endif
+    if (frameLoad) return FrameLoad();
     auto content = Engine::Content::Open(dir);
     if (!content) {
         std::printf("cannot open the content at %s\n", dir.c_str());

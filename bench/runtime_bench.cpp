@@ -2,12 +2,14 @@
 //   - CPU per frame on the busiest screen (every screen of the pack is tried);
 //   - a screen swap: unloading the current sub-scene and loading the next one;
 //   - 200 animated objects: the animation system's share of a frame, and the
-//     whole frame of a scene holding only them.
+//     whole frame of a scene holding only them;
+//   - screens of 30, 300 and 3000 still sprites: the whole frame, draw list included.
 // Prints one line per figure; run it from a Release build.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/adventure/runner.h"
@@ -112,6 +114,40 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
     for (auto* l : listeners) events += l->heard;
 }
 
+// A scene of `count` sprites on three sorting layers with scattered orders,
+// nothing moving: the whole frame's milliseconds, median and fastest of
+// several runs (a shared machine's load shows in the median).
+std::pair<double, double> SpriteFrame(int count) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Sprites"], "sortingLayers": ["Default", "Back", "Front"]})");
+    files.Add("media/Dot.png", "");  // headless: the picture is never decoded
+    files.Add("scenes/Sprites.json", R"({"objects": []})");
+    auto content = Engine::Content::FromMemory(std::move(files));
+    if (!content) return {0, 0};
+    Engine::World world(content.get());
+    Engine::Scene& scene = world.CreateScene("Sprites");
+    const char* layers[] = {"Default", "Back", "Front"};
+    const auto* sprite = content->assets().Get<Engine::Sprite>("Dot");
+    for (int i = 0; i < count; ++i) {
+        Engine::Object& o = scene.CreateObject("Sprite" + std::to_string(i));
+        o.transform.localPosition = {static_cast<float>(i % 50) * 0.3f - 7.5f, static_cast<float>(i / 50) * 0.1f - 4, 0};
+        auto& r = o.AddComponent<Engine::SpriteRenderer>();
+        r.sprite = sprite;
+        r.sortingLayer = layers[i % 3];
+        r.sortingOrder = (i * 7919) % 97;
+    }
+    world.Frame(kFrame);
+    const int frames = std::max(200, 300000 / count);
+    std::vector<double> runs;
+    for (int run = 0; run < 7; ++run) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < frames; ++i) world.Frame(kFrame);
+        runs.push_back(Millis(Clock::now() - t0) / frames);
+    }
+    std::sort(runs.begin(), runs.end());
+    return {runs[runs.size() / 2], runs.front()};
+}
+
 }  // namespace
 
 int main() {
@@ -160,5 +196,10 @@ int main() {
     AnimatedObjects(animation, animatedFrame, events);
     std::printf("animation of 200 objects: %.4f ms per frame (whole frame of them: %.4f ms; %d events)\n",
                 animation, animatedFrame, events);
+    std::printf("still sprites, whole frame headless, median (fastest):");
+    for (int n : {30, 300, 3000}) {
+        auto [median, fastest] = SpriteFrame(n);
+        std::printf(" %d: %.4f (%.4f) ms%s", n, median, fastest, n == 3000 ? "\n" : ";");
+    }
     return 0;
 }

@@ -22,6 +22,7 @@ class Scene;
 class Object;
 class Routine;
 class Collider2D;
+class Renderer;
 struct AnimationEventArg;
 
 using RoutineId = int;
@@ -63,6 +64,8 @@ public:
     virtual bool OnAnimationEvent(std::string_view /*name*/, const AnimationEventArg& /*arg*/) {
         return false;
     }
+    // Renderers (engine/visual.h) say so: the draw list finds them every frame without a cast.
+    virtual const Renderer* AsRenderer() const { return nullptr; }
 
     template <typename T>
     T* GetComponent() const;

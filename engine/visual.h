@@ -3,8 +3,14 @@
 // Renderers say what to draw; the draw list says what is drawn, where and in
 // which order (sorting layer, then order in layer, then tree order). The
 // headless backend keeps the list for tests; the GL backend draws it.
+//
+// The list is rebuilt every frame in place: items keep their storage, the sort
+// runs only when the tree order of renderers or their layers and orders
+// changed, and the builder says whether anything drawn differs from the last
+// frame (so that a still screen need not be drawn again).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,9 @@
 namespace Engine {
 
 class World;
+class Content;
+
+enum class DrawKind { Sprite, Quad, Text };
 
 // Shared by everything drawn: sorting and enabling.
 class Renderer : public Component {
@@ -23,11 +32,25 @@ public:
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     Color color;
+
+    const DrawKind drawKind;
+    const Renderer* AsRenderer() const override { return this; }
+
+protected:
+    explicit Renderer(DrawKind kind) : drawKind(kind) {}
+
+private:
+    friend class DrawListBuilder;
+    // The sorting layer's index, looked up again only when the name changes.
+    mutable std::string layerName_;
+    mutable const Content* layerContent_ = nullptr;
+    mutable int layerIndex_ = 0;
 };
 
 class SpriteRenderer : public Renderer {
 public:
     static constexpr std::string_view kTypeName = "Engine.SpriteRenderer";
+    SpriteRenderer() : Renderer(DrawKind::Sprite) {}
     const Sprite* sprite = nullptr;
     bool flipX = false;
 
@@ -47,6 +70,7 @@ public:
 class QuadMesh : public Renderer {
 public:
     static constexpr std::string_view kTypeName = "Engine.QuadMesh";
+    QuadMesh() : Renderer(DrawKind::Quad) {}
     const Texture* texture = nullptr;
     Vector2 size{1, 1};
     Vector2 uvMin{0, 0};
@@ -70,6 +94,7 @@ enum class TextAnchor { Center, Left, Right };
 class TextMesh : public Renderer {
 public:
     static constexpr std::string_view kTypeName = "Engine.TextMesh";
+    TextMesh() : Renderer(DrawKind::Text) {}
     std::string text;
     const Font* font = nullptr;  // none: the default font
     float size = 0.5f;           // line height in world units
@@ -89,7 +114,8 @@ public:
 };
 
 struct DrawItem {
-    enum class Kind { Sprite, Quad, Text } kind;
+    using Kind = DrawKind;
+    Kind kind;
     const Renderer* renderer;
     const Object* object;  // valid until the next frame
     std::string asset;   // sprite, texture or font name (empty: none)
@@ -102,11 +128,40 @@ struct DrawItem {
     Vector2 size;          // quads: world units
     Vector2 uvMin, uvMax;  // quads
     std::string text;      // texts
+    TextAnchor anchor = TextAnchor::Center;  // texts
+    const Sprite* sprite = nullptr;          // sprites
 };
 
 using DrawList = std::vector<DrawItem>;
 
-void BuildDrawList(const World& world, DrawList& out);
+// Builds a world's draw list frame after frame, remembering the last one.
+class DrawListBuilder {
+public:
+    // Rebuilds `out` from the world's loaded scenes; true when anything drawn
+    // (an item, its place in the list, its values) differs from what `out` held.
+    bool Build(const World& world, DrawList& out);
+
+private:
+    struct Entry {
+        const Renderer* renderer;
+        const Object* object;
+        int layer;
+        int order;
+        bool operator==(const Entry&) const = default;
+    };
+    void Collect(const Object& object, const Content* content, DrawList& out, bool& changed);
+    static void Fill(DrawItem& item, const Entry& entry, bool& changed);
+    static constexpr size_t kAhead = 8;
+
+    std::vector<Entry> entries_, last_;   // tree order, this frame and the last
+    std::vector<uint32_t> place_;         // entry -> index in the list
+    bool sameOrder_ = false;              // so far this frame, entries match the last
+    struct Key {
+        uint64_t layerOrder;
+        uint32_t entry;
+    };
+    std::vector<Key> keys_;
+};
 
 }  // namespace Engine
 

@@ -428,7 +428,7 @@ void World::Frame(float realDeltaSeconds) {
     RunInvocations();
     for (auto& s : systems_) s->Advance(*this);
     RemoveDestroyed();
-    BuildDrawList(*this, drawList_);
+    if (drawListBuilder_.Build(*this, drawList_)) ++drawListVersion_;
     for (auto& s : systems_) s->EndFrame(*this);
 }
 

@@ -159,6 +159,9 @@ public:
         return nullptr;
     }
     const DrawList& drawList() const { return drawList_; }
+    // Counts the frames whose draw list differed from the one before: equal
+    // numbers, the same picture (the camera and the window aside).
+    uint64_t drawListVersion() const { return drawListVersion_; }
 
     // Awakes every component of the tree that has not awoken (objects made in code
     // awake by themselves at the next frame; tests may call this earlier).
@@ -224,6 +227,8 @@ private:
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<Component*> scratch_;
     DrawList drawList_;
+    DrawListBuilder drawListBuilder_;
+    uint64_t drawListVersion_ = 0;
     RoutineId nextRoutine_ = 1;
     uint64_t nextInvocation_ = 0;
 };

@@ -65,7 +65,7 @@ std::string Usage() {
     return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
            "                 [--script FILE] [--list-fields] [--check]\n"
            "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n"
-           "                 [--platform browser|desktop|touch]\n";
+           "                 [--platform browser|desktop|touch] [--draw-every-frame]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -120,6 +120,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.touch = true;
         } else if (a == "--letterbox") {
             out.letterbox = true;
+        } else if (a == "--draw-every-frame") {
+            out.drawEveryFrame = true;
         } else if (a == "--platform") {
             if (!value(v)) return false;
             Engine::Platform platform;

@@ -32,6 +32,7 @@ struct Options {
     int height = 720;
     bool touch = false;      // the mouse drives finger 0
     bool letterbox = false;  // the picture keeps 16:9 with strips around it
+    bool drawEveryFrame = false;  // the window draws a still screen again every frame
     std::optional<Engine::Platform> platform;  // --platform browser|desktop|touch
 };
 

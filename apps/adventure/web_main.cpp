@@ -29,6 +29,8 @@ struct Session {
     double last = 0;
     bool firstFrameShown = false;
     bool contextLost = false;  // the game runs on; drawing waits for the context
+    bool drawEveryFrame = false;  // the page's address asks for ?drawEveryFrame
+    int framesDrawn = 0;          // told to the page as window.adventure.framesDrawn
 };
 Session app;
 
@@ -87,6 +89,7 @@ void FollowCanvasSize() {
 // A new renderer on the canvas's current context; false, reported, when it cannot draw.
 bool MakeRenderer() {
     app.renderer = std::make_unique<Engine::GLRenderer>(app.content.get());
+    app.renderer->SetDrawEveryFrame(app.drawEveryFrame);
     std::string error;
     if (app.renderer->Init(error)) return true;
     Engine::Log::Error("Cannot draw: {0}", error);
@@ -117,7 +120,12 @@ void Frame() {
     FollowCanvasSize();
     app.world->Frame(dt);
     if (app.contextLost || !app.renderer) return;
-    app.renderer->Draw(*app.world, app.width, app.height, {0, 0, app.width, app.height});
+    // A frame that shows nothing new is not drawn: the page goes on showing the
+    // canvas's last picture (a drawing buffer left alone is not presented again).
+    if (!app.renderer->Present(*app.world, app.width, app.height, {0, 0, app.width, app.height})) return;
+    EM_ASM({
+        if (typeof window !== "undefined" && window.adventure) window.adventure.framesDrawn = $0;
+    }, ++app.framesDrawn);
     if (!app.firstFrameShown && app.renderer->stats().items > 0) {
         app.firstFrameShown = true;
         // The page (and its tests) learn that the first screen is up.
@@ -145,6 +153,9 @@ int main() {
         Engine::Log::Error("This browser cannot give the game a WebGL context");
         return 1;
     }
+    app.drawEveryFrame = EM_ASM_INT({
+        return typeof location !== "undefined" && new URLSearchParams(location.search).has("drawEveryFrame");
+    });
     if (!MakeRenderer()) return 1;
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);

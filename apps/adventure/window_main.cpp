@@ -22,6 +22,7 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
     if (!window) return false;
     Engine::GLRenderer renderer(world.content());
     if (!renderer.Init(error)) return false;
+    renderer.SetDrawEveryFrame(options.drawEveryFrame);
     window->Attach(world);
     Engine::InstallAudio(world, Engine::AudioOutput::Device);
     Engine::Log::Info("Window open: {0} x {1}{2}", window->framebufferWidth(), window->framebufferHeight(),
@@ -29,8 +30,11 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
     for (int frame = 0; !window->ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
         window->PollEvents();
         world.Frame(window->Pace());
-        renderer.Draw(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport());
-        window->SwapBuffers();
+        // A frame that shows nothing new is neither drawn nor swapped: the
+        // window keeps its picture and the loop rests until the next frame.
+        if (window->TakeExposed()) renderer.Invalidate();
+        if (renderer.Present(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport()))
+            window->SwapBuffers();
     }
     return true;
 }

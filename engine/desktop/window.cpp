@@ -4,7 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <thread>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/world.h"
@@ -41,6 +41,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     glfwSwapInterval(0);
     glfwSetCursorPosCallback(w->window_, &Window::OnCursor);
     glfwSetMouseButtonCallback(w->window_, &Window::OnButton);
+    glfwSetWindowRefreshCallback(w->window_, &Window::OnRefresh);
     w->UpdateSize();
     w->last_ = w->due_ = Clock::now();
     return w;
@@ -90,14 +91,25 @@ void Window::OnButton(GLFWwindow* glfw, int button, int action, int) {
     self->pointer_.Button(self->world_->input, action == GLFW_PRESS, WindowToViewport(self->geometry(), x, y));
 }
 
+void Window::OnRefresh(GLFWwindow* glfw) {
+    if (auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw))) self->exposed_ = true;
+}
+
+bool Window::TakeExposed() { return std::exchange(exposed_, false); }
+
 float Window::Pace() {
     int rate = world_ ? world_->time.targetFrameRate : 60;
+    // Unpaced frames that drew nothing would spin: they wait a display frame.
+    if (rate <= 0 && !swapped_) rate = 60;
+    swapped_ = false;
     if (rate > 0) {
         auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         due_ += period;
         auto now = Clock::now();
         if (due_ < now - period) due_ = now;  // fell behind: do not race to catch up
-        std::this_thread::sleep_until(due_);
+        // Events are handled as they come while waiting; the World samples them next frame.
+        for (; now < due_; now = Clock::now())
+            glfwWaitEventsTimeout(std::chrono::duration<double>(due_ - now).count());
     }
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last_).count();
@@ -105,6 +117,9 @@ float Window::Pace() {
     return dt;
 }
 
-void Window::SwapBuffers() { glfwSwapBuffers(window_); }
+void Window::SwapBuffers() {
+    glfwSwapBuffers(window_);
+    swapped_ = true;
+}
 
 }  // namespace Engine

@@ -6,8 +6,9 @@
 //   while (!window->ShouldClose()) {
 //       window->PollEvents();          // input, and world.display = the viewport
 //       world.Frame(window->Pace());   // real seconds since the last frame
-//       renderer.Draw(world, window->framebufferWidth(), ..., window->viewport());
-//       window->SwapBuffers();
+//       if (window->TakeExposed()) renderer.Invalidate();
+//       if (renderer.Present(world, window->framebufferWidth(), ..., window->viewport()))
+//           window->SwapBuffers();     // a still screen is neither drawn nor swapped
 //   }
 #pragma once
 
@@ -52,10 +53,14 @@ public:
     // the viewport's size).
     void PollEvents();
     // Waits until the next frame is due at the world's target frame rate (0 or
-    // less: as fast as the display swaps) and returns the real seconds since
-    // the previous call.
+    // less: as fast as the display swaps, or a 60th of a second when nothing
+    // was swapped since the last call), handling window events meanwhile, and
+    // returns the real seconds since the previous call.
     float Pace();
     void SwapBuffers();
+    // True once after the window system asked for the picture again (the
+    // window was uncovered or its contents were lost).
+    bool TakeExposed();
 
     int framebufferWidth() const { return fbWidth_; }
     int framebufferHeight() const { return fbHeight_; }
@@ -67,6 +72,7 @@ private:
     WindowGeometry geometry() const { return {winWidth_, winHeight_, fbWidth_, fbHeight_, viewport_}; }
     static void OnCursor(GLFWwindow* w, double x, double y);
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
+    static void OnRefresh(GLFWwindow* w);
 
     GLFWwindow* window_ = nullptr;
     World* world_ = nullptr;
@@ -76,6 +82,8 @@ private:
     PointerFeed pointer_{false};
     using Clock = std::chrono::steady_clock;
     Clock::time_point last_{}, due_{};
+    bool swapped_ = false;  // since the last Pace
+    bool exposed_ = false;
 };
 
 }  // namespace Engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/camera.h"
 #include "engine/render/font.h"
@@ -95,6 +96,22 @@ View MainView(const World& world) {
     return view;
 }
 
+bool RedrawGate::Same(const Shown& a, const Shown& b) {
+    auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.world == b.world && a.version == b.version && a.width == b.width && a.height == b.height &&
+           a.viewport == b.viewport && bits(a.view.centre, b.view.centre) &&
+           bits(a.view.halfHeight, b.view.halfHeight) && bits(a.view.aspect, b.view.aspect) &&
+           bits(a.view.background, b.view.background);
+}
+
+bool RedrawGate::Due(const World& world, int width, int height, const Viewport& viewport) {
+    Shown now{&world, world.drawListVersion(), MainView(world), width, height, viewport};
+    if (drawn_ && !everyFrame && Same(now, last_)) return false;
+    drawn_ = true;
+    last_ = now;
+    return true;
+}
+
 void ViewMatrix(const View& view, float m[16]) {
     float hh = view.halfHeight > 0 && std::isfinite(view.halfHeight) ? view.halfHeight : 4.5f;
     float aspect = view.aspect > 0 && std::isfinite(view.aspect) ? view.aspect : 16.0f / 9;
@@ -118,9 +135,8 @@ void BuildGeometry(const DrawList& list, TextureSource& textures, Geometry& out)
         size_t before = out.indices.size();
         switch (item.kind) {
             case DrawItem::Kind::Sprite: {
-                auto* sr = dynamic_cast<const SpriteRenderer*>(item.renderer);
-                if (!sr || !sr->sprite) break;
-                const Sprite& sprite = *sr->sprite;
+                if (!item.sprite) break;
+                const Sprite& sprite = *item.sprite;
                 TextureRegion region = textures.Picture(sprite.texture);
                 if (region.texture < 0) break;
                 float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
@@ -144,10 +160,8 @@ void BuildGeometry(const DrawList& list, TextureSource& textures, Geometry& out)
             case DrawItem::Kind::Text: {
                 TextureRegion r;
                 const FontAtlas* font = textures.Font(item.asset, r);
-                auto* mesh = dynamic_cast<const TextMesh*>(item.renderer);
                 if (!font || r.texture < 0) break;
-                font->Layout(item.text, Finite(item.size.y), mesh ? mesh->anchor : TextAnchor::Center,
-                             glyphs);
+                font->Layout(item.text, Finite(item.size.y), item.anchor, glyphs);
                 // Glyph coordinates are within the atlas picture; the picture sits on a page.
                 auto u = [&](float s) { return r.u0 + s * (r.u1 - r.u0); };
                 auto v = [&](float t) { return r.v0 + t * (r.v1 - r.v0); };

@@ -74,6 +74,32 @@ View MainView(const World& world);
 // Column-major orthographic projection of the view, for the vertex shader.
 void ViewMatrix(const View& view, float out[16]);
 
+// Whether a frame shows anything new, against the last frame drawn: the draw
+// list (its version), the view of the main camera and the framebuffer and
+// viewport. The window loops draw and swap only then, so a still screen costs
+// no drawing; the game itself runs every frame all the same.
+class RedrawGate {
+public:
+    // True when this frame must be drawn (it is then remembered as drawn).
+    bool Due(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    // The next frame draws whatever it shows (a restored context, an exposed window).
+    void Invalidate() { drawn_ = false; }
+    // Every frame is due: the loops draw as they did before resting was known.
+    bool everyFrame = false;
+
+private:
+    struct Shown {
+        const World* world = nullptr;
+        uint64_t version = 0;
+        View view;
+        int width = 0, height = 0;
+        Viewport viewport;
+    };
+    static bool Same(const Shown& a, const Shown& b);
+    bool drawn_ = false;
+    Shown last_;
+};
+
 struct Geometry {
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;

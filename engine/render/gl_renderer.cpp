@@ -275,6 +275,7 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
 
 void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
     stats_.drawCalls = 0;
+    ++framesDrawn_;
     glViewport(0, 0, fbWidth, fbHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -324,6 +325,12 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
         }
     }
     glDisable(GL_SCISSOR_TEST);
+}
+
+bool GLRenderer::Present(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
+    if (!gate_.Due(world, fbWidth, fbHeight, vp)) return false;
+    Draw(world, fbWidth, fbHeight, vp);
+    return true;
 }
 
 Image GLRenderer::ReadPixels(const Viewport& vp) const {

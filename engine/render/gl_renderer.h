@@ -47,6 +47,16 @@ public:
     // Clears the framebuffer (the strips outside the viewport stay black) and
     // draws the world's list into the viewport.
     void Draw(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    // The window loops' frame: draws only when something seen changed since
+    // the last frame presented (see RedrawGate); true when it drew, and the
+    // caller then swaps. A frame not drawn leaves the last picture on screen.
+    bool Present(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    // The next Present draws (the window was exposed, the picture was lost).
+    void Invalidate() { gate_.Invalidate(); }
+    // Present draws every frame (for comparing, or a driver that loses the picture).
+    void SetDrawEveryFrame(bool every) { gate_.everyFrame = every; }
+    // Frames drawn so far, by Draw or Present.
+    int framesDrawn() const { return framesDrawn_; }
     // The viewport's pixels as last drawn, rows from the top, opaque.
     Image ReadPixels(const Viewport& viewport) const;
 
@@ -87,6 +97,8 @@ private:
     std::map<std::string, LoadedFont, std::less<>> fonts_;
     Geometry geometry_;
     RenderStats stats_;
+    RedrawGate gate_;
+    int framesDrawn_ = 0;
 };
 
 }  // namespace Engine

@@ -19,14 +19,18 @@ namespace {
 TEST(DisplayOptions, SizeTouchLetterboxAndScreenshotParse) {
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--screenshot", "out.png", "--size", "640x360", "--touch", "--letterbox"}, o, error))
+    ASSERT_TRUE(ParseOptions({"--screenshot", "out.png", "--size", "640x360", "--touch", "--letterbox",
+                              "--draw-every-frame"},
+                             o, error))
         << error;
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 360);
     EXPECT_TRUE(o.touch);
     EXPECT_TRUE(o.letterbox);
+    EXPECT_TRUE(o.drawEveryFrame);
     Options defaults;
+    EXPECT_FALSE(defaults.drawEveryFrame) << "a still screen rests unless asked";
     EXPECT_EQ(defaults.width, 1280);
     EXPECT_EQ(defaults.height, 720);
 

@@ -54,6 +54,7 @@ struct SpriteItems {
         DrawItem item{};
         item.kind = DrawItem::Kind::Sprite;
         item.renderer = renderers.back().get();
+        item.sprite = sprites.back().get();
         item.position = position;
         item.rotation = rotation;
         item.scale = scale;

@@ -176,3 +176,44 @@ TEST(OffscreenRender, ABrokenFontIsReportedOnceAndItsTextIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OffscreenRender, PresentDrawsOnlyWhatChangedAndCountsIt) {
+    auto content = Content::FromMemory(RenderTest::SceneFiles());
+    ASSERT_TRUE(content);
+    Offscreen gl(content.get(), 160, 90);
+    if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+    World world(content.get());
+    world.display = {160, 90};
+    world.LoadScene("Test");
+    const Viewport vp{0, 0, 160, 90};
+    auto present = [&](int frames) {
+        int drawn = 0;
+        for (int i = 0; i < frames; ++i) {
+            world.Frame(1.0f / 60);
+            drawn += gl.renderer->Present(world, 160, 90, vp);
+        }
+        return drawn;
+    };
+    EXPECT_EQ(present(3), 1) << "the first frame with the scene in it, then a still screen";
+    Image first = gl.renderer->ReadPixels(vp);
+    EXPECT_EQ(present(30), 0);
+    EXPECT_EQ(gl.renderer->ReadPixels(vp).pixels, first.pixels) << "the picture stays";
+    gl.renderer->Invalidate();
+    EXPECT_EQ(present(3), 1) << "invalidated";
+    world.scenes().back()->roots().front()->transform.localPosition.x += 0.5f;
+    EXPECT_EQ(present(3), 1) << "moved";
+    int before = gl.renderer->framesDrawn();
+    gl.renderer->SetDrawEveryFrame(true);
+    EXPECT_EQ(present(4), 4);
+    EXPECT_EQ(gl.renderer->framesDrawn(), before + 4);
+
+    gl.renderer->ForgetContext();  // as when the context is lost; a new renderer takes over
+    gl.renderer = std::make_unique<GLRenderer>(content.get());
+    std::string error;
+    ASSERT_TRUE(gl.renderer->Init(error)) << error;
+    EXPECT_EQ(present(3), 1) << "a restored context draws at once";
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The browser build in Debian's chromium: serves the built site from
 // localhost, waits for the first screen, checks that the page logged no
-// errors, taps a target (the garden's lamp), survives a lost WebGL context
-// and takes a screenshot.
+// errors, taps a target (the garden's lamp), survives a lost WebGL context,
+// keeps its picture on a still screen without drawing it again, and takes a
+// screenshot.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -145,6 +146,28 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     const difference = await largestDifference(page, drawn, await flowerArea());
     // Pictures land elsewhere on the new texture pages, so filtering may differ by a shade.
     assert.ok(difference <= 8, `the screen is drawn again after the context came back (off by ${difference})`);
+
+    // A still screen is not drawn again, and the canvas keeps its picture.
+    const framesDrawn = () => page.evaluate(() => window.adventure.framesDrawn || 0);
+    let drawnBefore = await framesDrawn();
+    for (let tries = 0; tries < 20; ++tries) {  // the tap's tweens settle first
+      await page.waitForTimeout(500);
+      const now = await framesDrawn();
+      if (now === drawnBefore) break;
+      drawnBefore = now;
+    }
+    const canvasShot = () => page.locator("#canvas").screenshot();
+    const stillBefore = await canvasShot();
+    const drawnAtStill = await framesDrawn();
+    const gameFrames = await frames(60);  // about a second of the game running on
+    const stillAfter = await canvasShot();
+    assert.strictEqual(gameFrames, 60, "the game runs on while the screen is still");
+    assert.strictEqual(await framesDrawn(), drawnAtStill, "nothing was drawn over a still second");
+    assert.ok(drawnAtStill > 0, "frames were drawn before");
+    assert.strictEqual(await largestDifference(page, stillBefore, stillAfter), 0,
+      "the canvas kept its picture over the still second");
+    assert.ok(await largestDifference(page, drawn, await flowerArea()) <= 8,
+      "what stays is the screen, not a blank canvas");
 
     const errors = await page.evaluate(() => window.adventure.errors);
     problems.push(...errors.map((e) => `game: ${e}`));

@@ -1,0 +1,224 @@
+// The draw list across frames: its order follows changes made between
+// frames, and a frame is drawn again only when something seen changed.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/animator.h"
+#include "engine/camera.h"
+#include "engine/content.h"
+#include "engine/registry.h"
+#include "engine/render/batch.h"
+#include "engine/tween.h"
+#include "engine/world.h"
+
+using namespace Engine;
+
+namespace {
+
+// Turns the hero red on the animation event "Flash".
+class Flasher : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.Flasher";
+    bool OnAnimationEvent(std::string_view name, const AnimationEventArg&) override {
+        if (name != "Flash") return false;
+        GetComponent<SpriteRenderer>()->color = Color(1, 0, 0);
+        return true;
+    }
+};
+
+// A camera, a hero (sprite "a"), a tree (sprite "b", on the back layer) and a
+// label; with `animated` the hero's clip shows "b" at 1 s and flashes at 1.5 s.
+class DrawListTest : public testing::Test {
+public:  // the cases below reach in
+    void Load(bool animated = false) {
+        Registry::Instance().Register<Flasher>();
+        MemorySource files;
+        files.Add("build.json", R"({"scenes": ["S"], "sortingLayers": ["Default", "Back", "Front"]})");
+        files.Add("media/a.png", "");
+        files.Add("media/b.png", "");
+        files.Add("assets/Blink.json", R"({"type": "AnimationClip", "length": 2, "tracks": [
+            {"property": "Sprite", "keys": [{"time": 0, "sprite": "a"}, {"time": 1, "sprite": "b"}]}],
+            "events": [{"time": 1.5, "name": "Flash"}]})");
+        files.Add("assets/BlinkController.json",
+                  R"({"type": "AnimatorController", "states": [{"name": "Blink", "clip": "Blink"}]})");
+        std::string animator = animated ? R"({"type": "Animator", "controller": "BlinkController"}, {"type": "Flasher"}, )"
+                                    : "";
+        files.Add("scenes/S.json", R"({"objects": [
+            {"name": "Camera", "components": [{"type": "Camera"}]},
+            {"name": "Hero", "components": [)" + animator + R"({"type": "SpriteRenderer", "sprite": "a"}]},
+            {"name": "Tree", "components": [{"type": "SpriteRenderer", "sprite": "b", "sortingLayer": "Back"}]},
+            {"name": "Label", "components": [{"type": "TextMesh", "text": "hello"}]}]})");
+        content = Content::FromMemory(std::move(files));
+        ASSERT_TRUE(content);
+        world = std::make_unique<World>(content.get());
+        world->LoadScene("S");
+        world->Frame(0);
+        scene = world->scenes().back().get();
+        hero = scene->FindPath("Hero");
+        ASSERT_NE(hero, nullptr);
+    }
+    template <typename T>
+    T& On(const char* path) {
+        return *scene->FindPath(path)->GetComponent<T>();
+    }
+    // Plays frames of 1/60 s and counts those the gate finds worth drawing.
+    int Draws(int frames, int width = 1280, int height = 720) {
+        int drawn = 0;
+        for (int i = 0; i < frames; ++i) {
+            world->Frame(1.0f / 60);
+            drawn += gate.Due(*world, width, height, FitViewport(width, height, 0));
+        }
+        return drawn;
+    }
+    std::vector<std::string> Order() const {
+        std::vector<std::string> names;
+        for (auto& item : world->drawList()) names.push_back(item.object->name);
+        return names;
+    }
+
+    std::unique_ptr<Content> content;
+    std::unique_ptr<World> world;
+    Scene* scene = nullptr;
+    Object* hero = nullptr;
+    RedrawGate gate;
+};
+
+TEST_F(DrawListTest, AStillScreenIsDrawnOnceAndThenRests) {
+    Load();
+    EXPECT_EQ(Draws(1), 1);
+    EXPECT_EQ(Draws(120), 0);
+    gate.everyFrame = true;
+    EXPECT_EQ(Draws(10), 10) << "the setting draws every frame";
+}
+
+TEST_F(DrawListTest, EachChangeOfWhatIsSeenDrawsOneFrame) {
+    struct Case {
+        const char* change;
+        std::function<void(DrawListTest&)> apply;
+        int draws;
+    };
+    const Case cases[] = {
+        {"moved", [](DrawListTest& t) { t.hero->transform.localPosition.x += 1; }, 1},
+        {"turned", [](DrawListTest& t) { t.hero->transform.localRotation = 30; }, 1},
+        {"recoloured", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").color.a = 0.5f; }, 1},
+        {"picture swapped",
+         [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sprite = t.content->assets().Get<Sprite>("b"); }, 1},
+        {"mirrored", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").flipX = true; }, 1},
+        {"hidden", [](DrawListTest& t) { t.hero->SetActive(false); }, 1},
+        {"disabled", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").enabled = false; }, 1},
+        {"reordered", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sortingOrder = -1; }, 1},
+        {"text changed", [](DrawListTest& t) { t.On<TextMesh>("Label").text = "hellp"; }, 1},
+        {"text anchored", [](DrawListTest& t) { t.On<TextMesh>("Label").anchor = TextAnchor::Left; }, 1},
+        {"camera moved", [](DrawListTest& t) { t.scene->FindPath("Camera")->transform.localPosition.y = 2; }, 1},
+        {"camera zoomed", [](DrawListTest& t) { t.On<Camera>("Camera").orthographicSize = 3; }, 1},
+        {"background", [](DrawListTest& t) { t.On<Camera>("Camera").background = Color(0, 0, 1); }, 1},
+        {"object added",
+         [](DrawListTest& t) {
+             t.scene->CreateObject("New").AddComponent<SpriteRenderer>().sprite = t.content->assets().Get<Sprite>("a");
+         },
+         1},
+        {"object destroyed", [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Tree")); }, 1},
+        {"the same values set again",
+         [](DrawListTest& t) {
+             t.On<SpriteRenderer>("Hero").color = Color();
+             t.On<TextMesh>("Label").text = "hello";
+             t.hero->transform.localPosition = {};
+         },
+         0},
+        {"an object without renderers added", [](DrawListTest& t) { t.scene->CreateObject("Empty"); }, 0},
+    };
+    for (const Case& c : cases) {
+        Load();
+        Draws(2);
+        c.apply(*this);
+        EXPECT_EQ(Draws(30), c.draws) << c.change;
+    }
+}
+
+TEST_F(DrawListTest, TheWindowAndTheContextDrawOnceWhenTheyChange) {
+    Load();
+    Draws(2);
+    EXPECT_EQ(Draws(5, 800, 600), 1) << "resized";
+    EXPECT_EQ(Draws(5, 800, 600), 0);
+    gate.Invalidate();  // a restored context, an exposed window
+    EXPECT_EQ(Draws(5, 800, 600), 1) << "invalidated";
+    EXPECT_EQ(Draws(5, 1600, 1200), 1) << "framebuffer scale doubled";
+    RedrawGate fresh;  // a new renderer (after a lost context) draws at once
+    world->Frame(1.0f / 60);
+    EXPECT_TRUE(fresh.Due(*world, 800, 600, {0, 0, 800, 600}));
+    EXPECT_FALSE(fresh.Due(*world, 800, 600, {0, 0, 800, 600}));
+    EXPECT_TRUE(fresh.Due(*world, 800, 600, {0, 75, 800, 450})) << "letterboxed";
+}
+
+TEST_F(DrawListTest, ATweenDrawsWhileItMovesAndNotAfter) {
+    Load();
+    Draws(2);
+    Tweens::ColorTo(On<SpriteRenderer>("Hero"), Color(0, 1, 0), 0).SetDelay(0.5f);
+    EXPECT_EQ(Draws(20), 0) << "waiting for its delay";
+    EXPECT_EQ(Draws(20), 1) << "an instant tween: one change";
+    Tweens::MoveX(*hero, 3, 0.5f);
+    EXPECT_EQ(Draws(40), 30) << "one draw per frame of the half second";
+    EXPECT_EQ(Draws(30), 0) << "done";
+}
+
+TEST_F(DrawListTest, AnAnimatedSpriteAndItsEventDrawOnceEach) {
+    Load(true);
+    Draws(1);
+    EXPECT_EQ(Draws(54), 0) << "the first picture holds until 1 s";
+    EXPECT_EQ(Draws(12), 1) << "the picture changes at 1 s";
+    EXPECT_EQ(On<SpriteRenderer>("Hero").sprite->assetName, "b");
+    EXPECT_EQ(Draws(30), 1) << "the event at 1.5 s recolours";
+    EXPECT_EQ(On<SpriteRenderer>("Hero").color, Color(1, 0, 0));
+    EXPECT_EQ(Draws(60), 0) << "the clip has ended";
+}
+
+TEST_F(DrawListTest, TheOrderFollowsChangesBetweenFrames) {
+    Load();
+    Draws(1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Hero", "Label", "Tree"}));
+    struct Step {
+        const char* change;
+        std::function<void(DrawListTest&)> apply;
+        std::vector<std::string> order;
+    };
+    const Step steps[] = {
+        {"the label before the hero", [](DrawListTest& t) { t.On<TextMesh>("Label").sortingOrder = -5; },
+         {"Label", "Hero", "Tree"}},
+        {"the hero on the front layer",
+         [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sortingLayer = "Front"; }, {"Label", "Tree", "Hero"}},
+        {"the tree there too, after the hero in tree order",
+         [](DrawListTest& t) { t.On<SpriteRenderer>("Tree").sortingLayer = "Front"; }, {"Label", "Hero", "Tree"}},
+        {"an unknown layer sorts as the first",
+         [](DrawListTest& t) {
+             t.On<SpriteRenderer>("Hero").sortingLayer = "Nowhere";
+             t.On<SpriteRenderer>("Hero").sortingOrder = -9;
+         },
+         {"Hero", "Label", "Tree"}},
+        {"a new object on the default layer",
+         [](DrawListTest& t) {
+             auto& r = t.scene->CreateObject("Twin").AddComponent<SpriteRenderer>();
+             r.sprite = t.content->assets().Get<Sprite>("a");
+         },
+         {"Hero", "Label", "Twin", "Tree"}},
+        {"a child of the label with the label's order follows it in tree order",
+         [](DrawListTest& t) {
+             auto& r = t.scene->FindPath("Label")->CreateChild("Tag").AddComponent<SpriteRenderer>();
+             r.sprite = t.content->assets().Get<Sprite>("b");
+             r.sortingOrder = -5;
+         },
+         {"Hero", "Label", "Tag", "Twin", "Tree"}},
+        {"the label hidden with its child", [](DrawListTest& t) { t.scene->FindPath("Label")->SetActive(false); },
+         {"Hero", "Twin", "Tree"}},
+        {"nothing changed", [](DrawListTest&) {}, {"Hero", "Twin", "Tree"}},
+        {"the tree destroyed", [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Tree")); },
+         {"Hero", "Twin"}},
+    };
+    for (const Step& s : steps) {
+        s.apply(*this);
+        Draws(1);
+        EXPECT_EQ(Order(), s.order) << s.change;
+    }
+}
+
+}  // namespace
