@@ -117,8 +117,12 @@ bool FontAtlas::Build(std::string_view ttf, std::string& error, int pixelHeight,
     }
     // White pixels whose alpha is the coverage: tinted by the text's colour.
     image_.width = image_.height = atlasSize;
-    image_.pixels.assign(alpha.size() * 4, 255);
-    for (size_t i = 0; i < alpha.size(); ++i) image_.pixels[i * 4 + 3] = alpha[i];
+    image_.pixels.ResizeForOverwrite(alpha.size() * 4);
+    uint8_t* out = image_.pixels.data();
+    for (size_t i = 0; i < alpha.size(); ++i, out += 4) {
+        out[0] = out[1] = out[2] = 255;
+        out[3] = alpha[i];
+    }
     return true;
 }
 

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/content.h"
 #include "engine/log.h"
@@ -56,14 +54,6 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
         return 0;
     }
     return shader;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -144,7 +134,7 @@ TextureRegion GLRenderer::Upload(const Image& image) {
     Image padded;
     padded.width = w;
     padded.height = h;
-    padded.pixels.resize(static_cast<size_t>(w) * h * 4);
+    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
     const size_t row = static_cast<size_t>(image.width) * 4;
     for (int y = 0; y < h; ++y) {
         int sy = std::clamp(y - 1, 0, image.height - 1);
@@ -248,7 +238,7 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
         std::string where = name.empty() ? defaultFontPath_ : name;
         std::optional<std::string> bytes;
         if (name.empty()) {
-            bytes = ReadFile(defaultFontPath_);
+            bytes = ReadWholeFile(defaultFontPath_);
         } else if (const Asset* asset = content_ ? content_->assets().Find(name) : nullptr) {
             where = asset->path;
             bytes = content_->files().Read(asset->path);
