@@ -19,6 +19,14 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// A point of the start on the page's performance timeline ("adventure: NAME"),
+// which the browser test prints as stages.
+void Mark(const char* name) {
+    EM_ASM({
+        if (typeof performance !== "undefined" && performance.mark) performance.mark("adventure: " + UTF8ToString($0));
+    }, name);
+}
+
 struct Session {
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
@@ -28,6 +36,7 @@ struct Session {
     double cssWidth = 1, cssHeight = 1; // canvas size on the page
     double last = 0;
     bool firstFrameShown = false;
+    bool audioOpened = false;
     bool contextLost = false;  // the game runs on; drawing waits for the context
 };
 Session app;
@@ -111,6 +120,13 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 }
 
 void Frame() {
+    // Making the audio context costs tens of milliseconds: it waits until the
+    // first frame is on the page (the sounds asked for meanwhile start then).
+    if (app.firstFrameShown && !app.audioOpened) {
+        app.audioOpened = true;
+        Engine::OpenPendingAudioDevice(*app.world);
+        Mark("audio");
+    }
     double now = emscripten_get_now();
     float dt = static_cast<float>((now - app.last) / 1000.0);
     app.last = now;
@@ -120,6 +136,7 @@ void Frame() {
     app.renderer->Draw(*app.world, app.width, app.height, {0, 0, app.width, app.height});
     if (!app.firstFrameShown && app.renderer->stats().items > 0) {
         app.firstFrameShown = true;
+        Mark("first frame");
         // The page (and its tests) learn that the first screen is up.
         EM_ASM({
             if (typeof document !== "undefined") document.body.dataset.firstFrame = "shown";
@@ -132,9 +149,11 @@ void Frame() {
 }  // namespace
 
 int main() {
+    Mark("main");
     Adventure::RegisterAll();
     app.content = Engine::Content::Open("/content");
     if (!app.content) return 1;  // reported in the log
+    Mark("content");
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
@@ -145,13 +164,16 @@ int main() {
         Engine::Log::Error("This browser cannot give the game a WebGL context");
         return 1;
     }
+    Mark("webgl context");
     if (!MakeRenderer()) return 1;
+    Mark("renderer");
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
     app.world = std::make_unique<Engine::World>(app.content.get());
     app.world->input.platform = Engine::Platform::Browser;
     // The browser keeps it suspended until the first tap; the page resumes it.
-    Engine::InstallAudio(*app.world, Engine::AudioOutput::Device);
+    // It is made after the first frame (see Frame).
+    Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);
     app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     FollowCanvasSize();
@@ -165,6 +187,7 @@ int main() {
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     if (!app.world->LoadScene(0)) return 1;
     app.last = emscripten_get_now();
+    Mark("started");
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }

@@ -210,15 +210,18 @@ TextureRegion GLRenderer::Picture(const std::string& name) {
         pictures_.emplace(name, region);
         return region;
     }
-    std::optional<std::string> bytes;
-    Image image;
-    if (!asset)
-        why = "there is no such picture in the content";
-    else if (!(bytes = content_->files().Read(asset->path)))
-        why = "cannot read " + asset->path;
-    else if (!DecodeImage(*bytes, image, why))
-        why = asset->path + ": " + why;
-    else if (image.width + 2 > maxTextureSize_ || image.height + 2 > maxTextureSize_)
+    DecodedPicture decoded;
+    if (auto pre = decoded_.find(name); pre != decoded_.end()) {
+        decoded = std::move(pre->second);
+        decoded_.erase(pre);
+    } else if (content_) {
+        decoded = ReadPicture(*content_, name);
+    } else {
+        decoded.why = "there is no such picture in the content";
+    }
+    Image& image = decoded.image;
+    why = std::move(decoded.why);
+    if (why.empty() && (image.width + 2 > maxTextureSize_ || image.height + 2 > maxTextureSize_))
         why = asset->path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
               " pixels is more than this GPU takes (" + std::to_string(maxTextureSize_ - 2) + " on a side)";
     if (why.empty()) {
@@ -235,20 +238,15 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
     auto it = fonts_.find(name);
     if (it == fonts_.end()) {
         LoadedFont loaded;
-        std::string where = name.empty() ? defaultFontPath_ : name;
-        std::optional<std::string> bytes;
-        if (name.empty()) {
-            bytes = ReadWholeFile(defaultFontPath_);
-        } else if (const Asset* asset = content_ ? content_->assets().Find(name) : nullptr) {
-            where = asset->path;
-            bytes = content_->files().Read(asset->path);
+        BakedFont baked;
+        if (auto pre = baked_.find(name); pre != baked_.end()) {
+            baked = std::move(pre->second);
+            baked_.erase(pre);
+        } else {
+            baked = BakeFont(content_, name, defaultFontPath_);
         }
-        std::string why;
-        auto font = std::make_unique<FontAtlas>();
-        if (!bytes)
-            why = "cannot read " + where;
-        else if (!font->Build(*bytes, why))
-            why = where + ": " + why;
+        std::string why = std::move(baked.why);
+        auto& font = baked.atlas;
         if (why.empty()) {
             White();
             loaded.region = Upload(font->image());
@@ -261,6 +259,14 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
     }
     atlas = it->second.region;
     return it->second.atlas.get();
+}
+
+void GLRenderer::Adopt(FramePreload& preload) {
+    preload.Wait();
+    for (auto& [name, picture] : preload.pictures()) decoded_.insert_or_assign(name, std::move(picture));
+    for (auto& [name, font] : preload.fonts()) baked_.insert_or_assign(name, std::move(font));
+    preload.pictures().clear();
+    preload.fonts().clear();
 }
 
 void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {

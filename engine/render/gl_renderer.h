@@ -16,6 +16,7 @@
 #include "engine/render/atlas.h"
 #include "engine/render/batch.h"
 #include "engine/render/font.h"
+#include "engine/render/preload.h"
 
 namespace Engine {
 
@@ -44,6 +45,9 @@ public:
 
     // Compiles the shader and makes the buffers; false with a reason.
     bool Init(std::string& error);
+    // Takes the pictures and fonts decoded ahead of the context (waiting for
+    // them): they are uploaded when first drawn, as any other.
+    void Adopt(FramePreload& preload);
     // Clears the framebuffer (the strips outside the viewport stay black) and
     // draws the world's list into the viewport.
     void Draw(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
@@ -85,6 +89,8 @@ private:
     TextureRegion white_;
     std::map<std::string, TextureRegion, std::less<>> pictures_;
     std::map<std::string, LoadedFont, std::less<>> fonts_;
+    std::map<std::string, DecodedPicture, std::less<>> decoded_;  // adopted, not yet drawn
+    std::map<std::string, BakedFont, std::less<>> baked_;
     Geometry geometry_;
     RenderStats stats_;
 };

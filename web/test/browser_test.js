@@ -86,6 +86,20 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       null, { timeout: 60000 });
     assert.strictEqual(await page.locator("#loading").isHidden(), true, "the loading bar is gone");
 
+    // The stages of the start, from the page's and the game's marks (milliseconds
+    // since navigation): printed, not judged; CI's log keeps them.
+    const marks = await page.evaluate(() => performance.getEntriesByType("mark")
+      .filter((m) => m.name.startsWith("adventure: "))
+      .map((m) => ({ name: m.name.slice("adventure: ".length), at: m.startTime })));
+    const at = Object.fromEntries(marks.map((m) => [m.name, m.at]));
+    console.log("start of the page, ms since navigation: " + marks.map((m) => `${m.name} ${m.at.toFixed(1)}`).join(", "));
+    const stage = (from, to) => (at[from] !== undefined && at[to] !== undefined ? (at[to] - at[from]).toFixed(1) : "-");
+    console.log(`start stages, ms: to first frame ${at["first frame"] !== undefined ? at["first frame"].toFixed(1) : "-"}; ` +
+      `download and compile ${stage("page", "runtime ready")}, content ${stage("main", "content")}, ` +
+      `webgl context ${stage("content", "webgl context")}, renderer ${stage("webgl context", "renderer")}, ` +
+      `world and scene ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
+      `wasm main to first frame ${stage("main", "first frame")}`);
+
     // The canvas fills the 10:7 page; the game fits the 16:9 design frame into
     // it, as wide as the page, and its safe frame's strips cover above and below.
     const box = await page.locator("#canvas").boundingBox();
@@ -100,6 +114,8 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.ok(frame.y > box.y, "strips above and below the design frame");
 
     const audioStates = () => page.evaluate(() => window.adventure.audioContexts.map((c) => c.state));
+    // The game makes its audio context once the first frame is up.
+    await page.waitForFunction(() => window.adventure.audioContexts.length > 0, null, { timeout: 10000 });
     const before = await audioStates();
     assert.ok(before.length > 0, "the game made an audio context");
     // As in browsers people use, sound waits for a gesture.
