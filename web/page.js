@@ -71,6 +71,14 @@
     else console.log(text);
   }
 
+  // The first drawn frame as the page sees it (the game sets the attribute).
+  if (window.MutationObserver)
+    new MutationObserver(function (changes, observer) {
+      if (document.body.dataset.firstFrame !== "shown") return;
+      mark("first frame shown");
+      observer.disconnect();
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-first-frame"] });
+
   var loading = document.getElementById("loading");
   var progress = document.getElementById("progress");
   var status = document.getElementById("status");
