@@ -1,7 +1,8 @@
 // The browser build in Debian's chromium: serves the built site from
 // localhost, waits for the first screen, checks that sound waits for a
-// gesture (looking without making one), checks that the page logged no errors, taps a target (the garden's lamp), survives a lost WebGL context
-// and takes a screenshot.
+// gesture (looking without making one), taps a target (the garden's lamp),
+// survives a lost WebGL context, checks that the page logged no errors and
+// takes a screenshot.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
