@@ -128,9 +128,85 @@ unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
     return static_cast<unsigned>(textureIds_.size() - 1);
 }
 
+namespace {
+
+// The smallest power of two at or above n (n <= 2^30).
+int PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// Whether a w x h picture (border included) shares a page: up to a quarter of
+// one; larger pictures (whole backgrounds) take a texture of their own.
+bool SharesAPage(int w, int h) {
+    return w <= GLRenderer::kPageSize / 2 + 2 && h <= GLRenderer::kPageSize / 2 + 2;
+}
+
+}  // namespace
+
+bool GLRenderer::GrowPage(Page& page, int width, int height) {
+    const int oldWidth = page.packer.width(), oldHeight = page.packer.height();
+    GLuint old = textureIds_[page.texture];
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+    bool readable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (readable) {
+        GLuint grown = 0;
+        glGenTextures(1, &grown);
+        glBindTexture(GL_TEXTURE_2D, grown);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Reads are not scissored: the whole old page lands at the new one's corner.
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, oldWidth, oldHeight);
+        textureIds_[page.texture] = grown;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!readable) return false;
+    glDeleteTextures(1, &old);
+    page.packer.Grow(width, height);
+    ++grown_;
+    // Both sizes are powers of two, so these products are exact: a region
+    // reads the same texels as before.
+    const float su = static_cast<float>(oldWidth) / width, sv = static_cast<float>(oldHeight) / height;
+    const int texture = static_cast<int>(page.texture);
+    auto move = [&](TextureRegion& r) {
+        if (r.texture != texture) return;
+        r.u0 *= su;
+        r.u1 *= su;
+        r.v0 *= sv;
+        r.v1 *= sv;
+    };
+    move(white_);
+    for (auto& [name, region] : pictures_) move(region);
+    for (auto& [name, font] : fonts_) move(font.region);
+    return true;
+}
+
 TextureRegion GLRenderer::Upload(const Image& image) {
-    // A border of one repeated pixel on every side.
+    TextureRegion r;
+    r.width = image.width;
+    r.height = image.height;
+    ++stats_.pictures;
     int w = image.width + 2, h = image.height + 2;
+    if (!SharesAPage(w, h)) {
+        // Alone on its texture, a picture needs no border: clamping to the
+        // edge repeats its edge pixels just as the border would.
+        r.texture = static_cast<int>(NewTexture(image.width, image.height, image.pixels.data()));
+        r.u0 = r.v0 = 0;
+        r.u1 = r.v1 = 1;
+        return r;
+    }
+    // On a page, a border of one repeated pixel on every side, so that
+    // filtering never bleeds in from a neighbour.
     Image padded;
     padded.width = w;
     padded.height = h;
@@ -144,20 +220,6 @@ TextureRegion GLRenderer::Upload(const Image& image) {
         std::copy_n(src, row, dst + 4);
         std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
     }
-    TextureRegion r;
-    r.width = image.width;
-    r.height = image.height;
-    ++stats_.pictures;
-    // Up to a quarter of a page (border included) shares a page; larger pictures
-    // (whole backgrounds) take a texture of their own.
-    if (w > kPageSize / 2 + 2 || h > kPageSize / 2 + 2) {
-        r.texture = static_cast<int>(NewTexture(w, h, padded.pixels.data()));
-        r.u0 = 1.0f / w;
-        r.v0 = 1.0f / h;
-        r.u1 = 1.0f - r.u0;
-        r.v1 = 1.0f - r.v0;
-        return r;
-    }
     int x = 0, y = 0;
     Page* page = nullptr;
     for (Page& p : pages_)
@@ -165,22 +227,45 @@ TextureRegion GLRenderer::Upload(const Image& image) {
             page = &p;
             break;
         }
+    // Before a new page: the last one grows, a side at a time, the narrower first.
+    if (!page && !pages_.empty()) {
+        Page& last = pages_.back();
+        while (last.packer.width() < kPageSize || last.packer.height() < kPageSize) {
+            int pw = last.packer.width(), ph = last.packer.height();
+            bool wider = pw <= ph && pw < kPageSize;
+            if (!GrowPage(last, wider ? pw * 2 : pw, wider ? ph : ph * 2)) break;
+            if (last.packer.Pack(w, h, x, y)) {
+                page = &last;
+                break;
+            }
+        }
+    }
     if (!page) {
+        // Sized for this picture, or for everything adopted when this is the
+        // first page (a little over, for the rows' waste).
+        int side = std::max({PowerOfTwoAtLeast(w), PowerOfTwoAtLeast(h), 256});
+        int pw = side, ph = side;
+        if (pages_.empty() && adoptedArea_ > 0) {
+            const size_t want = adoptedArea_ + adoptedArea_ / 4;
+            while (static_cast<size_t>(pw) * ph < want && (pw < kPageSize || ph < kPageSize))
+                (pw <= ph && pw < kPageSize ? pw : ph) *= 2;
+        }
         pages_.push_back({});
         page = &pages_.back();
-        page->texture = NewTexture(kPageSize, kPageSize, nullptr);
+        page->packer = ShelfPacker(pw, ph);
+        page->texture = NewTexture(pw, ph, nullptr);
         page->packer.Pack(w, h, x, y);
         stats_.pages = static_cast<int>(pages_.size());
     }
     glBindTexture(GL_TEXTURE_2D, textureIds_[page->texture]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded.pixels.data());
-    const float inv = 1.0f / kPageSize;
+    const float iu = 1.0f / page->packer.width(), iv = 1.0f / page->packer.height();
     r.texture = static_cast<int>(page->texture);
-    r.u0 = (x + 1) * inv;
-    r.v0 = (y + 1) * inv;
-    r.u1 = (x + 1 + image.width) * inv;
-    r.v1 = (y + 1 + image.height) * inv;
+    r.u0 = (x + 1) * iu;
+    r.v0 = (y + 1) * iv;
+    r.u1 = (x + 1 + image.width) * iu;
+    r.v1 = (y + 1 + image.height) * iv;
     return r;
 }
 
@@ -263,8 +348,18 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
 
 void GLRenderer::Adopt(FramePreload& preload) {
     preload.Wait();
-    for (auto& [name, picture] : preload.pictures()) decoded_.insert_or_assign(name, std::move(picture));
-    for (auto& [name, font] : preload.fonts()) baked_.insert_or_assign(name, std::move(font));
+    auto need = [this](const Image& image) {
+        int w = image.width + 2, h = image.height + 2;
+        if (image.width > 0 && SharesAPage(w, h)) adoptedArea_ += static_cast<size_t>(w) * h;
+    };
+    for (auto& [name, picture] : preload.pictures()) {
+        need(picture.image);
+        decoded_.insert_or_assign(name, std::move(picture));
+    }
+    for (auto& [name, font] : preload.fonts()) {
+        if (font.atlas) need(font.atlas->image());
+        baked_.insert_or_assign(name, std::move(font));
+    }
     preload.pictures().clear();
     preload.fonts().clear();
 }
@@ -285,7 +380,10 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
     glClearColor(view.background.r, view.background.g, view.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
+    const int grown = grown_;
     BuildGeometry(world.drawList(), *this, geometry_);
+    // Items placed before a page grew carry its old texture coordinates.
+    if (grown_ != grown) BuildGeometry(world.drawList(), *this, geometry_);
     stats_.items = geometry_.items;
     stats_.vertices = static_cast<int>(geometry_.vertices.size());
     if (!geometry_.batches.empty()) {

@@ -65,6 +65,8 @@ public:
     const FontAtlas* Font(const std::string& fontName, TextureRegion& atlas) override;
 
 private:
+    // A page starts as small as its first pictures allow (a power of two on a
+    // side, up to kPageSize) and doubles a side when they no longer fit.
     struct Page {
         unsigned texture = 0;
         ShelfPacker packer{kPageSize};
@@ -77,6 +79,10 @@ private:
     // one-pixel border repeated around it so that filtering never bleeds.
     TextureRegion Upload(const Image& image);
     unsigned NewTexture(int width, int height, const void* pixels);
+    // Copies the page into a texture of the new size (through a framebuffer)
+    // and moves every region on it to its new texture coordinates; false
+    // when this GL cannot read the page back.
+    bool GrowPage(Page& page, int width, int height);
 
     Content* content_;
     std::string defaultFontPath_;
@@ -91,6 +97,8 @@ private:
     std::map<std::string, LoadedFont, std::less<>> fonts_;
     std::map<std::string, DecodedPicture, std::less<>> decoded_;  // adopted, not yet drawn
     std::map<std::string, BakedFont, std::less<>> baked_;
+    int grown_ = 0;           // pages grown so far: a frame's geometry built before one is rebuilt
+    size_t adoptedArea_ = 0;  // pixels the adopted pictures and fonts need on pages: the first page's size
     Geometry geometry_;
     RenderStats stats_;
 };
