@@ -145,33 +145,24 @@ bool SharesAPage(int w, int h) {
 
 }  // namespace
 
-bool GLRenderer::GrowPage(Page& page, int width, int height) {
+bool GLRenderer::GrowPage(Page& page) {
     const int oldWidth = page.packer.width(), oldHeight = page.packer.height();
-    GLuint old = textureIds_[page.texture];
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
-    bool readable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (readable) {
-        GLuint grown = 0;
-        glGenTextures(1, &grown);
-        glBindTexture(GL_TEXTURE_2D, grown);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        // Reads are not scissored: the whole old page lands at the new one's corner.
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, oldWidth, oldHeight);
-        textureIds_[page.texture] = grown;
+    if (oldWidth >= kPageSize && oldHeight >= kPageSize) return false;
+    if (page.textureWidth > 0) {  // made in an earlier frame: it will be copied
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureIds_[page.texture], 0);
+        bool copyable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &framebuffer);
+        if (!copyable) return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    if (!readable) return false;
-    glDeleteTextures(1, &old);
+    // The narrower side first, so that pages stay square or twice as wide.
+    const bool wider = oldWidth <= oldHeight && oldWidth < kPageSize;
+    const int width = wider ? oldWidth * 2 : oldWidth, height = wider ? oldHeight : oldHeight * 2;
     page.packer.Grow(width, height);
     ++grown_;
     // Both sizes are powers of two, so these products are exact: a region
@@ -191,6 +182,47 @@ bool GLRenderer::GrowPage(Page& page, int width, int height) {
     return true;
 }
 
+void GLRenderer::FlushPages() {
+    for (Page& page : pages_) {
+        const int width = page.packer.width(), height = page.packer.height();
+        if (page.textureWidth != width || page.textureHeight != height) {
+            GLuint grown = 0;
+            glGenTextures(1, &grown);
+            glBindTexture(GL_TEXTURE_2D, grown);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // Clamped and without mipmaps: what WebGL 1 allows for any size.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            GLuint old = textureIds_[page.texture];
+            if (page.textureWidth > 0) {
+                // The old page lands at the new one's corner (reads are not scissored).
+                GLint previous = 0;
+                glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+                GLuint framebuffer = 0;
+                glGenFramebuffers(1, &framebuffer);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, page.textureWidth, page.textureHeight);
+                glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+                glDeleteFramebuffers(1, &framebuffer);
+                glDeleteTextures(1, &old);
+            }
+            textureIds_[page.texture] = grown;
+            page.textureWidth = width;
+            page.textureHeight = height;
+        }
+        if (page.waiting.empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, textureIds_[page.texture]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (const Page::Waiting& w : page.waiting)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, w.x, w.y, w.padded.width, w.padded.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            w.padded.pixels.data());
+        page.waiting.clear();
+    }
+}
+
 TextureRegion GLRenderer::Upload(const Image& image) {
     TextureRegion r;
     r.width = image.width;
@@ -205,21 +237,6 @@ TextureRegion GLRenderer::Upload(const Image& image) {
         r.u1 = r.v1 = 1;
         return r;
     }
-    // On a page, a border of one repeated pixel on every side, so that
-    // filtering never bleeds in from a neighbour.
-    Image padded;
-    padded.width = w;
-    padded.height = h;
-    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
-    const size_t row = static_cast<size_t>(image.width) * 4;
-    for (int y = 0; y < h; ++y) {
-        int sy = std::clamp(y - 1, 0, image.height - 1);
-        const uint8_t* src = image.At(0, sy);
-        uint8_t* dst = padded.At(0, y);
-        std::copy_n(src, 4, dst);                                  // left border
-        std::copy_n(src, row, dst + 4);
-        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
-    }
     int x = 0, y = 0;
     Page* page = nullptr;
     for (Page& p : pages_)
@@ -227,39 +244,38 @@ TextureRegion GLRenderer::Upload(const Image& image) {
             page = &p;
             break;
         }
-    // Before a new page: the last one grows, a side at a time, the narrower first.
+    // Before a new page, the last one grows.
     if (!page && !pages_.empty()) {
         Page& last = pages_.back();
-        while (last.packer.width() < kPageSize || last.packer.height() < kPageSize) {
-            int pw = last.packer.width(), ph = last.packer.height();
-            bool wider = pw <= ph && pw < kPageSize;
-            if (!GrowPage(last, wider ? pw * 2 : pw, wider ? ph : ph * 2)) break;
-            if (last.packer.Pack(w, h, x, y)) {
-                page = &last;
-                break;
-            }
-        }
+        while (!page && GrowPage(last))
+            if (last.packer.Pack(w, h, x, y)) page = &last;
     }
     if (!page) {
-        // Sized for this picture, or for everything adopted when this is the
-        // first page (a little over, for the rows' waste).
         int side = std::max({PowerOfTwoAtLeast(w), PowerOfTwoAtLeast(h), 256});
-        int pw = side, ph = side;
-        if (pages_.empty() && adoptedArea_ > 0) {
-            const size_t want = adoptedArea_ + adoptedArea_ / 4;
-            while (static_cast<size_t>(pw) * ph < want && (pw < kPageSize || ph < kPageSize))
-                (pw <= ph && pw < kPageSize ? pw : ph) *= 2;
-        }
         pages_.push_back({});
         page = &pages_.back();
-        page->packer = ShelfPacker(pw, ph);
-        page->texture = NewTexture(pw, ph, nullptr);
+        page->packer = ShelfPacker(side, side);
+        textureIds_.push_back(0);  // made at the flush
+        page->texture = static_cast<unsigned>(textureIds_.size() - 1);
         page->packer.Pack(w, h, x, y);
         stats_.pages = static_cast<int>(pages_.size());
     }
-    glBindTexture(GL_TEXTURE_2D, textureIds_[page->texture]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded.pixels.data());
+    // On a page, a border of one repeated pixel on every side, so that
+    // filtering never bleeds in from a neighbour.
+    Page::Waiting& waiting = page->waiting.emplace_back(Page::Waiting{x, y, {}});
+    Image& padded = waiting.padded;
+    padded.width = w;
+    padded.height = h;
+    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int py = 0; py < h; ++py) {
+        int sy = std::clamp(py - 1, 0, image.height - 1);
+        const uint8_t* src = image.At(0, sy);
+        uint8_t* dst = padded.At(0, py);
+        std::copy_n(src, 4, dst);                                  // left border
+        std::copy_n(src, row, dst + 4);
+        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
+    }
     const float iu = 1.0f / page->packer.width(), iv = 1.0f / page->packer.height();
     r.texture = static_cast<int>(page->texture);
     r.u0 = (x + 1) * iu;
@@ -348,18 +364,8 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
 
 void GLRenderer::Adopt(FramePreload& preload) {
     preload.Wait();
-    auto need = [this](const Image& image) {
-        int w = image.width + 2, h = image.height + 2;
-        if (image.width > 0 && SharesAPage(w, h)) adoptedArea_ += static_cast<size_t>(w) * h;
-    };
-    for (auto& [name, picture] : preload.pictures()) {
-        need(picture.image);
-        decoded_.insert_or_assign(name, std::move(picture));
-    }
-    for (auto& [name, font] : preload.fonts()) {
-        if (font.atlas) need(font.atlas->image());
-        baked_.insert_or_assign(name, std::move(font));
-    }
+    for (auto& [name, picture] : preload.pictures()) decoded_.insert_or_assign(name, std::move(picture));
+    for (auto& [name, font] : preload.fonts()) baked_.insert_or_assign(name, std::move(font));
     preload.pictures().clear();
     preload.fonts().clear();
 }
@@ -384,6 +390,7 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
     BuildGeometry(world.drawList(), *this, geometry_);
     // Items placed before a page grew carry its old texture coordinates.
     if (grown_ != grown) BuildGeometry(world.drawList(), *this, geometry_);
+    FlushPages();
     stats_.items = geometry_.items;
     stats_.vertices = static_cast<int>(geometry_.vertices.size());
     if (!geometry_.batches.empty()) {

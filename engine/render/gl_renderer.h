@@ -65,11 +65,20 @@ public:
     const FontAtlas* Font(const std::string& fontName, TextureRegion& atlas) override;
 
 private:
-    // A page starts as small as its first pictures allow (a power of two on a
-    // side, up to kPageSize) and doubles a side when they no longer fit.
+    // A page is as large as what it holds: a power of two on a side, up to
+    // kPageSize, doubling a side when a picture no longer fits. Pictures packed
+    // in a frame go up together after it is laid out (FlushPages), so the
+    // texture is made once at its final size; a page made in an earlier frame
+    // is copied into the larger texture.
     struct Page {
-        unsigned texture = 0;
-        ShelfPacker packer{kPageSize};
+        unsigned texture = 0;      // handle; its GL name is made at the first flush
+        int textureWidth = 0, textureHeight = 0;  // of the GL texture so far
+        ShelfPacker packer{256};
+        struct Waiting {
+            int x, y;
+            Image padded;
+        };
+        std::vector<Waiting> waiting;
     };
     struct LoadedFont {
         std::unique_ptr<FontAtlas> atlas;  // null when unusable
@@ -79,10 +88,12 @@ private:
     // one-pixel border repeated around it so that filtering never bleeds.
     TextureRegion Upload(const Image& image);
     unsigned NewTexture(int width, int height, const void* pixels);
-    // Copies the page into a texture of the new size (through a framebuffer)
-    // and moves every region on it to its new texture coordinates; false
-    // when this GL cannot read the page back.
-    bool GrowPage(Page& page, int width, int height);
+    // Doubles a side of the page and moves every region on it to its new
+    // texture coordinates; false when it is as large as a page gets, or when
+    // its texture exists and this GL cannot copy it.
+    bool GrowPage(Page& page);
+    // Makes, enlarges and fills the pages' textures with what waits for them.
+    void FlushPages();
 
     Content* content_;
     std::string defaultFontPath_;
@@ -97,8 +108,7 @@ private:
     std::map<std::string, LoadedFont, std::less<>> fonts_;
     std::map<std::string, DecodedPicture, std::less<>> decoded_;  // adopted, not yet drawn
     std::map<std::string, BakedFont, std::less<>> baked_;
-    int grown_ = 0;           // pages grown so far: a frame's geometry built before one is rebuilt
-    size_t adoptedArea_ = 0;  // pixels the adopted pictures and fonts need on pages: the first page's size
+    int grown_ = 0;  // pages grown so far: a frame's geometry built before one is rebuilt
     Geometry geometry_;
     RenderStats stats_;
 };
