@@ -43,9 +43,11 @@ std::vector<std::string> DirectorySource::List(std::string_view dir) const {
     std::error_code ec;
     fs::path base = fs::path(root_) / fs::path(std::string(dir));
     if (!fs::is_directory(base, ec)) return out;
+    // Paths under the root by their text: fs::relative resolves both paths on
+    // the file system, a dozen calls a file, which the browser build's
+    // in-memory file system answers slowly.
     for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            out.push_back(fs::relative(it->path(), root_, ec).generic_string());
+        if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(root_).generic_string());
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -9,26 +9,11 @@
 
   var adventure = (window.adventure = { lines: [], errors: [], scene: "", audioContexts: [] });
   // The start on the page's timeline: "adventure: NAME" marks from here and
-  // from the game (main, content, webgl context, renderer, started, first frame, audio).
+  // from the game (main, types, content, webgl context, renderer, started, first frame, audio).
   function mark(name) {
     if (window.performance && performance.mark) performance.mark("adventure: " + name);
   }
   mark("page");
-
-  // Making a WebGL context costs a few hundred milliseconds with a software
-  // rasteriser. Made here, it is made while the code and the content pack
-  // download; the game's request (same attributes) then gets this context.
-  (function () {
-    var canvas = document.getElementById("canvas");
-    if (!canvas || !canvas.getContext) return;
-    try {
-      canvas.getContext("webgl", {
-        alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
-        preserveDrawingBuffer: false, failIfMajorPerformanceCaveat: false,
-      });
-    } catch (e) { /* the game reports a missing context itself */ }
-    mark("webgl context (page)");
-  })();
 
   // Browsers keep audio suspended until the player touches the page: remember
   // every audio context the game makes, and resume them at each tap until they run.

@@ -151,11 +151,15 @@ void Frame() {
 int main() {
     Mark("main");
     Adventure::RegisterAll();
+    Mark("types");
     app.content = Engine::Content::Open("/content");
     if (!app.content) return 1;  // reported in the log
     Mark("content");
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
+    // The renderer is plain WebGL 1; enabling every extension the browser has
+    // costs a call each.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     attributes.alpha = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;

@@ -117,7 +117,7 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     console.log("start of the page, ms since navigation: " + marks.map((m) => `${m.name} ${m.at.toFixed(1)}`).join(", "));
     const stage = (from, to) => (at[from] !== undefined && at[to] !== undefined ? (at[to] - at[from]).toFixed(1) : "-");
     console.log(`start stages, ms: to first frame ${(at["first frame shown"] || 0).toFixed(1)}; ` +
-      `download and compile ${stage("page", "runtime ready")}, content ${stage("main", "content")}, ` +
+      `download and compile ${stage("page", "runtime ready")}, types ${stage("main", "types")}, content ${stage("types", "content")}, ` +
       `webgl context ${stage("content", "webgl context")}, renderer ${stage("webgl context", "renderer")}, ` +
       `world and scene ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
       `wasm main to first frame ${stage("main", "first frame")}`);
