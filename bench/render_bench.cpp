@@ -160,16 +160,21 @@ int StartStages(Clock::time_point start, const std::string& dir, const std::stri
     auto shown = t();
     Engine::OpenPendingAudioDevice(world);
     auto audio = t();
-    double ours = Ms(start, loaded) + Ms(loaded, collected) + Ms(shaders, adopted) + Ms(adopted, drawn);
+    // The first draw's texture calls are the driver's copy of the pixels; the
+    // draw calls there include the driver's compile of the shader's variant,
+    // which cannot be told apart, so it counts as ours.
+    double ours = Ms(start, loaded) + Ms(loaded, collected) + Ms(shaders, adopted) + Ms(adopted, drawn) -
+                  renderer.stats().uploadMs;
     std::printf("start to first drawn frame (%s): %.1f ms; ours %.1f ms (budget 25)\n", window ? "window" : "off screen",
                 Ms(start, shown), ours);
     std::printf("  start stages, ms: types %.1f, content %.1f, first screen %.1f (%d frames), picture list %.1f, "
                 "GL context %.1f [not ours], shaders %.1f [driver], waiting for the decoder %.1f (it worked %.1f "
-                "beside the context on %zu pictures and %zu fonts), first draw with uploads %.1f, GPU finish%s %.1f "
-                "[driver]; after the frame: audio device %.1f\n",
+                "beside the context on %zu pictures and %zu fonts), first draw with uploads %.1f (of which the driver's "
+                "texture calls %.1f), GPU finish%s %.1f [driver]; after the frame: audio device %.1f\n",
                 Ms(start, registered), Ms(registered, opened), Ms(opened, loaded), frames, Ms(loaded, collected),
                 Ms(collected, contextMade), Ms(contextMade, shaders), Ms(shaders, adopted), preload.workMs(),
-                preload.pictureCount(), preload.fontCount(), Ms(adopted, drawn), window ? " and swap" : "",
+                preload.pictureCount(), preload.fontCount(), Ms(adopted, drawn), renderer.stats().uploadMs,
+                window ? " and swap" : "",
                 Ms(drawn, shown), Ms(shown, audio));
     std::printf("  first frame: %d items, %d draw calls, %d pictures on %d pages\n", renderer.stats().items,
                 renderer.stats().drawCalls, renderer.stats().pictures, renderer.stats().pages);

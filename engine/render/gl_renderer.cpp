@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -37,6 +38,21 @@ void main() {
     gl_FragColor = texture2D(uTexture, vTexCoord) * vColor;
 }
 )";
+
+// Adds the time until it goes out of scope to a total, in milliseconds.
+class Stopwatch {
+public:
+    explicit Stopwatch(double& total) : total_(total), begin_(std::chrono::steady_clock::now()) {}
+    ~Stopwatch() {
+        total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_).count();
+    }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point begin_;
+};
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
@@ -114,6 +130,7 @@ bool GLRenderer::Init(std::string& error) {
 }
 
 unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
+    Stopwatch timed(stats_.uploadMs);
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -185,6 +202,8 @@ bool GLRenderer::GrowPage(Page& page) {
 void GLRenderer::FlushPages() {
     for (Page& page : pages_) {
         const int width = page.packer.width(), height = page.packer.height();
+        if (page.waiting.empty() && page.textureWidth == width && page.textureHeight == height) continue;
+        Stopwatch timed(stats_.uploadMs);
         if (page.textureWidth != width || page.textureHeight != height) {
             GLuint grown = 0;
             glGenTextures(1, &grown);

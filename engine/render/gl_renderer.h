@@ -29,6 +29,7 @@ struct RenderStats {
     int vertices = 0;    // last frame
     int pages = 0;       // texture pages so far
     int pictures = 0;    // pictures uploaded so far
+    double uploadMs = 0; // so far in the GL calls that make and fill textures (the driver's copy)
 };
 
 // DejaVu Sans where this build finds it (the web build preloads it).

@@ -4,6 +4,7 @@
 
 #include "engine/content.h"
 #include "engine/render/batch.h"
+#include "engine/render/gl_renderer.h"
 #include "engine/world.h"
 
 namespace Engine {
@@ -34,7 +35,9 @@ BakedFont BakeFont(Content* content, const std::string& name, const std::string&
     auto font = std::make_unique<FontAtlas>();
     if (!bytes)
         out.why = "cannot read " + where;
-    else if (!font->Build(*bytes, out.why))
+    // 1022 pixels wide: with the page's border of one pixel a side it fills
+    // 1024 columns of a page exactly, where 1024 would make the page twice as wide.
+    else if (!font->Build(*bytes, out.why, 48, GLRenderer::kPageSize / 2 - 2))
         out.why = where + ": " + out.why;
     else
         out.atlas = std::move(font);
