@@ -89,7 +89,7 @@ void FollowCanvasSize() {
         emscripten_set_canvas_element_size(kCanvas, w, h);
         app.width = w;
         app.height = h;
-        app.world->display = {w, h};
+        if (app.world) app.world->display = {w, h};
     }
 }
 
@@ -155,12 +155,16 @@ int main() {
     app.content = Engine::Content::Open("/content");
     if (!app.content) return 1;  // reported in the log
     Mark("content");
+    // The canvas takes its size before the context is made, so that the
+    // drawing buffer is not made twice.
+    FollowCanvasSize();
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     // The renderer is plain WebGL 1; enabling every extension the browser has
     // costs a call each.
     attributes.enableExtensionsByDefault = EM_FALSE;
     attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;  // 2D in list order: no depth buffer to make
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
@@ -180,7 +184,7 @@ int main() {
     Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);
     app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
-    FollowCanvasSize();
+    app.world->display = {app.width, app.height};
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
     // Up and move on the whole page, so a press released outside the canvas still ends.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
