@@ -85,8 +85,9 @@ private:
         std::unique_ptr<FontAtlas> atlas;  // null when unusable
         TextureRegion region;
     };
-    // Copies a picture onto a page (or its own texture when large), with a
-    // one-pixel border repeated around it so that filtering never bleeds.
+    // Packs a picture onto a page, with a one-pixel border repeated around it
+    // so that filtering never bleeds (it goes up at the next flush); a large
+    // one gets a texture of its own at once, without a border.
     TextureRegion Upload(const Image& image);
     unsigned NewTexture(int width, int height, const void* pixels);
     // Doubles a side of the page and moves every region on it to its new
