@@ -1,7 +1,8 @@
 // Measures, natively and off screen:
-//  1. start to first drawn frame: registering types, opening the bundled
-//     content, loading the first scene, one frame, a GL context, the renderer
-//     and the first draw, finished on the GPU;
+//  1. start to first drawn frame, stage by stage (StartStages): registering
+//     types, opening the bundled content, loading the first screen, the GL
+//     context, the renderer, the pictures decoded beside the context, the
+//     first draw, finished on the GPU, and the audio device opened after it;
 //  2. a screen of a few hundred sprites: draw calls, and CPU time per frame.
 //
 //  3. with --frame-load, in a window, as the game's window loop runs:
@@ -22,12 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "apps/adventure/runner.h"
+#include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/desktop/window.h"
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
+#include "engine/render/preload.h"
 #include "engine/world.h"
 #include "game/core/screen.h"
 #include "game/register.h"
@@ -204,38 +208,36 @@ int FrameLoad() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    auto start = Clock::now();
-    std::string dir = ADVENTURE_CONTENT_DIR, scene;
-    bool windowed = false, frameLoad = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--window") windowed = true;
-        if (a == "--frame-load") frameLoad = true;
-        if (a == "--content" && i + 1 < argc) dir = argv[++i];
-        if (a == "--scene" && i + 1 < argc) scene = argv[++i];
-    }
+// ---- the start, stage by stage
+
+// The start as the game's window makes it (apps/adventure/window_main.cpp):
+// sound waits, the first screen loads, its pictures decode on a worker while
+// the GL context is made, the first frame is drawn, then the audio device
+// opens. Prints each stage; "ours" is everything but the GL context, the
+// driver's shader compile and the GPU's finish.
+int StartStages(Clock::time_point start, const std::string& dir, const std::string& scene, bool windowed) {
+    auto t = [] { return Clock::now(); };
     Engine::Log::SetConsole(false);
     Game::RegisterTypes();
 #ifdef BENCH_HAS_KIT
     Tamvoro::RegisterTypes();
 #endif
-    if (frameLoad) return FrameLoad();
+    auto registered = t();
     auto content = Engine::Content::Open(dir);
     if (!content) {
         std::printf("cannot open the content at %s\n", dir.c_str());
         return 2;
     }
+    auto opened = t();
     Engine::World world(content.get());
     world.display = {1280, 720};
+    Engine::InstallAudio(world, Engine::AudioOutput::DeviceAfterFirstFrame);
     if (!world.LoadScene(scene.empty() ? world.SceneNameAt(0) : scene)) return 2;
-    // Scenes load at the next frame, and screens additively after that: the
-    // first drawn frame is the first with a screen in it (the game scene's
-    // safe frame strips alone come a frame earlier).
-    int frames = 0;
-    do world.Frame(1.0f / 60);
-    while ((world.drawList().empty() || !world.FindFirst<Game::Screen>()) && ++frames < 30);
-    auto loaded = Clock::now();
+    int frames = Adventure::RunToFirstScreen(world, 10);
+    auto loaded = t();
+    Engine::FramePreload preload;
+    preload.Start(world, Engine::DefaultFontPath());
+    auto collected = t();
     std::string error;
     std::unique_ptr<Engine::OffscreenContext> context;
     std::unique_ptr<Engine::Window> window;
@@ -249,25 +251,66 @@ int main(int argc, char** argv) {
         std::printf("no GL context: %s\n", error.c_str());
         return 2;
     }
+    auto contextMade = t();
     Engine::GLRenderer renderer(content.get());
     if (!renderer.Init(error)) {
         std::printf("renderer: %s\n", error.c_str());
         return 2;
     }
-    auto ready = Clock::now();
+    auto shaders = t();
+    renderer.Adopt(preload);
+    auto adopted = t();
     if (window)
         renderer.Draw(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport());
     else
         renderer.Draw(world, 1280, 720, {0, 0, 1280, 720});
+    auto drawn = t();
     glFinish();
     if (window) window->SwapBuffers();
-    auto drawn = Clock::now();
-    std::printf("start to first drawn frame (%s): %.1f ms (content and first scene %.1f ms, GL context and "
-                "renderer %.1f ms, first draw with uploads %.1f ms; %d frames, %d items, %d draw calls)\n",
-                window ? "window" : "off screen", Ms(start, drawn), Ms(start, loaded), Ms(loaded, ready), Ms(ready, drawn),
-                frames + 1, renderer.stats().items, renderer.stats().drawCalls);
-    context.reset();
-    window.reset();
+    auto shown = t();
+    Engine::OpenPendingAudioDevice(world);
+    auto audio = t();
+    // The first draw's texture calls are the driver's copy of the pixels; the
+    // draw calls there include the driver's compile of the shader's variant,
+    // which cannot be told apart, so it counts as ours.
+    double ours = Ms(start, loaded) + Ms(loaded, collected) + Ms(shaders, adopted) + Ms(adopted, drawn) -
+                  renderer.stats().uploadMs;
+    std::printf("start to first drawn frame (%s): %.1f ms; ours %.1f ms (budget 25)\n", window ? "window" : "off screen",
+                Ms(start, shown), ours);
+    std::printf("  start stages, ms: types %.1f, content %.1f, first screen %.1f (%d frames), picture list %.1f, "
+                "GL context %.1f [not ours], shaders %.1f [driver], waiting for the decoder %.1f (it worked %.1f "
+                "beside the context on %zu pictures and %zu fonts), first draw with uploads %.1f (of which the driver's "
+                "texture calls %.1f), GPU finish%s %.1f [driver]; after the frame: audio device %.1f\n",
+                Ms(start, registered), Ms(registered, opened), Ms(opened, loaded), frames, Ms(loaded, collected),
+                Ms(collected, contextMade), Ms(contextMade, shaders), Ms(shaders, adopted), preload.workMs(),
+                preload.pictureCount(), preload.fontCount(), Ms(adopted, drawn), renderer.stats().uploadMs,
+                window ? " and swap" : "",
+                Ms(drawn, shown), Ms(shown, audio));
+    std::printf("  first frame: %d items, %d draw calls, %d pictures on %d pages\n", renderer.stats().items,
+                renderer.stats().drawCalls, renderer.stats().pictures, renderer.stats().pages);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    auto start = Clock::now();
+    std::string dir = ADVENTURE_CONTENT_DIR, scene;
+    bool windowed = false, frameLoad = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--window") windowed = true;
+        if (a == "--frame-load") frameLoad = true;
+        if (a == "--content" && i + 1 < argc) dir = argv[++i];
+        if (a == "--scene" && i + 1 < argc) scene = argv[++i];
+    }
+    if (frameLoad) {
+        Engine::Log::SetConsole(false);
+        Game::RegisterTypes();
+#ifdef BENCH_HAS_KIT
+        Tamvoro::RegisterTypes();
+#endif
+        return FrameLoad();
+    }
+    if (int failed = StartStages(start, dir, scene, windowed)) return failed;
     SpriteScreen(300, 6);
     return 0;
 }

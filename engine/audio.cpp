@@ -271,6 +271,67 @@ void Audio::EndFrame(World& world) {
     }
 }
 
+// ---- PendingDeviceOutput
+
+PendingDeviceOutput::PendingDeviceOutput(Opener open) : open_(std::move(open)) {}
+
+bool PendingDeviceOutput::Open() {
+    if (tried_) return opened();
+    tried_ = true;
+    device_ = open_ ? open_() : nullptr;
+    if (!device_) return false;
+    device_->SetMasterVolume(master_);
+    for (const Waiting& w : waiting_)
+        if (clock_.IsPlaying(w.voice)) device_->Start(w.voice, *w.clip, w.loop, w.gain, w.pitch);
+    waiting_.clear();
+    return true;
+}
+
+void PendingDeviceOutput::Start(uint32_t voice, const AudioClip& clip, bool loop, float gain, float pitch) {
+    if (device_) return device_->Start(voice, clip, loop, gain, pitch);
+    clock_.Start(voice, clip, loop, gain, pitch);
+    if (!tried_) waiting_.push_back({voice, &clip, loop, gain, pitch});
+}
+
+void PendingDeviceOutput::Stop(uint32_t voice) {
+    if (device_) return device_->Stop(voice);
+    clock_.Stop(voice);
+    std::erase_if(waiting_, [voice](const Waiting& w) { return w.voice == voice; });
+}
+
+void PendingDeviceOutput::SetGain(uint32_t voice, float gain) {
+    if (device_) return device_->SetGain(voice, gain);
+    for (Waiting& w : waiting_)
+        if (w.voice == voice) w.gain = gain;
+}
+
+void PendingDeviceOutput::SetPitch(uint32_t voice, float pitch) {
+    if (device_) return device_->SetPitch(voice, pitch);
+    clock_.SetPitch(voice, pitch);
+    for (Waiting& w : waiting_)
+        if (w.voice == voice) w.pitch = pitch;
+}
+
+void PendingDeviceOutput::SetMasterVolume(float volume) {
+    master_ = volume;
+    if (device_) device_->SetMasterVolume(volume);
+}
+
+void PendingDeviceOutput::Advance(float seconds) {
+    if (device_) return device_->Advance(seconds);
+    clock_.Advance(seconds);
+}
+
+bool PendingDeviceOutput::IsPlaying(uint32_t voice) const {
+    return device_ ? device_->IsPlaying(voice) : clock_.IsPlaying(voice);
+}
+
+float PendingDeviceOutput::Position(uint32_t voice) const {
+    return device_ ? device_->Position(voice) : clock_.Position(voice);
+}
+
+// ---- installing
+
 void InstallAudio(World& world, AudioOutput::Kind kind) {
     Audio& audio = Audio::Of(world);
     if (kind == AudioOutput::Headless) {
@@ -278,10 +339,21 @@ void InstallAudio(World& world, AudioOutput::Kind kind) {
         audio.recording = true;
         return;
     }
+    if (kind == AudioOutput::DeviceAfterFirstFrame) {
+        audio.SetOutput(std::make_unique<PendingDeviceOutput>([] { return OpenDeviceOutput(); }));
+        return;
+    }
     auto device = OpenDeviceOutput();
     if (!device) return;  // the warning is out; the silent output stays
     audio.SetOutput(std::move(device));
     audio.recording = false;  // a long game would fill memory with events nobody reads
+}
+
+void OpenPendingAudioDevice(World& world) {
+    Audio* audio = Audio::Find(world);
+    auto* pending = audio ? dynamic_cast<PendingDeviceOutput*>(&audio->output()) : nullptr;
+    if (pending && !pending->opened() && pending->Open())
+        audio->recording = false;  // a long game would fill memory with events nobody reads
 }
 
 }  // namespace Engine

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,9 @@ private:
 // Where sounds go. Voices are numbered by the system; the output plays them.
 class AudioOutput {
 public:
-    enum Kind { Headless, Device };
+    // DeviceAfterFirstFrame: the device opens when OpenPendingAudioDevice is
+    // called (after the first frame is on screen); sounds wait until then.
+    enum Kind { Headless, Device, DeviceAfterFirstFrame };
 
     virtual ~AudioOutput() = default;
     virtual void Start(uint32_t voice, const AudioClip& clip, bool loop, float gain,
@@ -108,6 +111,45 @@ private:
         bool loop;
     };
     std::vector<Voice> voices_;
+};
+
+// The device, opened later: opening it (or failing to: a probe of the sound
+// system) costs milliseconds that the first frame should not wait for. Until
+// Open, it keeps time like the silent output and remembers every voice that
+// still sounds; Open starts those on the device, in the order they were asked
+// for, from their beginning, and from then on everything goes to the device.
+// Without a device it stays silent (and keeps time).
+class PendingDeviceOutput : public AudioOutput {
+public:
+    using Opener = std::function<std::unique_ptr<AudioOutput>()>;
+    explicit PendingDeviceOutput(Opener open);
+
+    // True when the device opened; only the first call tries.
+    bool Open();
+    bool opened() const { return device_ != nullptr; }
+
+    void Start(uint32_t voice, const AudioClip& clip, bool loop, float gain, float pitch) override;
+    void Stop(uint32_t voice) override;
+    void SetGain(uint32_t voice, float gain) override;
+    void SetPitch(uint32_t voice, float pitch) override;
+    void SetMasterVolume(float volume) override;
+    void Advance(float seconds) override;
+    bool IsPlaying(uint32_t voice) const override;
+    float Position(uint32_t voice) const override;
+
+private:
+    struct Waiting {
+        uint32_t voice;
+        const AudioClip* clip;
+        bool loop;
+        float gain, pitch;
+    };
+    Opener open_;
+    bool tried_ = false;
+    float master_ = 1;
+    SilentOutput clock_;
+    std::vector<Waiting> waiting_;  // in the order they were started
+    std::unique_ptr<AudioOutput> device_;
 };
 
 struct AudioEvent {
@@ -169,8 +211,12 @@ private:
 };
 
 // Installs the output: Device opens the default OpenAL device (one warning and
-// the silent output when there is none); Headless keeps the silent output.
+// the silent output when there is none); Headless keeps the silent output;
+// DeviceAfterFirstFrame installs a PendingDeviceOutput over that device.
 void InstallAudio(World& world, AudioOutput::Kind kind);
+// Opens the device that DeviceAfterFirstFrame left for later (nothing when
+// there is none); from then on the events are no longer recorded, as with Device.
+void OpenPendingAudioDevice(World& world);
 
 // The OpenAL output, or null (with the warning) when no device opens.
 std::unique_ptr<AudioOutput> OpenDeviceOutput();

@@ -1,9 +1,8 @@
 #include "engine/content.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -15,12 +14,28 @@ namespace fs = std::filesystem;
 
 // ---- file sources
 
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    // The size, then one read: stream iterators and string streams copy a
+    // byte (or a small block) at a time, which the browser build feels.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::optional<std::string> out;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        size_t got = size ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
+        if (got == bytes.size()) out = std::move(bytes);
+    }
+    std::fclose(file);
+    return out;
+}
+
 std::optional<std::string> DirectorySource::Read(std::string_view path) const {
-    std::ifstream in(fs::path(root_) / fs::path(std::string(path)), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::error_code ec;
+    fs::path full = fs::path(root_) / fs::path(std::string(path));
+    if (fs::is_directory(full, ec)) return std::nullopt;  // fopen opens directories on Linux
+    return ReadWholeFile(full.string());
 }
 
 std::vector<std::string> DirectorySource::List(std::string_view dir) const {
@@ -28,9 +43,11 @@ std::vector<std::string> DirectorySource::List(std::string_view dir) const {
     std::error_code ec;
     fs::path base = fs::path(root_) / fs::path(std::string(dir));
     if (!fs::is_directory(base, ec)) return out;
+    // Paths under the root by their text: fs::relative resolves both paths on
+    // the file system, a dozen calls a file, which the browser build's
+    // in-memory file system answers slowly.
     for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            out.push_back(fs::relative(it->path(), root_, ec).generic_string());
+        if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(root_).generic_string());
     std::sort(out.begin(), out.end());
     return out;
 }

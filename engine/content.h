@@ -38,6 +38,9 @@ public:
     virtual std::string Describe() const = 0;
 };
 
+// A whole file in one read (its size first); nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
 class DirectorySource : public FileSource {
 public:
     explicit DirectorySource(std::string root) : root_(std::move(root)) {}

@@ -27,6 +27,62 @@
 
 namespace Engine {
 
+// ---- pixel buffers
+
+PixelBuffer::~PixelBuffer() { std::free(data_); }
+
+void PixelBuffer::ResizeForOverwrite(size_t n) {
+    if (n > capacity_) {
+        // realloc keeps what is there; nothing beyond it is touched.
+        auto* grown = static_cast<uint8_t*>(std::realloc(data_, n));
+        if (!grown) std::abort();  // out of memory, as a vector would throw
+        data_ = grown;
+        capacity_ = n;
+    }
+    size_ = n;
+}
+
+void PixelBuffer::resize(size_t n) {
+    size_t old = size_;
+    ResizeForOverwrite(n);
+    if (n > old) std::memset(data_ + old, 0, n - old);
+}
+
+void PixelBuffer::assign(size_t n, uint8_t value) {
+    ResizeForOverwrite(n);
+    if (n) std::memset(data_, value, n);
+}
+
+void PixelBuffer::assign(const uint8_t* first, const uint8_t* last) {
+    size_t n = static_cast<size_t>(last - first);
+    if (first >= data_ && first < data_ + capacity_) {  // from itself: copy first
+        PixelBuffer copy;
+        copy.assign(first, last);
+        swap(copy);
+        return;
+    }
+    ResizeForOverwrite(n);
+    if (n) std::memcpy(data_, first, n);
+}
+
+void PixelBuffer::Adopt(uint8_t* bytes, size_t n) {
+    std::free(data_);
+    data_ = bytes;
+    size_ = capacity_ = bytes ? n : 0;
+}
+
+void PixelBuffer::swap(PixelBuffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+}
+
+bool PixelBuffer::operator==(const PixelBuffer& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(data_, other.data_, size_) == 0);
+}
+
+// ---- decoding and encoding
+
 bool DecodeImage(std::string_view bytes, Image& out, std::string& error) {
     out = Image{};
     if (bytes.empty()) {
@@ -57,8 +113,9 @@ bool DecodeImage(std::string_view bytes, Image& out, std::string& error) {
     }
     out.width = w;
     out.height = h;
-    out.pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
+    // stb_image allocates with malloc (STBI_MALLOC is not overridden): the
+    // buffer becomes the picture's as it is.
+    out.pixels.Adopt(pixels, static_cast<size_t>(w) * h * 4);
     return true;
 }
 

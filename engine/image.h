@@ -2,18 +2,63 @@
 // RGBA, and encoding RGBA to PNG for screenshots and reference images.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Engine {
+
+// The bytes of a picture. Like std::vector<uint8_t>, but it can grow without
+// setting the new bytes (ResizeForOverwrite, for buffers written in full at
+// once) and take over a malloc'd buffer (stb_image's) without a copy: a
+// picture is megabytes, and zero-filling it byte by byte showed up at start.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    PixelBuffer(const PixelBuffer& other) { assign(other.begin(), other.end()); }
+    PixelBuffer(PixelBuffer&& other) noexcept { swap(other); }
+    PixelBuffer& operator=(PixelBuffer other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~PixelBuffer();
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    uint8_t* begin() { return data_; }
+    uint8_t* end() { return data_ + size_; }
+    const uint8_t* begin() const { return data_; }
+    const uint8_t* end() const { return data_ + size_; }
+    uint8_t& operator[](size_t i) { return data_[i]; }
+    const uint8_t& operator[](size_t i) const { return data_[i]; }
+
+    // New bytes are zero, as a vector's.
+    void resize(size_t n);
+    // New bytes are left unset: the caller writes every one of them.
+    void ResizeForOverwrite(size_t n);
+    void assign(size_t n, uint8_t value);
+    void assign(const uint8_t* first, const uint8_t* last);
+    // Owns `bytes` (from malloc) from now on.
+    void Adopt(uint8_t* bytes, size_t n);
+    void clear() { ResizeForOverwrite(0); }
+    void swap(PixelBuffer& other) noexcept;
+
+    bool operator==(const PixelBuffer& other) const;
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
 
 // 8-bit RGBA, rows from the top.
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;  // width * height * 4
+    PixelBuffer pixels;  // width * height * 4
 
     bool empty() const { return width <= 0 || height <= 0; }
     uint8_t* At(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }

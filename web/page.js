@@ -8,6 +8,12 @@
   "use strict";
 
   var adventure = (window.adventure = { lines: [], errors: [], scene: "", audioContexts: [] });
+  // The start on the page's timeline: "adventure: NAME" marks from here and
+  // from the game (main, types, content, webgl context, renderer, started, first frame, audio).
+  function mark(name) {
+    if (window.performance && performance.mark) performance.mark("adventure: " + name);
+  }
+  mark("page");
 
   // Browsers keep audio suspended until the player touches the page: remember
   // every audio context the game makes, and resume them at each tap until they run.
@@ -18,6 +24,7 @@
     var Tracked = function (options) {
       var context = new Original(options);
       contexts.push(context);
+      mark("audio context");
       return context;
     };
     Tracked.prototype = Original.prototype;
@@ -49,6 +56,14 @@
     else console.log(text);
   }
 
+  // The first drawn frame as the page sees it (the game sets the attribute).
+  if (window.MutationObserver)
+    new MutationObserver(function (changes, observer) {
+      if (document.body.dataset.firstFrame !== "shown") return;
+      mark("first frame shown");
+      observer.disconnect();
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-first-frame"] });
+
   var loading = document.getElementById("loading");
   var progress = document.getElementById("progress");
   var status = document.getElementById("status");
@@ -72,6 +87,7 @@
       if (text) status.textContent = text.replace(/\s*\(.*\)$/, "");
     },
     onRuntimeInitialized: function () {
+      mark("runtime ready");
       progress.style.width = "100%";
       loading.hidden = true;
     },

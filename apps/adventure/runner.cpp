@@ -419,6 +419,19 @@ void RegisterAll() {
     Game::Screenplay::IsUserLogged = [] { return Tamvoro::Network::RestAPI::UserLogged; };
 }
 
+int RunToFirstScreen(Engine::World& world, int maxFrames) {
+    int frames = 0;
+    size_t scenes = world.scenes().size();
+    while (frames < maxFrames) {
+        world.Frame(ScriptRunner::kFrameTime);
+        ++frames;
+        bool settled = world.scenes().size() == scenes;
+        scenes = world.scenes().size();
+        if (settled && !world.drawList().empty()) break;
+    }
+    return frames;
+}
+
 int Main(const std::vector<std::string>& args, const Backends& backends) {
     Options options;
     std::string error;

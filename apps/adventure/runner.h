@@ -46,6 +46,13 @@ struct Backends {
     std::function<bool(Engine::World&, const Options&, std::string& error)> screenshot;
 };
 
+// Runs fixed 1/60 s frames until the first screen is up: the draw list holds
+// something and no scene came or went in the last frame (the game scene loads
+// its first screen additively a frame later). At most `maxFrames`; returns how
+// many ran. The window runs these before it opens, so that the first screen's
+// pictures can be decoded while the window and its GL context are made.
+int RunToFirstScreen(Engine::World& world, int maxFrames);
+
 // Parses argv; on a bad option returns false with a message in `error`.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string Usage();

@@ -19,6 +19,14 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// A point of the start on the page's performance timeline ("adventure: NAME"),
+// which the browser test prints as stages.
+void Mark(const char* name) {
+    EM_ASM({
+        if (typeof performance !== "undefined" && performance.mark) performance.mark("adventure: " + UTF8ToString($0));
+    }, name);
+}
+
 struct Session {
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
@@ -28,6 +36,7 @@ struct Session {
     double cssWidth = 1, cssHeight = 1; // canvas size on the page
     double last = 0;
     bool firstFrameShown = false;
+    bool audioOpened = false;
     bool contextLost = false;  // the game runs on; drawing waits for the context
     bool drawEveryFrame = false;  // the page's address asks for ?drawEveryFrame
     int framesDrawn = 0;          // told to the page as window.adventure.framesDrawn
@@ -82,7 +91,7 @@ void FollowCanvasSize() {
         emscripten_set_canvas_element_size(kCanvas, w, h);
         app.width = w;
         app.height = h;
-        app.world->display = {w, h};
+        if (app.world) app.world->display = {w, h};
     }
 }
 
@@ -114,6 +123,13 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 }
 
 void Frame() {
+    // Making the audio context costs tens of milliseconds: it waits until the
+    // first frame is on the page (the sounds asked for meanwhile start then).
+    if (app.firstFrameShown && !app.audioOpened) {
+        app.audioOpened = true;
+        Engine::OpenPendingAudioDevice(*app.world);
+        Mark("audio");
+    }
     double now = emscripten_get_now();
     float dt = static_cast<float>((now - app.last) / 1000.0);
     app.last = now;
@@ -128,6 +144,7 @@ void Frame() {
     }, ++app.framesDrawn);
     if (!app.firstFrameShown && app.renderer->stats().items > 0) {
         app.firstFrameShown = true;
+        Mark("first frame");
         // The page (and its tests) learn that the first screen is up.
         EM_ASM({
             if (typeof document !== "undefined") document.body.dataset.firstFrame = "shown";
@@ -140,12 +157,22 @@ void Frame() {
 }  // namespace
 
 int main() {
+    Mark("main");
     Adventure::RegisterAll();
+    Mark("types");
     app.content = Engine::Content::Open("/content");
     if (!app.content) return 1;  // reported in the log
+    Mark("content");
+    // The canvas takes its size before the context is made, so that the
+    // drawing buffer is not made twice.
+    FollowCanvasSize();
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
+    // The renderer is plain WebGL 1; enabling every extension the browser has
+    // costs a call each.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;  // 2D in list order: no depth buffer to make
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
@@ -153,19 +180,22 @@ int main() {
         Engine::Log::Error("This browser cannot give the game a WebGL context");
         return 1;
     }
+    Mark("webgl context");
     app.drawEveryFrame = EM_ASM_INT({
         return typeof location !== "undefined" && new URLSearchParams(location.search).has("drawEveryFrame");
     });
     if (!MakeRenderer()) return 1;
+    Mark("renderer");
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
     app.world = std::make_unique<Engine::World>(app.content.get());
     app.world->input.platform = Engine::Platform::Browser;
     // The browser keeps it suspended until the first tap; the page resumes it.
-    Engine::InstallAudio(*app.world, Engine::AudioOutput::Device);
+    // It is made after the first frame (see Frame).
+    Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);
     app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
-    FollowCanvasSize();
+    app.world->display = {app.width, app.height};
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
     // Up and move on the whole page, so a press released outside the canvas still ends.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
@@ -176,6 +206,7 @@ int main() {
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     if (!app.world->LoadScene(0)) return 1;
     app.last = emscripten_get_now();
+    Mark("started");
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "apps/adventure/window_main.h"
 
+#include <algorithm>
+
 #include "engine/audio.h"
 #include "engine/desktop/window.h"
 #include "engine/image.h"
@@ -13,6 +15,15 @@ namespace Adventure {
 namespace {
 
 bool PlayInWindow(Engine::World& world, const Options& options, std::string& error) {
+    // The start, in the order that keeps the first frame waiting least: sound
+    // waits (the device opens after the first frame, and what the game plays
+    // meanwhile then starts on it); the first screen loads; its pictures decode
+    // and its fonts bake on a worker while the window and GL context are made.
+    Engine::InstallAudio(world, Engine::AudioOutput::DeviceAfterFirstFrame);
+    world.display = {options.width, options.height};
+    int frame = RunToFirstScreen(world, options.frames < 0 ? 10 : std::min(options.frames, 10));
+    Engine::FramePreload preload;
+    preload.Start(world, Engine::DefaultFontPath());
     Engine::WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -23,11 +34,16 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
     Engine::GLRenderer renderer(world.content());
     if (!renderer.Init(error)) return false;
     renderer.SetDrawEveryFrame(options.drawEveryFrame);
+    renderer.Adopt(preload);
     window->Attach(world);
-    Engine::InstallAudio(world, Engine::AudioOutput::Device);
     Engine::Log::Info("Window open: {0} x {1}{2}", window->framebufferWidth(), window->framebufferHeight(),
                       options.touch ? " (the mouse acts as a finger)" : "");
-    for (int frame = 0; !window->ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
+    // The frame the loading ended with is drawn at once; pacing starts after it.
+    if (frame > 0 &&
+        renderer.Present(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport()))
+        window->SwapBuffers();
+    Engine::OpenPendingAudioDevice(world);
+    for (; !window->ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
         window->PollEvents();
         world.Frame(window->Pace());
         // A frame that shows nothing new is neither drawn nor swapped: the

@@ -101,14 +101,20 @@ bool FontAtlas::Build(std::string_view ttf, std::string& error, int pixelHeight,
     stbtt_PackFontRanges(&pack, data, 0, ranges, static_cast<int>(std::size(kRanges)));
     stbtt_PackEnd(&pack);
 
-    float inv = 1.0f / static_cast<float>(atlasSize);
+    // The picture keeps only the rows the glyphs use (a multiple of 4), not
+    // the whole square packed into.
+    int used = 1;
+    for (const auto& range : packed)
+        for (const stbtt_packedchar& p : range) used = std::max(used, static_cast<int>(p.y1) + 1);
+    const int height = std::min(atlasSize, (used + 3) / 4 * 4);
+    const float invW = 1.0f / static_cast<float>(atlasSize), invH = 1.0f / static_cast<float>(height);
     for (size_t r = 0; r < std::size(kRanges); ++r)
         for (int k = 0; k < kRanges[r].count; ++k) {
             const stbtt_packedchar& p = packed[r][static_cast<size_t>(k)];
             uint32_t cp = static_cast<uint32_t>(kRanges[r].first + k);
             if (cp != ' ' && p.x1 == p.x0 && p.xadvance == 0) continue;  // not in the font
             glyphs_[cp] = Glyph{p.xoff, -p.yoff2, p.xoff2, -p.yoff,
-                                p.x0 * inv, p.y0 * inv, p.x1 * inv, p.y1 * inv, p.xadvance};
+                                p.x0 * invW, p.y0 * invH, p.x1 * invW, p.y1 * invH, p.xadvance};
         }
     if (!Find('?')) {
         error = "the font has no '?'";
@@ -116,9 +122,15 @@ bool FontAtlas::Build(std::string_view ttf, std::string& error, int pixelHeight,
         return false;
     }
     // White pixels whose alpha is the coverage: tinted by the text's colour.
-    image_.width = image_.height = atlasSize;
-    image_.pixels.assign(alpha.size() * 4, 255);
-    for (size_t i = 0; i < alpha.size(); ++i) image_.pixels[i * 4 + 3] = alpha[i];
+    image_.width = atlasSize;
+    image_.height = height;
+    const size_t pixels = static_cast<size_t>(atlasSize) * height;
+    image_.pixels.ResizeForOverwrite(pixels * 4);
+    uint8_t* out = image_.pixels.data();
+    for (size_t i = 0; i < pixels; ++i, out += 4) {
+        out[0] = out[1] = out[2] = 255;
+        out[3] = alpha[i];
+    }
     return true;
 }
 

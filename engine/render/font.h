@@ -31,8 +31,9 @@ struct GlyphQuad {
 class FontAtlas {
 public:
     // Bakes printable ASCII, Latin-1 and Latin Extended-A (enough for the
-    // European languages the game ships in). False with a reason when the bytes
-    // are not a usable font.
+    // European languages the game ships in), packed `atlasSize` pixels wide;
+    // the picture keeps only the rows the glyphs use. False with a reason when
+    // the bytes are not a usable font.
     bool Build(std::string_view ttf, std::string& error, int pixelHeight = 48,
                int atlasSize = 1024);
 

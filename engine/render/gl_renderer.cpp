@@ -3,10 +3,9 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/content.h"
 #include "engine/log.h"
@@ -40,6 +39,21 @@ void main() {
 }
 )";
 
+// Adds the time until it goes out of scope to a total, in milliseconds.
+class Stopwatch {
+public:
+    explicit Stopwatch(double& total) : total_(total), begin_(std::chrono::steady_clock::now()) {}
+    ~Stopwatch() {
+        total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_).count();
+    }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    double& total_;
+    std::chrono::steady_clock::time_point begin_;
+};
+
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
@@ -56,14 +70,6 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
         return 0;
     }
     return shader;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -124,6 +130,7 @@ bool GLRenderer::Init(std::string& error) {
 }
 
 unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
+    Stopwatch timed(stats_.uploadMs);
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -138,34 +145,115 @@ unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
     return static_cast<unsigned>(textureIds_.size() - 1);
 }
 
-TextureRegion GLRenderer::Upload(const Image& image) {
-    // A border of one repeated pixel on every side.
-    int w = image.width + 2, h = image.height + 2;
-    Image padded;
-    padded.width = w;
-    padded.height = h;
-    padded.pixels.resize(static_cast<size_t>(w) * h * 4);
-    const size_t row = static_cast<size_t>(image.width) * 4;
-    for (int y = 0; y < h; ++y) {
-        int sy = std::clamp(y - 1, 0, image.height - 1);
-        const uint8_t* src = image.At(0, sy);
-        uint8_t* dst = padded.At(0, y);
-        std::copy_n(src, 4, dst);                                  // left border
-        std::copy_n(src, row, dst + 4);
-        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
+namespace {
+
+// The smallest power of two at or above n (n <= 2^30).
+int PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+// Whether a w x h picture (border included) shares a page: up to a quarter of
+// one; larger pictures (whole backgrounds) take a texture of their own.
+bool SharesAPage(int w, int h) {
+    return w <= GLRenderer::kPageSize / 2 + 2 && h <= GLRenderer::kPageSize / 2 + 2;
+}
+
+}  // namespace
+
+bool GLRenderer::GrowPage(Page& page) {
+    const int oldWidth = page.packer.width(), oldHeight = page.packer.height();
+    if (oldWidth >= kPageSize && oldHeight >= kPageSize) return false;
+    if (page.textureWidth > 0) {  // made in an earlier frame: it will be copied
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureIds_[page.texture], 0);
+        bool copyable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteFramebuffers(1, &framebuffer);
+        if (!copyable) return false;
     }
+    // The narrower side first, so that pages stay square or twice as wide.
+    const bool wider = oldWidth <= oldHeight && oldWidth < kPageSize;
+    const int width = wider ? oldWidth * 2 : oldWidth, height = wider ? oldHeight : oldHeight * 2;
+    page.packer.Grow(width, height);
+    ++grown_;
+    // Both sizes are powers of two, so these products are exact: a region
+    // reads the same texels as before.
+    const float su = static_cast<float>(oldWidth) / width, sv = static_cast<float>(oldHeight) / height;
+    const int texture = static_cast<int>(page.texture);
+    auto move = [&](TextureRegion& r) {
+        if (r.texture != texture) return;
+        r.u0 *= su;
+        r.u1 *= su;
+        r.v0 *= sv;
+        r.v1 *= sv;
+    };
+    move(white_);
+    for (auto& [name, region] : pictures_) move(region);
+    for (auto& [name, font] : fonts_) move(font.region);
+    return true;
+}
+
+void GLRenderer::FlushPages() {
+    for (Page& page : pages_) {
+        const int width = page.packer.width(), height = page.packer.height();
+        if (page.waiting.empty() && page.textureWidth == width && page.textureHeight == height) continue;
+        Stopwatch timed(stats_.uploadMs);
+        if (page.textureWidth != width || page.textureHeight != height) {
+            GLuint grown = 0;
+            glGenTextures(1, &grown);
+            glBindTexture(GL_TEXTURE_2D, grown);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // Clamped and without mipmaps: what WebGL 1 allows for any size.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            GLuint old = textureIds_[page.texture];
+            if (page.textureWidth > 0) {
+                // The old page lands at the new one's corner (reads are not scissored).
+                GLint previous = 0;
+                glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+                GLuint framebuffer = 0;
+                glGenFramebuffers(1, &framebuffer);
+                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, page.textureWidth, page.textureHeight);
+                glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+                glDeleteFramebuffers(1, &framebuffer);
+                glDeleteTextures(1, &old);
+            }
+            textureIds_[page.texture] = grown;
+            page.textureWidth = width;
+            page.textureHeight = height;
+        }
+        if (page.waiting.empty()) continue;
+        glBindTexture(GL_TEXTURE_2D, textureIds_[page.texture]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (const Page::Waiting& w : page.waiting)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, w.x, w.y, w.padded.width, w.padded.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            w.padded.pixels.data());
+        page.waiting.clear();
+    }
+}
+
+TextureRegion GLRenderer::Upload(const Image& image) {
     TextureRegion r;
     r.width = image.width;
     r.height = image.height;
     ++stats_.pictures;
-    // Up to a quarter of a page (border included) shares a page; larger pictures
-    // (whole backgrounds) take a texture of their own.
-    if (w > kPageSize / 2 + 2 || h > kPageSize / 2 + 2) {
-        r.texture = static_cast<int>(NewTexture(w, h, padded.pixels.data()));
-        r.u0 = 1.0f / w;
-        r.v0 = 1.0f / h;
-        r.u1 = 1.0f - r.u0;
-        r.v1 = 1.0f - r.v0;
+    int w = image.width + 2, h = image.height + 2;
+    if (!SharesAPage(w, h)) {
+        // Alone on its texture, a picture needs no border: clamping to the
+        // edge repeats its edge pixels just as the border would.
+        r.texture = static_cast<int>(NewTexture(image.width, image.height, image.pixels.data()));
+        r.u0 = r.v0 = 0;
+        r.u1 = r.v1 = 1;
         return r;
     }
     int x = 0, y = 0;
@@ -175,22 +263,44 @@ TextureRegion GLRenderer::Upload(const Image& image) {
             page = &p;
             break;
         }
+    // Before a new page, the last one grows.
+    if (!page && !pages_.empty()) {
+        Page& last = pages_.back();
+        while (!page && GrowPage(last))
+            if (last.packer.Pack(w, h, x, y)) page = &last;
+    }
     if (!page) {
+        int side = std::max({PowerOfTwoAtLeast(w), PowerOfTwoAtLeast(h), 256});
         pages_.push_back({});
         page = &pages_.back();
-        page->texture = NewTexture(kPageSize, kPageSize, nullptr);
+        page->packer = ShelfPacker(side, side);
+        textureIds_.push_back(0);  // made at the flush
+        page->texture = static_cast<unsigned>(textureIds_.size() - 1);
         page->packer.Pack(w, h, x, y);
         stats_.pages = static_cast<int>(pages_.size());
     }
-    glBindTexture(GL_TEXTURE_2D, textureIds_[page->texture]);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded.pixels.data());
-    const float inv = 1.0f / kPageSize;
+    // On a page, a border of one repeated pixel on every side, so that
+    // filtering never bleeds in from a neighbour.
+    Page::Waiting& waiting = page->waiting.emplace_back(Page::Waiting{x, y, {}});
+    Image& padded = waiting.padded;
+    padded.width = w;
+    padded.height = h;
+    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int py = 0; py < h; ++py) {
+        int sy = std::clamp(py - 1, 0, image.height - 1);
+        const uint8_t* src = image.At(0, sy);
+        uint8_t* dst = padded.At(0, py);
+        std::copy_n(src, 4, dst);                                  // left border
+        std::copy_n(src, row, dst + 4);
+        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
+    }
+    const float iu = 1.0f / page->packer.width(), iv = 1.0f / page->packer.height();
     r.texture = static_cast<int>(page->texture);
-    r.u0 = (x + 1) * inv;
-    r.v0 = (y + 1) * inv;
-    r.u1 = (x + 1 + image.width) * inv;
-    r.v1 = (y + 1 + image.height) * inv;
+    r.u0 = (x + 1) * iu;
+    r.v0 = (y + 1) * iv;
+    r.u1 = (x + 1 + image.width) * iu;
+    r.v1 = (y + 1 + image.height) * iv;
     return r;
 }
 
@@ -220,15 +330,18 @@ TextureRegion GLRenderer::Picture(const std::string& name) {
         pictures_.emplace(name, region);
         return region;
     }
-    std::optional<std::string> bytes;
-    Image image;
-    if (!asset)
-        why = "there is no such picture in the content";
-    else if (!(bytes = content_->files().Read(asset->path)))
-        why = "cannot read " + asset->path;
-    else if (!DecodeImage(*bytes, image, why))
-        why = asset->path + ": " + why;
-    else if (image.width + 2 > maxTextureSize_ || image.height + 2 > maxTextureSize_)
+    DecodedPicture decoded;
+    if (auto pre = decoded_.find(name); pre != decoded_.end()) {
+        decoded = std::move(pre->second);
+        decoded_.erase(pre);
+    } else if (content_) {
+        decoded = ReadPicture(*content_, name);
+    } else {
+        decoded.why = "there is no such picture in the content";
+    }
+    Image& image = decoded.image;
+    why = std::move(decoded.why);
+    if (why.empty() && (image.width + 2 > maxTextureSize_ || image.height + 2 > maxTextureSize_))
         why = asset->path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
               " pixels is more than this GPU takes (" + std::to_string(maxTextureSize_ - 2) + " on a side)";
     if (why.empty()) {
@@ -245,20 +358,15 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
     auto it = fonts_.find(name);
     if (it == fonts_.end()) {
         LoadedFont loaded;
-        std::string where = name.empty() ? defaultFontPath_ : name;
-        std::optional<std::string> bytes;
-        if (name.empty()) {
-            bytes = ReadFile(defaultFontPath_);
-        } else if (const Asset* asset = content_ ? content_->assets().Find(name) : nullptr) {
-            where = asset->path;
-            bytes = content_->files().Read(asset->path);
+        BakedFont baked;
+        if (auto pre = baked_.find(name); pre != baked_.end()) {
+            baked = std::move(pre->second);
+            baked_.erase(pre);
+        } else {
+            baked = BakeFont(content_, name, defaultFontPath_);
         }
-        std::string why;
-        auto font = std::make_unique<FontAtlas>();
-        if (!bytes)
-            why = "cannot read " + where;
-        else if (!font->Build(*bytes, why))
-            why = where + ": " + why;
+        std::string why = std::move(baked.why);
+        auto& font = baked.atlas;
         if (why.empty()) {
             White();
             loaded.region = Upload(font->image());
@@ -271,6 +379,14 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
     }
     atlas = it->second.region;
     return it->second.atlas.get();
+}
+
+void GLRenderer::Adopt(FramePreload& preload) {
+    preload.Wait();
+    for (auto& [name, picture] : preload.pictures()) decoded_.insert_or_assign(name, std::move(picture));
+    for (auto& [name, font] : preload.fonts()) baked_.insert_or_assign(name, std::move(font));
+    preload.pictures().clear();
+    preload.fonts().clear();
 }
 
 void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
@@ -290,7 +406,11 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
     glClearColor(view.background.r, view.background.g, view.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
+    const int grown = grown_;
     BuildGeometry(world.drawList(), *this, geometry_);
+    // Items placed before a page grew carry its old texture coordinates.
+    if (grown_ != grown) BuildGeometry(world.drawList(), *this, geometry_);
+    FlushPages();
     stats_.items = geometry_.items;
     stats_.vertices = static_cast<int>(geometry_.vertices.size());
     if (!geometry_.batches.empty()) {

@@ -16,6 +16,7 @@
 #include "engine/render/atlas.h"
 #include "engine/render/batch.h"
 #include "engine/render/font.h"
+#include "engine/render/preload.h"
 
 namespace Engine {
 
@@ -28,6 +29,7 @@ struct RenderStats {
     int vertices = 0;    // last frame
     int pages = 0;       // texture pages so far
     int pictures = 0;    // pictures uploaded so far
+    double uploadMs = 0; // so far in the GL calls that make and fill textures (the driver's copy)
 };
 
 // DejaVu Sans where this build finds it (the web build preloads it).
@@ -44,6 +46,9 @@ public:
 
     // Compiles the shader and makes the buffers; false with a reason.
     bool Init(std::string& error);
+    // Takes the pictures and fonts decoded ahead of the context (waiting for
+    // them): they are uploaded when first drawn, as any other.
+    void Adopt(FramePreload& preload);
     // Clears the framebuffer (the strips outside the viewport stay black) and
     // draws the world's list into the viewport.
     void Draw(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
@@ -71,18 +76,36 @@ public:
     const FontAtlas* Font(const std::string& fontName, TextureRegion& atlas) override;
 
 private:
+    // A page is as large as what it holds: a power of two on a side, up to
+    // kPageSize, doubling a side when a picture no longer fits. Pictures packed
+    // in a frame go up together after it is laid out (FlushPages), so the
+    // texture is made once at its final size; a page made in an earlier frame
+    // is copied into the larger texture.
     struct Page {
-        unsigned texture = 0;
-        ShelfPacker packer{kPageSize};
+        unsigned texture = 0;      // handle; its GL name is made at the first flush
+        int textureWidth = 0, textureHeight = 0;  // of the GL texture so far
+        ShelfPacker packer{256};
+        struct Waiting {
+            int x, y;
+            Image padded;
+        };
+        std::vector<Waiting> waiting;
     };
     struct LoadedFont {
         std::unique_ptr<FontAtlas> atlas;  // null when unusable
         TextureRegion region;
     };
-    // Copies a picture onto a page (or its own texture when large), with a
-    // one-pixel border repeated around it so that filtering never bleeds.
+    // Packs a picture onto a page, with a one-pixel border repeated around it
+    // so that filtering never bleeds (it goes up at the next flush); a large
+    // one gets a texture of its own at once, without a border.
     TextureRegion Upload(const Image& image);
     unsigned NewTexture(int width, int height, const void* pixels);
+    // Doubles a side of the page and moves every region on it to its new
+    // texture coordinates; false when it is as large as a page gets, or when
+    // its texture exists and this GL cannot copy it.
+    bool GrowPage(Page& page);
+    // Makes, enlarges and fills the pages' textures with what waits for them.
+    void FlushPages();
 
     Content* content_;
     std::string defaultFontPath_;
@@ -95,6 +118,9 @@ private:
     TextureRegion white_;
     std::map<std::string, TextureRegion, std::less<>> pictures_;
     std::map<std::string, LoadedFont, std::less<>> fonts_;
+    std::map<std::string, DecodedPicture, std::less<>> decoded_;  // adopted, not yet drawn
+    std::map<std::string, BakedFont, std::less<>> baked_;
+    int grown_ = 0;  // pages grown so far: a frame's geometry built before one is rebuilt
     Geometry geometry_;
     RenderStats stats_;
     RedrawGate gate_;

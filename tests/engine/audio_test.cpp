@@ -338,3 +338,50 @@ TEST(AudioInstallTest, HeadlessOutputKeepsRecording) {
 }
 
 }  // namespace
+
+// A device that notes what reaches it, for the output that opens it later.
+struct NotingOutput : Engine::SilentOutput {
+    std::vector<std::string>* calls;
+    explicit NotingOutput(std::vector<std::string>* c) : calls(c) {}
+    void Start(uint32_t voice, const Engine::AudioClip& clip, bool loop, float gain, float pitch) override {
+        calls->push_back("start " + std::to_string(voice) + " " + clip.assetName + " gain=" +
+                         std::to_string(gain).substr(0, 4) + " pitch=" + std::to_string(pitch).substr(0, 4));
+        SilentOutput::Start(voice, clip, loop, gain, pitch);
+    }
+    void SetMasterVolume(float v) override { calls->push_back("master " + std::to_string(v).substr(0, 4)); }
+};
+
+TEST(PendingDeviceOutputTest, StartsWhatStillSoundsOnTheDeviceInOrderWhenItOpens) {
+    std::vector<std::string> calls;
+    auto a = Engine::AudioClip::Silent("A", 1), b = Engine::AudioClip::Silent("B", 1),
+         c = Engine::AudioClip::Silent("C", 0.01f);
+    Engine::PendingDeviceOutput out([&] { return std::make_unique<NotingOutput>(&calls); });
+    out.SetMasterVolume(0.5f);
+    out.Start(1, *a, false, 1, 1);
+    out.Start(2, *b, true, 1, 1);
+    out.Start(3, *c, false, 1, 1);
+    out.Start(4, *a, false, 1, 1);
+    out.Stop(4);                // stopped before the device: never reaches it
+    out.SetGain(2, 0.25f);      // changes before the device are kept
+    out.Advance(0.1f);          // C is over by now
+    EXPECT_TRUE(out.IsPlaying(1));
+    EXPECT_FALSE(out.IsPlaying(3));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(out.Open());
+    EXPECT_EQ(calls, (std::vector<std::string>{"master 0.50", "start 1 A gain=1.00 pitch=1.00",
+                                               "start 2 B gain=0.25 pitch=1.00"}));
+    out.Start(5, *c, false, 1, 1);  // from now on straight to the device
+    EXPECT_EQ(calls.back(), "start 5 C gain=1.00 pitch=1.00");
+    EXPECT_TRUE(out.Open());  // only the first call opens
+}
+
+TEST(PendingDeviceOutputTest, WithoutADeviceStaysSilentAndKeepsTime) {
+    auto a = Engine::AudioClip::Silent("A", 0.5f);
+    Engine::PendingDeviceOutput out([] { return std::unique_ptr<Engine::AudioOutput>(); });
+    out.Start(1, *a, false, 1, 1);
+    EXPECT_FALSE(out.Open());
+    EXPECT_FALSE(out.opened());
+    EXPECT_TRUE(out.IsPlaying(1));
+    out.Advance(0.6f);
+    EXPECT_FALSE(out.IsPlaying(1));
+}

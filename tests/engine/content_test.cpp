@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/content.h"
 #include "engine/log.h"
@@ -438,3 +442,21 @@ TEST(ContentTest, TheDrawListSortsByLayerThenOrderThenTree) {
 }
 
 }  // namespace
+
+// A folder lists its files by their paths under the root, however the root is spelled.
+TEST(ContentTest, AFolderListsItsFilesUnderTheRootHoweverTheRootIsWritten) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("content_list_" + std::to_string(::getpid()));
+    fs::create_directories(root / "media" / "pictures");
+    for (const char* file : {"media/a.png", "media/pictures/b.png", "build.json"})
+        std::ofstream(root / file) << "x";
+    fs::create_directories(root / "media" / "empty");
+    const std::vector<std::string> expected{"media/a.png", "media/pictures/b.png"};
+    for (const std::string& spelled : {root.string(), root.string() + "/", (root / "media" / "..").string()}) {
+        DirectorySource source(spelled);
+        EXPECT_EQ(source.List("media"), expected) << spelled;
+        EXPECT_EQ(source.Read("media/pictures/b.png"), std::optional<std::string>("x")) << spelled;
+    }
+    EXPECT_TRUE(DirectorySource(root.string()).List("nothing").empty());
+    fs::remove_all(root);
+}

@@ -249,6 +249,25 @@ TEST(ShelfPacker, FillsRowsAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(x, 50);
 }
 
+TEST(ShelfPacker, GrowsWithoutMovingWhatItHolds) {
+    ShelfPacker packer(64, 32);
+    int x = -1, y = -1;
+    ASSERT_TRUE(packer.Pack(40, 30, x, y));
+    EXPECT_FALSE(packer.Pack(40, 30, x, y)) << "neither beside nor below";
+    packer.Grow(128, 32);
+    EXPECT_EQ(packer.width(), 128);
+    ASSERT_TRUE(packer.Pack(40, 30, x, y)) << "the row goes on into the new width";
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 0);
+    EXPECT_FALSE(packer.Pack(60, 10, x, y));
+    packer.Grow(64, 64);  // never smaller
+    EXPECT_EQ(packer.width(), 128);
+    EXPECT_EQ(packer.height(), 64);
+    ASSERT_TRUE(packer.Pack(60, 10, x, y)) << "a new row below, in the new height";
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 30);
+}
+
 TEST(Utf8, DecodesCodePointsAndReplacesBrokenSequences) {
     struct Case {
         std::string text;

@@ -216,4 +216,58 @@ TEST(OffscreenRender, PresentDrawsOnlyWhatChangedAndCountsIt) {
     EXPECT_EQ(present(3), 1) << "a restored context draws at once";
 }
 
+// Pictures show their own pixels whether their page grew in the frame that
+// brought them (laid out again before drawing) or after an earlier frame had
+// made its texture (copied into the larger one): one page, every sprite right.
+TEST(OffscreenRender, APageGrowsWhilePicturesArriveAndEveryPictureStaysRight) {
+    const uint8_t shades[][3] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30},
+                                 {200, 30, 200}, {30, 200, 200}, {120, 120, 120}, {250, 140, 20}};
+    auto files = [&] {
+        MemorySource files = RenderTest::SceneFiles();
+        files.Add("build.json", R"({"scenes": ["Test", "Few"]})");
+        std::string objects;
+        for (size_t i = 0; i < std::size(shades); ++i) {
+            Image picture;
+            picture.width = picture.height = 250;  // four of them no longer fit a page of 512
+            picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height * 4, 255);
+            for (size_t p = 0; p < picture.pixels.size(); p += 4) std::copy_n(shades[i], 3, &picture.pixels[p]);
+            files.Add("media/P" + std::to_string(i) + ".png", EncodePng(picture));
+            objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" + std::to_string(-6.0 + 1.7 * i) +
+                       R"(, 0], "components": [{"type": "SpriteRenderer", "sprite": "P)" + std::to_string(i) + R"("}]})";
+            if (i == 1) files.Add("scenes/Few.json", R"({"objects": [)" + objects + "]}");
+        }
+        files.Add("scenes/Test.json", R"({"objects": [)" + objects + "]}");
+        return files;
+    };
+    for (bool fewFirst : {false, true}) {
+        SCOPED_TRACE(fewFirst ? "two pictures drawn a frame before the others" : "all in the first frame");
+        auto content = Content::FromMemory(files());
+        ASSERT_TRUE(content);
+        constexpr int kWidth = 320, kHeight = 180;
+        Offscreen gl(content.get(), kWidth, kHeight);
+        if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+        LogCapture log;
+        if (fewFirst) {
+            World few(content.get());
+            few.display = {kWidth, kHeight};
+            ASSERT_TRUE(few.LoadScene("Few"));
+            few.Frame(1.0f / 60);
+            gl.renderer->Draw(few, kWidth, kHeight, {0, 0, kWidth, kHeight});
+            ASSERT_EQ(gl.renderer->stats().items, 2);
+        }
+        auto world = gl.Play(1);
+        EXPECT_TRUE(log.Warnings().empty());
+        EXPECT_EQ(gl.renderer->stats().pages, 1);
+        EXPECT_EQ(gl.renderer->stats().drawCalls, 1);
+        Image shot = gl.renderer->ReadPixels({0, 0, kWidth, kHeight});
+        for (size_t i = 0; i < std::size(shades); ++i) {
+            Vector2 px = WorldToScreen(*world, {static_cast<float>(-6.0 + 1.7 * i), 0});
+            const uint8_t* p = shot.At(static_cast<int>(px.x), kHeight - 1 - static_cast<int>(px.y));
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}),
+                      (std::vector<int>{shades[i][0], shades[i][1], shades[i][2]}))
+                << "picture " << i;
+        }
+    }
+}
+
 }  // namespace

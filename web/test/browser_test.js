@@ -1,7 +1,8 @@
 // The browser build in Debian's chromium: serves the built site from
-// localhost, waits for the first screen, checks that the page logged no
-// errors, taps a target (the garden's lamp), survives a lost WebGL context,
-// keeps its picture on a still screen without drawing it again, and takes a
+// localhost, waits for the first screen, checks that sound waits for a
+// gesture (looking without making one), taps a target (the garden's lamp),
+// survives a lost WebGL context, keeps its picture on a still screen without
+// drawing it again, checks that the page logged no errors and takes a
 // screenshot.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
@@ -80,12 +81,47 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
     });
 
+    // Playwright runs every evaluation (page.evaluate, waitForFunction, locators)
+    // as a user gesture, and a page that had one may start sound at once. Until
+    // the game's audio context exists the test looks only through plain script
+    // evaluations of the DevTools protocol, which are no gesture.
+    const cdp = await context.newCDPSession(page);
+    const look = async (expression) => {
+      const { result, exceptionDetails } = await cdp.send("Runtime.evaluate", { expression, returnByValue: true });
+      if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+      return result.value;
+    };
+    const waitToSee = async (expression, timeout) => {
+      for (const end = Date.now() + timeout; !(await look(expression).catch(() => false));) {
+        if (Date.now() > end) throw new Error(`timed out waiting for ${expression}`);
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+    };
+
     await page.goto(base);
     // The first screen: the level's screen has loaded and a frame was drawn.
-    await page.waitForFunction(
-      () => document.body.dataset.scene === "L1 Garden" && document.body.dataset.firstFrame === "shown",
-      null, { timeout: 60000 });
+    await waitToSee('document.body.dataset.scene === "L1 Garden" && document.body.dataset.firstFrame === "shown"', 60000);
+    // The game makes its audio context once the first frame is up; as in
+    // browsers people use, sound waits for a gesture (and there was none yet).
+    await waitToSee("window.adventure.audioContexts.length > 0", 10000);
+    const before = await look("window.adventure.audioContexts.map((c) => c.state)");
+    assert.strictEqual(await look("navigator.userActivation.hasBeenActive"), false, "no gesture before the check");
+    assert.ok(before.every((s) => s === "suspended"), `sound waits for the first tap: ${before}`);
     assert.strictEqual(await page.locator("#loading").isHidden(), true, "the loading bar is gone");
+
+    // The stages of the start, from the page's and the game's marks (milliseconds
+    // since navigation): printed, not judged; CI's log keeps them.
+    const marks = await page.evaluate(() => performance.getEntriesByType("mark")
+      .filter((m) => m.name.startsWith("adventure: "))
+      .map((m) => ({ name: m.name.slice("adventure: ".length), at: m.startTime })));
+    const at = Object.fromEntries(marks.map((m) => [m.name, m.at]));
+    console.log("start of the page, ms since navigation: " + marks.map((m) => `${m.name} ${m.at.toFixed(1)}`).join(", "));
+    const stage = (from, to) => (at[from] !== undefined && at[to] !== undefined ? (at[to] - at[from]).toFixed(1) : "-");
+    console.log(`start stages, ms: to first frame ${(at["first frame shown"] || 0).toFixed(1)}; ` +
+      `download and compile ${stage("page", "runtime ready")}, types ${stage("main", "types")}, content ${stage("types", "content")}, ` +
+      `webgl context ${stage("content", "webgl context")}, renderer ${stage("webgl context", "renderer")}, ` +
+      `world and scene ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
+      `wasm main to first frame ${stage("main", "first frame")}`);
 
     // The canvas fills the 10:7 page; the game fits the 16:9 design frame into
     // it, as wide as the page, and its safe frame's strips cover above and below.
@@ -101,10 +137,6 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.ok(frame.y > box.y, "strips above and below the design frame");
 
     const audioStates = () => page.evaluate(() => window.adventure.audioContexts.map((c) => c.state));
-    const before = await audioStates();
-    assert.ok(before.length > 0, "the game made an audio context");
-    // As in browsers people use, sound waits for a gesture.
-    assert.ok(before.every((s) => s === "suspended"), `sound waits for the first tap: ${before}`);
 
     // World units of the 16 x 9 design frame to page pixels.
     const onPage = (x, y) => ({ x: frame.x + (x / 16 + 0.5) * frame.width, y: frame.y + (0.5 - y / 9) * frame.height });
