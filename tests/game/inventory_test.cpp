@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,18 +263,22 @@ TEST_F(InventoryTest, RemovingAnItemHeldTwiceEmptiesBothSlots) {
 
 // Fresh instances carry their picture at once: no frame shows an empty bar.
 TEST_F(InventoryTest, FreshItemsShowTheirPictureAtOnce) {
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Change> changes = {
+        {"Remove", [&] { inventory->Remove(Config("B")); }},
+        {"Merge", [&] { inventory->Merge(Config("A"), Config("C")); }},
+        {"Refresh", [&] { inventory->Refresh(); }},
+    };
     for (bool open : {true, false}) {
-        for (const char* what : {"Remove", "Merge", "Refresh"}) {
-            SCOPED_TRACE(std::string(what) + (open ? " on an open bar" : " on a closed bar"));
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (open ? " on an open bar" : " on a closed bar"));
             Start();
             Hold({"A", "B", "C"});
             inventory->Show(open);
-            if (std::string(what) == "Remove")
-                inventory->Remove(Config("B"));
-            else if (std::string(what) == "Merge")
-                inventory->Merge(Config("A"), Config("C"));
-            else
-                inventory->Refresh();
+            change.run();
             for (int i = 0; i < 4; ++i) {
                 Collectible* item = ItemIn(i);
                 if (!item) continue;
