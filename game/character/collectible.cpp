@@ -42,7 +42,10 @@ void Collectible::Update() {
 
 void Collectible::OnDestroy() {
     Screenplay* sp = Screenplay::SI;
-    if (!dragNow || !sp || !config) return;
+    if (!sp || !config) return;
+    // A partner that goes away under the pointer must not merge a later drop.
+    if (sp->DropCollectibleConfig == config) sp->DropCollectibleConfig = nullptr;
+    if (!dragNow) return;
     if (sp->DragCollectibleConfig == config) sp->DragCollectibleConfig = nullptr;
     dragNow = false;
 }
@@ -95,7 +98,7 @@ void Collectible::Drop() {
             speaker->PlayOneShot(Type::Mix::Collectible, config->soundMerge);
             speaker->Play(Type::Mix::Voice, config->voiceMerge);
         }
-    } else if (sp && sp->DropTargetConfig && sp->DropTargetConfig->accept == config) {
+    } else if (sp && sp->DropTargetConfig && sp->DropTargetConfig->accept == config && sp->DropTargetReference) {
         // The Screenplay applies it: the item leaves the inventory, the target steps.
         const Data::ConfigCollectible* applied = config;
         sp->RemoveFromInventory();
@@ -115,8 +118,10 @@ void Collectible::Drop() {
 
 void Collectible::OfferAsMergePartner() {
     Screenplay* sp = Screenplay::SI;
+    // A partner that would make nothing does not offer itself: the item returns.
     if (userInput->Rollover(object()))
-        sp->DropCollectibleConfig = config->accept == sp->DragCollectibleConfig ? config : nullptr;
+        sp->DropCollectibleConfig =
+            config->accept == sp->DragCollectibleConfig && config->create ? config : nullptr;
     else if (sp->DropCollectibleConfig == config)
         sp->DropCollectibleConfig = nullptr;
 }
@@ -126,7 +131,8 @@ void Collectible::HighlightDraggedCollectibleIfAcceptable() {
     Engine::Color white{1, 1, 1, 1};
     Screenplay* sp = Screenplay::SI;
     if (dragNow && sp && !sp->DropCollectibleConfig) {
-        bool overAcceptingTarget = sp->DropTargetConfig && sp->DropTargetConfig->accept == config;
+        bool overAcceptingTarget =
+            sp->DropTargetConfig && sp->DropTargetConfig->accept == config && sp->DropTargetReference;
         white.a = overAcceptingTarget ? 1 : kUnacceptedAlpha;
     }
     Sprite->color = white;

@@ -1,13 +1,15 @@
 // An inventory item: a picture made from the collectible template, placed in a
-// slot and configured by the slot (config is set right after the instance is
-// made, so it is read at first activation, not at creation).
+// slot and configured by the slot (config and picture are set right after the
+// instance is made, so config is read at first activation, not at creation).
 //
 // Every frame it is either pressed (an item with special commands acts like a
 // button and is never dragged) or dragged: picked up where the pointer went
 // down on its own collider, it follows the pointer and, on release, merges with
 // the held item under it that accepts it, is applied to the target under it
 // that accepts it, or returns to its slot. While another item is dragged it
-// offers itself as that item's merge partner when it accepts it. The shared
+// offers itself as that item's merge partner when it accepts it and creates
+// something. The apply needs the target still there: a target clears its
+// registers when destroyed or when it stops taking items. The shared
 // drag registers live on the Screenplay: only the dragged item writes
 // DragCollectibleConfig, other items DropCollectibleConfig, targets
 // DropTargetConfig.
@@ -54,7 +56,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    // A dragged item whose slot is refreshed under it ends its drag.
+    // A dragged item whose slot is refreshed under it ends its drag; a merge
+    // partner under the pointer stops being one.
     void OnDestroy() override;
 
     void ShowGraphics();

@@ -48,6 +48,9 @@ bool InventorySlot::Insert(const Data::ConfigCollectible* config, const std::str
     item->config = config;
     instance->name = config->name;
     collectibleInstance = item;
+    // The picture now, not at the item's first frame: a refreshed bar would
+    // otherwise be drawn empty for a frame.
+    item->ShowGraphics();
     // A bar that is closed keeps its new item hidden as well.
     if (Inventory* owner = inventory.Get(); owner && item->Sprite) item->Sprite->enabled = owner->shown;
     return true;

@@ -42,6 +42,7 @@ void Target::Init() {
 void Target::SetState(const Data::StateTarget& state) {
     available = state.available;
     interactive = state.interactive;
+    if (!IsYes(available) || !IsYes(interactive)) ReleaseDrop();
     if (waypoint) waypoint->EnableCollider(IsYes(available));
     if (audioSource) audioSource->enabled = IsYes(available);
     if (targetBase) targetBase->SetState(state);
@@ -55,11 +56,13 @@ Data::StateTarget Target::GetState() const {
 
 void Target::Available(Type::Is value) {
     available = value;
+    if (!IsYes(value)) ReleaseDrop();
     if (targetBase) targetBase->Available(IsYes(value));
 }
 
 void Target::Interactive(Type::Is value) {
     interactive = value;
+    if (!IsYes(value)) ReleaseDrop();
     if (targetBase) targetBase->Interactive(IsYes(value) && IsYes(available));
 }
 
@@ -127,10 +130,23 @@ void Target::Back(Type::ButtonDashboard action, bool force) {
     if (sp && sp->CurrentScreen) sp->CurrentScreen->ButtonBack(action, force);
 }
 
+void Target::ReleaseDrop() {
+    Screenplay* sp = Screenplay::SI;
+    if (!sp || sp->DropTargetReference.Get() != this) return;
+    sp->DropTargetConfig = nullptr;
+    sp->DropTargetReference = nullptr;
+}
+
 void Target::UserInputDetection() {
-    if (!IsYes(available) || !IsYes(interactive) || !config || !targetBase || !userInput) return;
+    if (!IsYes(available) || !IsYes(interactive) || !config || !targetBase || !userInput) {
+        ReleaseDrop();
+        return;
+    }
     const Engine::Object* hit = targetBase->Transform();
-    if (!hit) return;
+    if (!hit) {
+        ReleaseDrop();
+        return;
+    }
     Screenplay* sp = Screenplay::SI;
     switch (config->trigger) {
         case Type::Trigger::Press:

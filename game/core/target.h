@@ -48,6 +48,8 @@ public:
 
     void Awake() override;
     void Update() override { UserInputDetection(); }
+    // A target that goes away mid-drag must not stay the drop target.
+    void OnDestroy() override { ReleaseDrop(); }
 
     // Re-applies availability and interactivity to module, waypoint and audio source.
     void Init();
@@ -72,6 +74,9 @@ public:
     std::string DisplayName() const;
 
 private:
+    // Clears the Screenplay's drop-target registers when they point at this
+    // target: it no longer takes the dragged item.
+    void ReleaseDrop();
     int32_t ModuleStep() const { return targetBase ? targetBase->CurrentStep : 0; }
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ protected:
 
     void SetUp() override {
         RegisterFakes();
-        for (const char* clip : {"grab", "apply", "merge", "return", "click", "hello", "thanks", "wow"})
+        for (const char* clip : {"grab", "apply", "merge", "return", "click", "hello", "thanks", "wow", "creak", "hum"})
             files.Add(std::string("media/") + clip + ".wav", TinyWav());
         for (const char* picture : {"a", "b", "c", "d", "ticket", "slot", "open", "openOver", "close", "closeOver"})
             files.Add(std::string("media/") + picture + ".png", "");
@@ -249,6 +250,45 @@ TEST_F(InventoryTest, RefreshNeverHoldsAnItemTwice) {
     Frames(1);
     EXPECT_EQ(world->FindAll<Collectible>().size(), 3u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(SlotNo(i).object().children().size(), i < 3 ? 1u : 0u) << i;
+}
+
+TEST_F(InventoryTest, RemovingAnItemHeldTwiceEmptiesBothSlots) {
+    Start();
+    Hold({"A", "B", "A"});
+    inventory->Remove(Config("A"));
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"B", "-", "-", "-"}));
+    Frames(1);
+    EXPECT_EQ(world->FindAll<Collectible>().size(), 1u);
+}
+
+// Fresh instances carry their picture at once: no frame shows an empty bar.
+TEST_F(InventoryTest, FreshItemsShowTheirPictureAtOnce) {
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Change> changes = {
+        {"Remove", [&] { inventory->Remove(Config("B")); }},
+        {"Merge", [&] { inventory->Merge(Config("A"), Config("C")); }},
+        {"Refresh", [&] { inventory->Refresh(); }},
+    };
+    for (bool open : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (open ? " on an open bar" : " on a closed bar"));
+            Start();
+            Hold({"A", "B", "C"});
+            inventory->Show(open);
+            change.run();
+            for (int i = 0; i < 4; ++i) {
+                Collectible* item = ItemIn(i);
+                if (!item) continue;
+                ASSERT_TRUE(item->Sprite) << i;
+                EXPECT_EQ(item->Sprite->sprite, item->config->sprite) << i;
+                EXPECT_NE(item->Sprite->sprite, nullptr) << i;
+                EXPECT_EQ(item->Sprite->enabled, open) << i;
+            }
+        }
+    }
 }
 
 TEST_F(InventoryTest, AddOnAFullBarReturnsFalseAndChangesNothing) {
@@ -593,6 +633,160 @@ TEST_F(InventoryTest, WithoutACharacterTheCommandStandsAtTheOrigin) {
     Start();
     Hold({"Ticket"});
     EXPECT_EQ(ItemIn(0)->CommandEnvelope().coordinatesTeleport, Vector2(0, 0));
+}
+
+TEST_F(InventoryTest, AMergePartnerWinsOverAnAcceptingTargetUnderIt) {
+    Start();
+    Hold({"A", "B", "C"});
+    // The Door (accepts A) moved under C (accepts A): both answer the drag.
+    Target* door = screenplay->CurrentScreen->target.Find("Door")->Get();
+    door->object().SetWorldPosition({SlotAt(2).x, SlotAt(2).y, 0});
+    MouseDown(SlotAt(0));
+    MouseMove(SlotAt(2));
+    ASSERT_EQ(screenplay->DropCollectibleConfig, Config("C"));
+    ASSERT_EQ(screenplay->DropTargetConfig, door->config);
+    MouseUp();
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"B", "D", "-", "-"}));
+    EXPECT_EQ(door->targetBase->CurrentStep, 0);
+    EXPECT_EQ(screenplay->DropTargetConfig, door->config) << "a merge leaves the target's register alone";
+    EXPECT_EQ(Heard("OneShot Speaker/Collectible merge volume=1 pitch=1"), 1);
+    EXPECT_EQ(Heard("OneShot Speaker/Collectible apply volume=1 pitch=1"), 0);
+}
+
+TEST_F(InventoryTest, APartnerThatCreatesNothingIsNoPartner) {
+    Item("C", R"("sprite": "c", "accept": "A", "soundReturn": "return", "soundMerge": "merge")");
+    Start();
+    Hold({"A", "C"});
+    MouseDown(SlotAt(0));
+    MouseMove(SlotAt(1));
+    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    EXPECT_FLOAT_EQ(ItemIn(0)->Sprite->color.a, Collectible::kUnacceptedAlpha);
+    MouseUp();
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "C", "-", "-"}));
+    EXPECT_EQ(ItemIn(0)->object().WorldPosition().xy(), SlotAt(0));
+    EXPECT_EQ(Heard(kReturn), 1);
+    EXPECT_EQ(Heard("OneShot Speaker/Collectible merge volume=1 pitch=1"), 0);
+}
+
+TEST_F(InventoryTest, AnItemWithSpecialCommandsIsNeverAMergePartner) {
+    Item("Ticket", R"("sprite": "ticket", "accept": "A", "create": "D",
+        "commandSpecial": [{"command": "Navigate", "screen": "Shed"}])");
+    Start();
+    Hold({"A", "Ticket"});
+    MouseDown(SlotAt(0));
+    MouseMove(SlotAt(1));
+    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    MouseUp();
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "Ticket", "-", "-"}));
+    EXPECT_EQ(Heard(kReturn), 1);
+}
+
+// The hovered target goes away or stops taking items before the release: the
+// item goes back to its slot and nothing steps.
+TEST_F(InventoryTest, ATargetThatStopsTakingTheItemMidDragLetsItReturn) {
+    struct Case {
+        const char* what;
+        void (*change)(Engine::World&, Target&);
+    };
+    for (const Case& c : {
+             Case{"its screen is unloaded", [](Engine::World& w, Target&) { w.UnloadScene("Shed"); }},
+             Case{"it is made unavailable", [](Engine::World&, Target& t) { t.Available(Type::Is::No); }},
+             Case{"it is made non-interactive",
+                  [](Engine::World&, Target& t) { t.Interactive(Type::Is::No); }},
+             Case{"its state makes it non-interactive",
+                  [](Engine::World&, Target& t) {
+                      Data::StateTarget state = t.GetState();
+                      state.interactive = Type::Is::No;
+                      t.SetState(state);
+                  }},
+         }) {
+        SCOPED_TRACE(c.what);
+        Start();
+        Hold({"A", "B"});
+        Engine::Ref<Target> lock = screenplay->CurrentScreen->target.Find("Lock")->Get();
+        MouseDown(SlotAt(1));
+        MouseMove({0, -2});
+        ASSERT_EQ(screenplay->DropTargetReference.Get(), lock.Get());
+        c.change(*world, *lock);
+        Frames(2);
+        EXPECT_EQ(screenplay->DropTargetConfig, nullptr);
+        EXPECT_EQ(screenplay->DropTargetReference.Get(), nullptr);
+        Engine::Audio::Of(*world).ClearEvents();
+        MouseUp();
+        EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "-", "-"}));
+        ASSERT_TRUE(ItemIn(1));
+        EXPECT_EQ(ItemIn(1)->object().WorldPosition().xy(), SlotAt(1));
+        EXPECT_EQ(Heard(kReturn), 1);
+        EXPECT_EQ(Heard("OneShot Speaker/Collectible apply volume=1 pitch=1"), 0);
+        if (lock) {
+            EXPECT_EQ(lock->targetBase->CurrentStep, 0);
+        }
+    }
+}
+
+// Empty (a level restart) during a drag: the dragged item and the partner under
+// it leave no register behind, and the next drops are ordinary ones.
+TEST_F(InventoryTest, EmptyDuringADragClearsTheDragRegisters) {
+    struct Case {
+        const char* over;
+        int from;
+        Vector2 at;
+    };
+    for (const Case& c : {Case{"the partner C", 0, SlotAt(2)}, Case{"the Lock", 1, {0, -2}}}) {
+        SCOPED_TRACE(c.over);
+        Start();
+        Hold({"A", "B", "C"});
+        MouseDown(SlotAt(c.from));
+        MouseMove(c.at);
+        ASSERT_TRUE(screenplay->DropCollectibleConfig || screenplay->DropTargetConfig);
+        inventory->Empty();
+        Frames(2);
+        EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+        EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+        MouseUp();
+        Hold({"A", "B"});
+        Engine::Audio::Of(*world).ClearEvents();
+        for (int from : {0, 1}) DragAndDrop(from, {-2, 0});
+        EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "-", "-"}));
+        EXPECT_EQ(Heard(kReturn), 2);
+        EXPECT_EQ(Heard("OneShot Speaker/Collectible merge volume=1 pitch=1"), 0);
+    }
+}
+
+TEST_F(InventoryTest, AnItemClosesTheBarAfterUseOnlyWhenItSaysSo) {
+    for (bool closes : {true, false}) {
+        SCOPED_TRACE(closes);
+        Item("B", std::string(R"("sprite": "b", "cloaseInventoryAfterApply": )") + (closes ? "true" : "false"));
+        Start();
+        Hold({"A", "B"});
+        DragAndDrop(1, {0, -2});
+        EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "-", "-", "-"}));
+        EXPECT_EQ(inventory->shown, !closes);
+    }
+}
+
+// On a view the target steps with its step sounds; the item's voice line,
+// played last on the same channel, cuts the target's one off.
+TEST_F(InventoryTest, AnApplyOnAViewPlaysTheTargetsStepSoundsWithTheItemsOwn) {
+    Asset("ConfigTarget", "Lock",
+          R"("trigger": "Drop", "accept": "B", "voiceStep": ["hello", "hum"], "soundStep": ["click", "creak"])");
+    Start();
+    Hold({"A", "B"});
+    DragAndDrop(1, {0, -2});
+    Target* lock = screenplay->CurrentScreen->target.Find("Lock")->Get();
+    ASSERT_EQ(lock->targetBase->CurrentStep, 1);
+    std::vector<std::string> heard;
+    for (const std::string& line : Sounds())
+        if (line.find("Speaker/Target") != std::string::npos || line.find("Speaker/Voice") != std::string::npos ||
+            line.find("Collectible apply") != std::string::npos)
+            if (line.rfind("End ", 0) != 0) heard.push_back(line);
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "Play Speaker/Voice hum loop=False volume=1 pitch=1",
+                         "OneShot Speaker/Target creak volume=1 pitch=1",
+                         "OneShot Speaker/Collectible apply volume=1 pitch=1",
+                         "Stop Speaker/Voice hum",
+                         "Play Speaker/Voice thanks loop=False volume=1 pitch=1",
+                     }));
 }
 
 // ---- broken content: a warning naming the object, and play goes on
