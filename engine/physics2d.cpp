@@ -295,6 +295,12 @@ std::optional<Contact2D> Physics2D::ContactOf(const World& world, const Object& 
     return std::nullopt;
 }
 
+std::optional<uint64_t> Physics2D::ContactPass(const World& world) {
+    auto* p = world.GetSystem<Physics2D>();
+    if (!p || !p->telling_) return std::nullopt;
+    return p->pass_;
+}
+
 void Physics2D::AfterNextContacts(Component& owner, std::function<void()> call) {
     afterContacts_.push_back({owner.LifetimeToken(), std::move(call)});
 }
@@ -313,8 +319,13 @@ void Physics2D::Advance(World& world) {
         if (auto it = lastCenter_.find(live[i]); it != lastCenter_.end())
             move[i] = live[i]->Center() - it->second;
     std::set<std::pair<const Collider2D*, const Collider2D*>> now;
-    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> begun;
+    struct Told {
+        float time;
+        Ref<Collider2D> a, b;
+    };
+    std::vector<Told> begun;
     begun_.clear();
+    ++pass_;
     if (anyTrigger) {
         for (size_t i = 0; i < live.size(); ++i)
             for (size_t j = i + 1; j < live.size(); ++j) {
@@ -338,9 +349,9 @@ void Physics2D::Advance(World& world) {
                 if (!overlap && !t) continue;
                 // Touched along the way (or at the end): begun, and touching from now on.
                 now.insert({a, b});
-                begun.push_back({a, b});
-                begun_[{a, b}] = Begun{t ? *t : 1.0f, swept ? *move[i] : Vector2(),
-                                       swept ? *move[j] : Vector2()};
+                float time = t ? *t : 1.0f;
+                begun.push_back({time, a, b});
+                begun_[{a, b}] = Begun{time, swept ? *move[i] : Vector2(), swept ? *move[j] : Vector2()};
             }
     }
     touching_ = std::move(now);
@@ -352,10 +363,16 @@ void Physics2D::Advance(World& world) {
         for (auto& l : listeners)
             if (l && other) l->OnTriggerEnter(*other);
     };
-    for (auto& [a, b] : begun) {
-        tell(a, b);
-        tell(b, a);
+    // In the order things happened along the move, so that a mover stopped by its
+    // first touch can tell the later ones apart; ties keep the tree order.
+    std::stable_sort(begun.begin(), begun.end(),
+                     [](const Told& x, const Told& y) { return x.time < y.time; });
+    telling_ = true;
+    for (auto& told : begun) {
+        tell(told.a, told.b);
+        tell(told.b, told.a);
     }
+    telling_ = false;
     begun_.clear();
     // Where everything stands after the hooks: the next advance sweeps from here.
     lastCenter_.clear();

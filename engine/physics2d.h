@@ -16,13 +16,16 @@
 // advance is swept (as a translation of its shape as it is now), so that a
 // fast mover or a long frame cannot pass through a thin trigger unnoticed; a
 // pair that touched somewhere along the way counts, even when it no longer
-// overlaps at the end. During the hooks, ContactOf tells where along the move
-// the first touch was. Sweeps use convex shapes: a concave polygon sweeps as
+// overlaps at the end. Within a pass, contacts are told in the order of their
+// first touch along the move (ties, and contacts that were not swept, in tree
+// order). During the hooks, ContactOf tells where along the move the first
+// touch was, and ContactPass which pass is telling. Sweeps use convex shapes: a concave polygon sweeps as
 // its convex hull, a circle as the 16-gon around it. A collider that was not
 // live at the previous advance (new, enabled again, its object activated) does
 // not sweep, and moves made inside the hooks are not swept either: they place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,6 +140,10 @@ public:
     // that began in this advance. None at any other time.
     static std::optional<Contact2D> ContactOf(const World& world, const Object& self,
                                               const Collider2D& other);
+    // Inside OnTriggerEnter: the number of the contact pass telling it (one per
+    // advance, rising), so that a listener can tell contacts of one pass from the
+    // next's. None outside the hooks.
+    static std::optional<uint64_t> ContactPass(const World& world);
     // Runs `call` once, at the end of the next contact pass (in this frame's
     // advance stage if it is still to come, else in the next frame's), while
     // `owner` lives. A mover that arrives says so through it, so that a contact
@@ -170,6 +177,8 @@ private:
         std::function<void()> call;
     };
     std::vector<Waiting> afterContacts_;
+    uint64_t pass_ = 0;
+    bool telling_ = false;
 };
 
 }  // namespace Engine

@@ -39,7 +39,8 @@ void Puppeteer::Awake() {
 
 void Puppeteer::Start() {
     corridor = world().FindFirst<Module::Corridor>();
-    StartIdle();
+    // A target triggered on the screen's entry may have started a walk already.
+    if (!walk_) StartIdle();
 }
 
 void Puppeteer::Update() {
@@ -72,6 +73,9 @@ void Puppeteer::UserInputDetection() {
 }
 
 std::optional<Vector2> Puppeteer::GetCoordinatesInCorridor(Vector2 coordinates) {
+    // A walk may be asked for before this component's first activation (a target
+    // triggered on the screen's entry): the corridor is looked for then.
+    if (!corridor) corridor = world().FindFirst<Module::Corridor>();
     Module::Corridor* c = corridor.Get();
     std::optional<Interval> interval = c ? c->GetInterval() : std::nullopt;
     if (!interval) return std::nullopt;
@@ -104,6 +108,7 @@ void Puppeteer::SetDirectionToPuppet(Type::Direction direction) {
 }
 
 void Puppeteer::ChangeAnimationState(AnimationState state) {
+    animationState_ = state;
     if (Engine::Animator* a = animator.Get()) a->SetInteger("State", static_cast<int>(state));
 }
 
@@ -142,8 +147,8 @@ void Puppeteer::Move(Vector2 coordinates) {
     }
     CancelInvoke(kIdle);
     ChangeAnimationState(AnimationState::Walk);
-    walk_ = {current.x, coordinates.x, object().transform.localPosition.x, r * scroll,
-             view < ScreenWidth()};
+    walk_ = Walk{current.x, coordinates.x, object().transform.localPosition.x, r * scroll,
+                 view < ScreenWidth()};
     int id = walkId_;
     Tweens::LocalMoveX(character, coordinates.x, d)
         .SetEase(Engine::Ease::Linear)
@@ -153,10 +158,11 @@ void Puppeteer::Move(Vector2 coordinates) {
                 if (id == walkId_) Stand();
             });
         });
-    if (walk_.scrolls) Tweens::LocalMoveX(object(), r * scroll, d).SetEase(Engine::Ease::Linear);
+    if (walk_->scrolls) Tweens::LocalMoveX(object(), r * scroll, d).SetEase(Engine::Ease::Linear);
 }
 
 void Puppeteer::Stand() {
+    walk_.reset();
     Screenplay* sp = Screenplay::SI;
     if (sp && commandEnvelope) {
         if (HasCreateCommand(*commandEnvelope)) {
@@ -175,10 +181,12 @@ void Puppeteer::Stand() {
 }
 
 void Puppeteer::MoveByCommand(const CommandEvnelope& envelope) {
+    std::optional<Vector2> at = GetCoordinatesInCorridor(envelope.coordinatesPuppet);
+    // No walkable interval: the request is dropped, and a walk in progress keeps
+    // the envelope it had.
+    if (!at) return;
     commandEnvelope = envelope;
     commandEnvelope->movePuppet = false;
-    std::optional<Vector2> at = GetCoordinatesInCorridor(envelope.coordinatesPuppet);
-    if (!at) return;  // no walkable interval: the request is dropped
     commandEnvelope->coordinatesPuppet = *at;
     Move(*at);
 }
@@ -193,40 +201,58 @@ void Puppeteer::PlacePuppet(Vector2 coordinatesPuppet, Type::Direction direction
         Engine::Vector3& p = object().transform.localPosition;
         p.x = -TrimScreenX(character.WorldPosition().x);
     }
+    // A walk asked for on the screen's entry, before this, starts from here: its
+    // tweens take their start at their first step.
+    if (walk_) {
+        walk_->from = character.transform.localPosition.x;
+        walk_->screenFrom = object().transform.localPosition.x;
+    }
 }
 
 void Puppeteer::WaypointTriggerEnter(Type::Direction obstacleDirection,
                                      const Data::ConfigWaypoint* configWaypoint, Vector2 overshoot) {
+    // The first touch of a pass stopped the character there: waypoints it would
+    // have touched farther on, had it gone on, were never reached.
+    std::optional<uint64_t> pass = Engine::Physics2D::ContactPass(world());
+    if (pass && stoppedInPass_ == pass) return;
+    stoppedInPass_ = pass;
     directionToWaypoint = obstacleDirection;
     ++walkId_;  // an arrival on its way is outdated: Stand does not come
     if (Puppet) {
         Engine::Object& character = Puppet->object();
         Tweens::Kill(character, false);
         Tweens::Kill(object(), false);
-        if (!(overshoot == Vector2())) {
+        // Only the walk itself went past the touch; a waypoint that moved into the
+        // character, or one touched after a walk ended, leaves it where it is.
+        if (walk_ && !(overshoot == Vector2())) {
             // Back to the touch, and the scroll to where it was then.
             Vector2 world = character.WorldPosition().xy() - overshoot;
             Engine::Object* parent = character.parent();
             float x = parent ? parent->InverseTransformPoint(world).x : world.x;
             character.transform.localPosition.x = x;
-            if (walk_.scrolls && walk_.to != walk_.from) {
-                float f = std::clamp((x - walk_.from) / (walk_.to - walk_.from), 0.0f, 1.0f);
+            if (walk_->scrolls && walk_->to != walk_->from) {
+                float f = std::clamp((x - walk_->from) / (walk_->to - walk_->from), 0.0f, 1.0f);
                 object().transform.localPosition.x =
-                    walk_.screenFrom + (walk_.screenTo - walk_.screenFrom) * f;
+                    walk_->screenFrom + (walk_->screenTo - walk_->screenFrom) * f;
             }
         }
     }
+    walk_.reset();
     ChangeAnimationState(AnimationState::Stand);
     Screenplay* sp = Screenplay::SI;
     if (!configWaypoint || !sp || configWaypoint->commandSpecial.empty()) return;
+    sp->Command(WaypointEnvelope(*configWaypoint));
+}
+
+CommandEvnelope Puppeteer::WaypointEnvelope(const Data::ConfigWaypoint& configWaypoint) {
     CommandEvnelope envelope;
     envelope.origin = CommandEvnelope::Origin::Waypoint;
-    envelope.originName = configWaypoint->name;
-    envelope.coordinatesTeleport = configWaypoint->coordinatesPuppet;
-    envelope.directionPuppet = configWaypoint->directionPuppet;
+    envelope.originName = configWaypoint.name;
+    envelope.coordinatesTeleport = configWaypoint.coordinatesPuppet;
+    envelope.directionPuppet = configWaypoint.directionPuppet;
     envelope.conditionNow = Type::Condition::Finish;
-    envelope.commandSpecial = configWaypoint->commandSpecial;
-    sp->Command(envelope);
+    envelope.commandSpecial = configWaypoint.commandSpecial;
+    return envelope;
 }
 
 void Puppeteer::TurnBack() {
@@ -270,7 +296,11 @@ void Puppet::Awake() {
 
 void Puppet::Start() {
     if (!config) return;
-    if (Engine::Animator* a = animator.Get(); a && config->puppet) a->SetController(config->puppet);
+    if (Engine::Animator* a = animator.Get(); a && config->puppet) {
+        a->SetController(config->puppet);
+        // A walk that began on the screen's entry set its state before the controller came.
+        if (Game::Puppeteer* p = puppeteer.Get()) p->ChangeAnimationState(p->CurrentAnimationState());
+    }
     // The controller may have placed the character facing left already.
     Engine::Vector3& s = object().transform.localScale;
     s.x = s.x < 0 ? -config->size : config->size;

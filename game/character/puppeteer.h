@@ -20,6 +20,7 @@
 // put a stand-in in the character's place.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -81,10 +82,14 @@ public:
 
     // The character touched a waypoint lying on `obstacleDirection`'s side.
     // `overshoot` is how far (world units) it went on past the touch in the
-    // frame; it is set back by that, so the walk ends at the touch.
+    // frame; a walk in progress is set back by that, so it ends at the touch.
+    // Told from a contact pass, only the pass's first waypoint counts.
     void WaypointTriggerEnter(Type::Direction obstacleDirection,
                               const Data::ConfigWaypoint* configWaypoint,
                               Engine::Vector2 overshoot = {});
+    // What a waypoint sends: its special commands, condition Finish, and the
+    // character's placement on the screen they lead to.
+    static CommandEvnelope WaypointEnvelope(const Data::ConfigWaypoint& configWaypoint);
     void GrabComplete();
     void IdleComplete();
 
@@ -97,6 +102,8 @@ public:
     float GetDurationX(Engine::Vector2 next, Engine::Vector2 current) const;
     void SetDirectionToPuppet(Type::Direction direction);
     void ChangeAnimationState(AnimationState state);
+    // The state last written, kept for an animator that gets its controller later.
+    AnimationState CurrentAnimationState() const { return animationState_; }
     static bool HasCreateCommand(const CommandEvnelope& envelope);
     void UserInputDetection();
 
@@ -104,14 +111,18 @@ private:
     const Data::ConfigPuppet& Config() const;
     float ScreenWidth() const;
     // The walk in progress, so that a stop at a waypoint can put the scroll
-    // where it was when the character was there.
+    // where it was when the character was there; none once it arrived, stood,
+    // was stopped or placed.
     struct Walk {
         float from = 0, to = 0;              // character's local x
         float screenFrom = 0, screenTo = 0;  // screen's local x
         bool scrolls = false;
     };
-    Walk walk_;
+    std::optional<Walk> walk_;
+    AnimationState animationState_ = AnimationState::Stand;
     int walkId_ = 0;  // a newer walk or a stop outdates an arrival on its way
+    // The contact pass in which a waypoint last stopped the character.
+    std::optional<uint64_t> stoppedInPass_;
 };
 
 }  // namespace Game

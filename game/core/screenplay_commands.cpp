@@ -15,6 +15,9 @@ using Engine::Log;
 using Engine::Routine;
 
 namespace {
+// Envelopes nested deeper than any authored chain of Step and Screen commands goes.
+constexpr int kMaxCommandDepth = 32;
+
 bool IsPlace(const Data::ConfigScreen* screen) {
     return screen && screen->screen == Type::Screen::Place;
 }
@@ -23,6 +26,13 @@ bool IsPlace(const Data::ConfigScreen* screen) {
 void Screenplay::Command(CommandEvnelope envelope) {
     if (NavigationInProgress) {
         Log::Warning("Screenplay Command skipped, navigation in progress!");
+        return;
+    }
+    if (commandDepth_ >= kMaxCommandDepth) {
+        // Content whose commands step a target that answers with the same commands
+        // again would recurse until the stack runs out.
+        Log::Error("Screenplay Command dropped: {0} '{1}' nests more than {2} envelopes (a command loop?)",
+                   envelope.origin, envelope.originName, kMaxCommandDepth);
         return;
     }
     Screen* screen = CurrentScreen.Get();

@@ -247,6 +247,56 @@ TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
     }
 }
 
+// Writes down each contact with the number of the pass telling it.
+class PassProbe : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.PassProbe";
+    struct Seen {
+        std::string other;
+        std::optional<uint64_t> pass;
+    };
+    std::vector<Seen>* out = nullptr;
+    void OnTriggerEnter(Collider2D& other) override {
+        out->push_back({other.object().name, Physics2D::ContactPass(world())});
+    }
+};
+
+TEST_F(PhysicsTest, ContactsOfOnePassAreToldInTheOrderOfTheirTouch) {
+    // The farther gate comes first in the tree; the mover passes both in one move.
+    for (auto [name, x] : {std::pair{"Far", 2.0f}, std::pair{"Near", 0.0f}}) {
+        Object& gate = scene.CreateObject(name);
+        gate.transform.localPosition = {x, 0};
+        auto& box = gate.AddComponent<BoxCollider2D>();
+        box.size = {0.1f, 2};
+        box.isTrigger = true;
+    }
+    Object& mover = scene.CreateObject("Mover");
+    mover.transform.localPosition = {-3, 0};
+    mover.AddComponent<BoxCollider2D>();
+    auto& log = mover.AddComponent<SweptContact>();
+    std::vector<PassProbe::Seen> passes;
+    mover.AddComponent<PassProbe>().out = &passes;
+    world.Frame(kFrame);
+    mover.transform.localPosition = {5, 0};
+    world.Frame(kFrame);
+    ASSERT_EQ(log.seen.size(), 2u);
+    EXPECT_EQ(log.seen[0].other, "Near");
+    EXPECT_EQ(log.seen[1].other, "Far");
+    EXPECT_LT(log.seen[0].contact->time, log.seen[1].contact->time);
+    // Both in one pass, told as such; outside the hooks there is none.
+    ASSERT_EQ(passes.size(), 2u);
+    ASSERT_TRUE(passes[0].pass);
+    EXPECT_EQ(passes[0].pass, passes[1].pass);
+    EXPECT_FALSE(Physics2D::ContactPass(world));
+    // Later passes have higher numbers.
+    world.Frame(kFrame);
+    mover.transform.localPosition = {-3, 0};
+    world.Frame(kFrame);
+    ASSERT_EQ(passes.size(), 4u);
+    EXPECT_EQ(passes[2].other, "Far");
+    EXPECT_GT(*passes[2].pass, *passes[0].pass);
+}
+
 TEST_F(PhysicsTest, OnlyRelativeMotionOfLiveCollidersSweeps) {
     Object& screen = scene.CreateObject("Screen");
     Object& gate = screen.CreateChild("Gate");

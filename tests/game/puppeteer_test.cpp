@@ -35,6 +35,7 @@ struct PlaceLayout {
     Vector2 walls{-6, 6};
     std::vector<std::pair<float, std::string>> gates;  // x and waypoint configuration ("" for none)
     Vector2 crate{6, 0};
+    std::vector<TargetSpec> targets;  // more targets
 };
 
 PlaceLayout Wide(float width = 32) {
@@ -88,6 +89,9 @@ protected:
         Asset("ConfigWaypoint", "ToShed", R"("coordinatesPuppet": [5, -2], "directionPuppet": "Left",
             "commandSpecial": [{"command": "Navigate", "screen": "Shed"}])");
         Asset("ConfigWaypoint", "Fence");  // no special commands: it only stops the character
+        // Bad content: its Finish steps itself, which finishes again.
+        Asset("ConfigTarget", "Loop", R"("allowTurnBack": false,
+            "commandLocal": [{"condition": "Finish", "command": "Step", "subject": "Loop"}])");
         Scene("Shed", ScreenSceneJson("Shed", {}));
     }
 
@@ -113,6 +117,7 @@ protected:
                "children": [)" +
             WallObject("L", layout.walls.x) + "," + WallObject("R", layout.walls.y) + "]}," +
             TargetObject({"Crate", "Crate", layout.crate}) + "," + TargetObject({"Sign", "Sign", {-4, 0}});
+        for (const TargetSpec& t : layout.targets) children += "," + TargetObject(t);
         int i = 0;
         for (auto& [x, config] : layout.gates) {
             std::string waypoint = R"({"type": "Waypoint")" + (config.empty() ? "" : R"(, "config": ")" + config + "\"") + "}";
@@ -142,6 +147,24 @@ protected:
     // A tap on the floor below the targets.
     void Tap(float x) { Click({x, -3}); }
     FakeInventory* Inventory() { return Find<FakeInventory>(); }
+    CommandEvnelope CrateEnvelope(Vector2 at) {
+        CommandEvnelope e;
+        e.movePuppet = true;
+        e.originName = "Crate";
+        e.coordinatesPuppet = at;
+        CommandLocal create;
+        create.command = Type::CommandLocal::Create;
+        create.create = AssetNamed<Data::ConfigCollectible>("Key");
+        e.commandLocal = {create};
+        return e;
+    }
+    // Starts again from an empty game, for one more case of a table.
+    void Reset() {
+        world.reset();
+        files = {};
+        scenes = {"Game"};
+        SetUp();
+    }
     const Engine::AudioClip* Voice() { return screenplay->Speaker->track(Type::Mix::Voice)->Clip; }
 };
 
@@ -428,6 +451,223 @@ TEST_F(PuppeteerTest, AFastWalkOrALongFrameCannotSkipAThinWaypoint) {
         EXPECT_TRUE(Inventory()->calls.empty());
         world.reset();
     }
+}
+
+TEST_F(PuppeteerTest, TheDistanceThresholdIsStrictOnItsOwn) {
+    // At 2 s per unit even 0.1 would take 0.2 s: only the distance decides.
+    struct Case {
+        float offset;
+        bool walks;
+    };
+    const Case cases[] = {{0.1f, false}, {-0.1f, false}, {0.11f, true}, {-0.11f, true}};
+    PlaceLayout layout;
+    layout.speed = 2;
+    Build(layout);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.offset);
+        Hero().transform.localPosition.x = 0;
+        P()->Move({k.offset, 0});
+        EXPECT_EQ(StateNow(), static_cast<int>(k.walks ? State::Walk : State::Stand));
+        Seconds(0.5f);
+        EXPECT_NEAR(X(), k.walks ? k.offset : 0, 1e-5f);
+    }
+}
+
+TEST_F(PuppeteerTest, ASecondTapElsewhereIsTimedByTheRemainingDistanceToTheNewDestination) {
+    Build({});
+    Tap(4);
+    Seconds(1);
+    float from = X();
+    EXPECT_NEAR(from, 2, 3 * kFrameWalk);  // 1 s and the two frames of the tap in
+    // Back to -2: 4 units from where it is, 2 s at the same pace.
+    Tap(-2);
+    EXPECT_EQ(Hero().transform.localScale.x, -1);
+    float start = X();
+    Seconds(1);
+    EXPECT_NEAR(start - X(), 2, 1e-3f);
+    Seconds((start + 2) * 0.5f - 1 - 0.1f);
+    EXPECT_GT(X(), -2);
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Walk));
+    Seconds(0.2f);
+    EXPECT_NEAR(X(), -2, 1e-5f);
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Stand));
+}
+
+TEST_F(PuppeteerTest, ACommandWalkIsClampedAtTheWallAndTheEnvelopeTakesTheClampedPlace) {
+    Build({});
+    Inventory()->calls.clear();
+    screenplay->Command(CrateEnvelope({9, 0}));  // beyond the right wall at 6
+    ASSERT_TRUE(P()->commandEnvelope);
+    EXPECT_EQ(P()->commandEnvelope->coordinatesPuppet, Vector2(6, 0));
+    EXPECT_FALSE(P()->commandEnvelope->movePuppet);
+    Seconds(3.2f);
+    EXPECT_EQ(X(), 6);
+    EXPECT_EQ(Inventory()->calls, std::vector<std::string>{"Add Key highlighted"});
+    EXPECT_EQ(P()->commandEnvelope->coordinatesPuppet, Vector2(6, 0));
+}
+
+TEST_F(PuppeteerTest, APlayerTapDuringACommandWalkMeansItsCommandsNeverRun) {
+    Build({});
+    Inventory()->calls.clear();
+    Click({6, 0});  // the crate
+    Seconds(1);
+    Tap(3);
+    EXPECT_FALSE(P()->commandEnvelope);
+    Seconds(5);
+    EXPECT_EQ(X(), 3);
+    EXPECT_TRUE(Inventory()->calls.empty());
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Stand));
+}
+
+TEST_F(PuppeteerTest, ACommandWalkWithoutACorridorChangesNothing) {
+    Build({});
+    Inventory()->calls.clear();
+    Click({6, 0});  // the crate: a walk with its envelope
+    Seconds(1);
+    world->Destroy(P()->corridor->object());
+    Frames(1);
+    CommandEvnelope other = CrateEnvelope({-9, 0});
+    other.originName = "Elsewhere";
+    other.commandLocal.clear();
+    P()->MoveByCommand(other);  // dropped: no interval to clamp it into
+    ASSERT_TRUE(P()->commandEnvelope);
+    EXPECT_EQ(P()->commandEnvelope->originName, "Crate");
+    EXPECT_EQ(P()->commandEnvelope->coordinatesPuppet, Vector2(6, 0));
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Walk));
+    Seconds(2.5f);
+    EXPECT_EQ(X(), 6);
+    EXPECT_EQ(Inventory()->calls, std::vector<std::string>{"Add Key highlighted"});
+}
+
+TEST_F(PuppeteerTest, ATargetTriggeredOnEntryWalksTheCharacterThere) {
+    // The crate reports as the screen starts, before the controller's first activation.
+    Asset("ConfigTarget", "Crate", R"("trigger": "Auto", "allowTurnBack": false,
+        "commandLocal": [{"condition": "Step", "command": "Create", "create": "Key"}])");
+    Build({});
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Walk));
+    EXPECT_FALSE(IdlePending()) << "walking";
+    Seconds(1.5f);
+    EXPECT_NEAR(X(), 3, 2 * kFrameWalk) << "from where it was placed";
+    Seconds(1.6f);
+    EXPECT_EQ(X(), 6);
+    EXPECT_EQ(Inventory()->calls.back(), "Add Key highlighted");
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Grab));
+}
+
+TEST_F(PuppeteerTest, ASelfSteppingTargetIsStoppedWithAnErrorOnPlacesAndViews) {
+    const std::string error =
+        "Screenplay Command dropped: Target 'Loop' nests more than 32 envelopes (a command loop?)";
+    for (bool place : {true, false}) {
+        SCOPED_TRACE(place ? "place" : "view");
+        Reset();
+        TargetSpec loop{"Loop", "Loop", {2, 0}, "", R"("steps": 1)"};  // finishes at once
+        if (place) {
+            PlaceLayout layout;
+            layout.targets = {loop};
+            Build(layout);
+        } else {
+            Asset("ConfigLevel", "Level1", R"("start": "Closet")");
+            Asset("ConfigScreen", "Closet", R"("screen": "View")");
+            Scene("Closet", ScreenSceneJson("Closet", {loop}));
+            Start();
+            ASSERT_EQ(CurrentName(), "Closet");
+        }
+        LogCapture log;
+        Click({2, 0});
+        Seconds(1.5f);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{error});
+        if (place) {
+            EXPECT_EQ(X(), 2);
+        }
+        // The game goes on.
+        Frames(2);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Error).size(), 1u);
+    }
+}
+
+TEST_F(PuppeteerTest, SeveralWaypointsCrossedInOneFrameStopAtTheNearest) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, std::string>> gates;  // the farther first in the tree
+        bool navigates;
+    };
+    const Case cases[] = {
+        {"nearer only stops", {{5, "ToShed"}, {3, "Fence"}}, false},
+        {"nearer navigates", {{5, "Fence"}, {3, "ToShed"}}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reset();
+        PlaceLayout layout = WithGates(k.gates, 0.05f);
+        layout.walls = {-14, 14};
+        Build(layout);
+        world->time.maximumDeltaTime = 1;
+        P()->Move({12, 0});
+        world->Frame(0.5f);  // the whole walk in one frame, through both gates
+        world->Frame(0.5f);
+        EXPECT_NEAR(X(), 2.45f, 1e-4f) << "at the nearer gate's touch";
+        EXPECT_EQ(screenplay->NavigationInProgress, k.navigates);
+        EXPECT_EQ(P()->directionToWaypoint, Type::Direction::Right);
+    }
+}
+
+TEST_F(PuppeteerTest, AWaypointMovingIntoAStandingCharacterDoesNotMoveIt) {
+    PlaceLayout layout = Wide();
+    layout.gates = {{9, "Fence"}};
+    Build(layout);
+    P()->Move({6, 0});
+    Seconds(3.2f);
+    ASSERT_EQ(X(), 6);
+    ASSERT_EQ(ScreenX(), -6);
+    // The gate comes to the character: no walk went past it.
+    world->FindFirst<Waypoint>()->object().parent()->transform.localPosition.x = 6;
+    Frames(1);
+    EXPECT_EQ(P()->directionToWaypoint, Type::Direction::Right);
+    EXPECT_EQ(X(), 6);
+    EXPECT_EQ(ScreenX(), -6);
+}
+
+TEST_F(PuppeteerTest, TheWaypointsEnvelopeComesFromItsConfiguration) {
+    Build({});
+    const auto* config = AssetNamed<Data::ConfigWaypoint>("ToShed");
+    ASSERT_NE(config, nullptr);
+    CommandEvnelope e = Puppeteer::WaypointEnvelope(*config);
+    EXPECT_EQ(e.origin, CommandEvnelope::Origin::Waypoint);
+    EXPECT_EQ(e.originName, "ToShed");
+    EXPECT_EQ(e.conditionNow, Type::Condition::Finish);
+    EXPECT_EQ(e.coordinatesTeleport, Vector2(5, -2));
+    EXPECT_EQ(e.directionPuppet, Type::Direction::Left);
+    ASSERT_EQ(e.commandSpecial.size(), 1u);
+    EXPECT_EQ(e.commandSpecial[0].screen, "Shed");
+    EXPECT_FALSE(e.movePuppet);
+    EXPECT_TRUE(e.commandLocal.empty());
+    EXPECT_TRUE(e.commandRemote.empty());
+}
+
+TEST_F(PuppeteerTest, AWalkScrollsToTheScaleRatioTimesTheScroll) {
+    Build(Wide());
+    Engine::Object& shell = world->CreateScene("Shell").CreateObject("SafeFrame");
+    auto& frame = shell.AddComponent<SafeFrame>();
+    for (const char* strip : {"Top", "Bottom"}) shell.CreateChild(strip).AddComponent<Engine::SpriteRenderer>();
+    world->Awaken(shell);
+    Frames(1);
+    frame.ScaleRatio = 0.8f;
+    Frames(1);
+    ASSERT_EQ(SafeFrame::CurrentInputDimensions().x, 16);
+    P()->Move({6, 0});
+    Seconds(1.5f);
+    EXPECT_NEAR(ScreenX(), 0.8f * -3, 0.05f) << "in step";
+    Seconds(1.7f);
+    EXPECT_EQ(X(), 6);
+    EXPECT_FLOAT_EQ(ScreenX(), 0.8f * -6);
+}
+
+TEST_F(PuppeteerTest, AFootstepWithoutConfigurationPlaysNothing) {
+    Build({});
+    Engine::Audio::Of(*world).ClearEvents();
+    P()->Puppet->config = nullptr;
+    P()->Puppet->Ani_Step();
+    EXPECT_TRUE(Engine::Audio::Of(*world).Lines("Speaker/Character").empty());
 }
 
 TEST_F(PuppeteerTest, IdleComesAfterTheRandomDelayAndAnArrivalSchedulesTheNext) {
