@@ -27,6 +27,9 @@ void Screenplay::HistoryBack() {
 }
 
 void Screenplay::NavigateHistory() {
+    // A navigation under way is carried out as begun: a second press would pop
+    // another address and take over its fade.
+    if (NavigationInProgress) return;
     if (history.empty()) {
         Log::Warning("History queue is empty!");
         return;
@@ -34,6 +37,10 @@ void Screenplay::NavigateHistory() {
     if (Screen* screen = CurrentScreen.Get()) screen->SaveState();
     KeepNavigationStart();
     HistoryBack();
+    // As for a command's navigation: a command taken during the fade would drop
+    // the pending request and leave the player on the cover with no screen.
+    // The micro-game channel plays on.
+    NavigationInProgress = true;
     const Data::ConfigScreen* screen = CurrentScreenConfig();
     float duration = screen ? screen->transitionInDuration : Data::ConfigScreen{}.transitionInDuration;
     if (ITransition* t = transition.Get())
@@ -43,7 +50,12 @@ void Screenplay::NavigateHistory() {
 }
 
 void Screenplay::FadeInComplete() {
-    StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate ? sceneNavigate->scene : ""));
+    // Nothing to swap to: the screen stays and the cover goes.
+    if (!sceneNavigate) {
+        StayAfterFailedNavigation();
+        return;
+    }
+    StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
 }
 
 void Screenplay::Navigator() {

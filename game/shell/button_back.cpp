@@ -50,7 +50,11 @@ void ButtonBack::Update() {
     if (!config) return;  // reported at creation
     Dashboard::ShowRollover(object(), *config, spriteRenderer.Get(), *userInput);
     if (!userInput->Press(object())) return;
-    if (Screenplay* sp = Screenplay::SI) sp->NavigateHistory();
+    Screenplay* sp = Screenplay::SI;
+    // During a swap (a stepper's act may end in a navigation and show the
+    // button again) a press neither takes over the navigation nor sounds.
+    if (sp && sp->NavigationInProgress) return;
+    if (sp) sp->NavigateHistory();
     Dashboard::PlaySound(*config);
 }
 

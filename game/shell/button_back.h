@@ -8,6 +8,9 @@
 // disables its collider at once and fades the picture out; a show fades it in
 // and enables the collider only when the fade has ended (ShowHandler), so it
 // cannot be pressed while it comes in. A hide stops a show still under way.
+// While the Screenplay swaps screens a press is ignored (no navigation, no
+// sound); the button may show again meanwhile, so that a navigation that
+// cannot reach its screen leaves it usable.
 //
 // The picture and the collider live on the button's own object. A button
 // without configuration is reported once at creation and reacts to nothing; a

@@ -62,21 +62,21 @@ void Transition::Complete() {
         Log::Warning("Transition faded in without a Screenplay; no screen is swapped");
 }
 
+void Transition::StopFades() {
+    CancelInvoke("FadeIn");
+    if (Engine::SpriteRenderer* cover = rendererColor.Get()) Tweens::Kill(*cover);
+    if (Engine::SpriteRenderer* picture = rendererImage.Get()) Tweens::Kill(*picture);
+}
+
 void Transition::FadeIn(float duration, float delay, bool image) {
     fadeAsked_ = true;
     // One swap per fade-in: a later fade-in replaces the one still running.
-    CancelInvoke("FadeIn");
+    StopFades();
     Engine::SpriteRenderer* cover = rendererColor.Get();
     Engine::SpriteRenderer* picture = rendererImage.Get();
-    if (picture) {
-        Tweens::Kill(*picture);
-        picture->color.a = 0;
-    }
+    if (picture) picture->color.a = 0;
     Engine::Tween coverFade;
-    if (cover) {
-        Tweens::Kill(*cover);
-        coverFade = Tweens::Fade(*cover, 1, duration).SetDelay(delay);
-    }
+    if (cover) coverFade = Tweens::Fade(*cover, 1, duration).SetDelay(delay);
     if (image && picture) {
         // Linear, so that the clipped alpha shows about 0.5 s in, 1 s full, 0.5 s out.
         Tweens::Fade(*picture, kImageAlpha, kImageDuration)
@@ -94,10 +94,12 @@ void Transition::FadeIn(float duration, float delay, bool image) {
 
 void Transition::FadeOut(float duration) {
     fadeAsked_ = true;
-    Engine::SpriteRenderer* cover = rendererColor.Get();
-    if (!cover) return;
-    Tweens::Kill(*cover);
-    Tweens::Fade(*cover, 0, duration);
+    // A fade-in still under way is given up, swap and all, whichever renderer
+    // (or the timer, without a cover) carries its completion.
+    StopFades();
+    if (Engine::SpriteRenderer* cover = rendererColor.Get()) Tweens::Fade(*cover, 0, duration);
+    if (Engine::SpriteRenderer* picture = rendererImage.Get())
+        if (picture->color.a > 0) Tweens::Fade(*picture, 0, duration);
 }
 
 }  // namespace Game

@@ -5,8 +5,10 @@
 //
 // The cover starts opaque (the first screen's load fades it away). A fade-in
 // calls Screenplay::FadeInComplete when it is done, or, with the picture, when
-// the picture's flash is over. A new fade stops the running fades of the
-// renderer it works on, so that two fade-ins never swap the screens twice.
+// the picture's flash is over. A new fade stops the running ones: a later
+// fade-in replaces an earlier one, so that the screens never swap twice, and a
+// fade-out gives up a fade-in still under way, swap included, with or without
+// cover and picture.
 //
 // Content: the cover picture is a one-unit square whose pivot is the middle of
 // its bottom edge; the transition sizes it to the safe frame (or to the 16 x 9
@@ -43,6 +45,8 @@ public:
 
 private:
     void SizeCover();
+    // Stops the cover's and the picture's fades and the timed swap.
+    void StopFades();
     static void Complete();
     bool fadeAsked_ = false;  // a fade came before the first activation
 };

@@ -249,7 +249,7 @@ TEST_F(ScreenplayTest, MissingInventoryOrTransitionIsTolerated) {
     EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
     Frames(1);  // unload done
     EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
-    screenplay->NavigationInProgress = true;  // as a command navigation sets it
+    EXPECT_TRUE(screenplay->NavigationInProgress);
     Frames(1);  // load done
     EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L2"}));
     EXPECT_FALSE(screenplay->NavigationInProgress);
@@ -281,6 +281,105 @@ TEST_F(ScreenplayTest, BackButtonReturnsToTheStoredAddressThroughTheTransition) 
     EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "Lookout"}));
     EXPECT_EQ(screenplay->sceneLast, "Lookout");
     EXPECT_EQ(transition->calls.back(), "FadeOut 0.5");
+}
+
+// Once begun, a back navigation is carried out like a command's: a tap's
+// commands are refused until the next screen has loaded, and then taken again.
+TEST_F(ScreenplayTest, CommandsDuringTheBackFadeAreRefusedAndTheSwapGoesOn) {
+    Load({});
+    Frames(1);
+    transition->calls.clear();
+    screenplay->history.emplace_back("Lookout", Engine::Vector2(3, -1), Type::Direction::Left);
+    CommandEvnelope tap;
+    CommandLocal create;
+    create.command = Type::CommandLocal::Create;
+    create.create = Item("Lamp");
+    tap.commandLocal = {create};
+
+    screenplay->NavigateHistory();
+    EXPECT_TRUE(screenplay->NavigationInProgress);
+    Frames(5);
+    LogCapture log;
+    screenplay->Command(tap);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Screenplay Command skipped, navigation in progress!"});
+    EXPECT_EQ(inventory->items, (std::vector<std::string>{"Key", "Rope"}));
+    ASSERT_TRUE(screenplay->sceneNavigate);
+    EXPECT_EQ(screenplay->sceneNavigate->scene, "Lookout");
+    Frames(13);
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "Lookout"}));
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    EXPECT_EQ(log.Warnings().size(), 1u) << "nothing missing at the swap";
+    EXPECT_EQ(transition->calls, (std::vector<std::string>{"FadeIn 0.25 0 False", "FadeOut 0.5"}));
+
+    screenplay->Command(tap);
+    EXPECT_EQ(inventory->items, (std::vector<std::string>{"Key", "Rope", "Lamp"}));
+}
+
+// A back press while screens swap changes nothing: neither the history nor the
+// pending request nor the fade; the navigation under way arrives.
+TEST_F(ScreenplayTest, ABackPressDuringANavigationIsIgnored) {
+    struct Case {
+        const char* name;
+        bool byCommand;  // else by the back button
+        const char* arrives;
+        std::vector<std::string> history;  // afterwards
+    };
+    const Case cases[] = {
+        // Garden is a place: its navigation keeps the way back to it.
+        {"during a command's fade", true, "L3", {"Lookout", "L1"}},
+        {"during the back button's fade", false, "L2", {"Lookout"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({});
+        Frames(1);
+        transition->calls.clear();
+        screenplay->history.emplace_back("Lookout", Engine::Vector2(1, 0), Type::Direction::Left);
+        if (c.byCommand) {
+            CommandEvnelope tap;
+            CommandLocal navigate;
+            navigate.command = Type::CommandLocal::Navigate;
+            navigate.screen = "L3";
+            tap.commandLocal = {navigate};
+            screenplay->Command(tap);
+        } else {
+            screenplay->history.emplace_back("L2", Engine::Vector2(2, 0), Type::Direction::Right);
+            screenplay->NavigateHistory();
+        }
+        const Teleport teleport = screenplay->Teleport;
+        Frames(5);
+        LogCapture log;
+        screenplay->NavigateHistory();
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(screenplay->sceneNavigate->scene, c.arrives);
+        EXPECT_EQ(screenplay->Teleport.coordinates, teleport.coordinates);
+        Frames(13);
+        EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", c.arrives}));
+        std::vector<std::string> history;
+        for (auto& address : screenplay->history) history.push_back(address.scene);
+        EXPECT_EQ(history, c.history);
+        EXPECT_EQ(transition->calls, (std::vector<std::string>{"FadeIn 0.25 0 False", "FadeOut 0.5"}));
+    }
+}
+
+// A fade-in that finds no pending request (nothing could have made one)
+// ends like a navigation that cannot reach its screen.
+TEST_F(ScreenplayTest, AFadeInWithNothingToSwapToKeepsTheScreenAndFadesBackOut) {
+    Load({});
+    Frames(1);
+    transition->calls.clear();
+    screenplay->NavigationInProgress = true;
+    ASSERT_FALSE(screenplay->sceneNavigate);
+    LogCapture log;
+    screenplay->FadeInComplete();
+    Frames(3);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_EQ(LoadedScenes(), (std::vector<std::string>{"Game", "L1"}));
+    ASSERT_TRUE(screenplay->CurrentScreen);
+    EXPECT_EQ(screenplay->CurrentScreen->config->name, "Garden");
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeOut 0.75"});
 }
 
 TEST_F(ScreenplayTest, BackButtonWithAnEmptyHistoryOnlyLogs) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/world.h"
 #include "game/core/screen.h"
@@ -12,6 +13,7 @@
 #include "game/shell/flashing.h"
 #include "game/shell/safe_frame.h"
 #include "game/shell/save_game_image.h"
+#include "game/shell/speaker.h"
 #include "game/shell/transition.h"
 #include "tests/game/fakes.h"
 
@@ -211,11 +213,226 @@ TEST_F(ShellTest, ATransitionWithoutPicturesIsReportedAndStillCallsBack) {
                                   "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"}));
     screenplay->sceneNavigate = SceneNavigate(Navigate::Scene, "");
     Find<Transition>()->FadeIn(0.5f, 0.25f, true);
-    Find<Transition>()->FadeOut(0.5f);
     Frames(40);
     EXPECT_FALSE(log.Has("Subscene to load is missing"));
     Frames(10);
     EXPECT_TRUE(log.Has("Subscene to load is missing ''!")) << "the swap came after 0.75 s";
+}
+
+// A fade-out gives up the fade-in under way and its swap, whichever of the
+// cover, the picture's flash or the timer (nothing to fade) carries it.
+TEST_F(ShellTest, AFadeOutCancelsTheSwapOfAFadeInUnderWay) {
+    struct Case {
+        const char* name;
+        std::string transition;
+        bool image;
+        int frames;  // before the fade-out: within the fade-in, or the flash
+    };
+    const std::string bare = R"({"name": "Transition", "components": [{"type": "Transition"}]})";
+    // The swap would come at 0.75 s, or after the flash that begins at 1.55 s.
+    const Case cases[] = {
+        {"cover", kTransitionObject, false, 40},
+        {"cover and the picture's flash", kTransitionObject, true, 100},
+        {"neither cover nor picture", bare, false, 40},
+        {"neither, asked for the picture", bare, true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartGame(c.transition);
+        auto* transition = Find<Transition>();
+        screenplay->sceneNavigate = SceneNavigate(Navigate::Scene, "");
+        LogCapture log;
+        transition->FadeIn(0.5f, 0.25f, c.image);
+        Frames(c.frames);
+        if (c.image && transition->rendererImage) {
+            ASSERT_GT(transition->rendererImage->color.a, 0);
+        }
+        transition->FadeOut(0.5f);
+        Frames(300);
+        EXPECT_FALSE(log.Has("Subscene to load is missing")) << "no swap";
+        if (Engine::SpriteRenderer* cover = transition->rendererColor.Get()) {
+            EXPECT_EQ(cover->color.a, 0);
+        }
+        if (Engine::SpriteRenderer* picture = transition->rendererImage.Get()) {
+            EXPECT_EQ(picture->color.a, 0);
+        }
+        world.reset();
+    }
+}
+
+// Without a picture to flash the swap rides on the cover: it comes when the
+// cover is opaque.
+TEST_F(ShellTest, AFadeInAskingForAMissingPictureSwapsWhenTheCoverIsOpaque) {
+    LogCapture log;
+    StartGame(R"({"name": "Transition", "components": [{"type": "Transition"}],
+        "children": [{"name": "Cover", "components": [{"type": "SpriteRenderer"}]}]})");
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{
+                                  "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"});
+    auto* transition = Find<Transition>();
+    screenplay->sceneNavigate = SceneNavigate(Navigate::Scene, "");
+    transition->FadeIn(0.5f, 0.25f, true);
+    Frames(44);  // 0.733 s
+    EXPECT_FALSE(log.Has("Subscene to load is missing"));
+    Frames(2);  // 0.767 s
+    EXPECT_TRUE(log.Has("Subscene to load is missing ''!"));
+    EXPECT_EQ(transition->rendererColor->color.a, 1);
+}
+
+// Two views, each with a back button at (7, 3.5); Tower keeps itself in the
+// history, so Loft leads back to it.
+class NavigationShellTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        Asset("ConfigLevel", "Level1", R"("start": "Tower")");
+        Asset("ConfigLevel", "Level2", R"("start": "Loft")");
+        Asset("ConfigScreen", "Tower", R"("screen": "View", "ButtonBack": true, "addViewToHistory": true,
+            "transitionInDuration": 0.5, "transitionOutDuration": 0.25, "transitionInDurationLevel": 1)");
+        Asset("ConfigScreen", "Loft", R"("screen": "View", "ButtonBack": true, "transitionInDuration": 0.25,
+            "transitionOutDuration": 0.25)");
+        Asset("ConfigScreen", "Yard", R"("screen": "Place")");
+        Scene("Yard", Testing::ScreenSceneJson("Yard", {}));
+        Scene("Loft", View("Loft", ""));
+    }
+    static std::string View(const std::string& config, const std::string& children) {
+        return R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": ")" + config +
+               R"("}], "children": [)" + children + (children.empty() ? "" : ", ") +
+               ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) + "]}]}";
+    }
+    static CommandEvnelope NavigateTo(const std::string& scene) {
+        CommandEvnelope envelope;
+        CommandLocal navigate;
+        navigate.command = Type::CommandLocal::Navigate;
+        navigate.screen = scene;
+        envelope.commandLocal = {navigate};
+        return envelope;
+    }
+    // Runs frames until `leaving` is unloaded; the seconds since `begun` at
+    // which the cover became opaque and at which the unload was seen.
+    std::pair<double, double> RunSwap(const char* leaving, double begun) {
+        Engine::SpriteRenderer& cover = *Find<Transition>()->rendererColor;
+        double opaque = -1, swap = -1;
+        for (int i = 0; i < 400 && Loaded(leaving); ++i) {
+            Frames(1);
+            if (opaque < 0 && cover.color.a >= 1) opaque = world->time.time - begun;
+            swap = world->time.time - begun;
+        }
+        return {opaque, swap};
+    }
+    // Presses the primary button over the back button; returns the time before the press.
+    double PressBack() {
+        world->input.FeedMouseMove(Engine::WorldToScreen(*world, {7, 3.5f}));
+        world->input.FeedMouseButton(true);
+        const double begun = world->time.time;
+        Frames(1);
+        world->input.FeedMouseButton(false);
+        return begun;
+    }
+    std::vector<std::string> Stops(const char* source) {
+        std::vector<std::string> out;
+        for (auto& l : Engine::Audio::Of(*world).Lines(source))
+            if (l.rfind("Stop ", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+// Screen to screen and back through the history with the real cover: each swap
+// comes when the cover is opaque, after the leaving screen's
+// transitionInDuration. The command's navigation stops the micro-game
+// channel; the back button's does not.
+TEST_F(NavigationShellTest, TheCoverFadesByTheLeavingScreensTimeForwardAndBack) {
+    Scene("Tower", View("Tower", ""));
+    StartGame(kTransitionObject, R"(["Level1"])");
+    screenplay->Init(1);
+    Frames(30);
+    ASSERT_EQ(CurrentName(), "Tower");
+    Engine::SpriteRenderer& cover = *Find<Transition>()->rendererColor;
+    ASSERT_EQ(cover.color.a, 0);
+    const auto* clip = AssetNamed<Engine::AudioClip>("click");
+    ASSERT_NE(clip, nullptr);
+
+    screenplay->Speaker->Play(Type::Mix::MicroGame, clip, true, 1, 1);
+    const double commanded = world->time.time;
+    screenplay->Command(NavigateTo("Loft"));
+    EXPECT_EQ(Stops("Speaker/MicroGame"), std::vector<std::string>{"Stop Speaker/MicroGame click"});
+    auto [opaque, swap] = RunSwap("Tower", commanded);
+    EXPECT_NEAR(opaque, 0.5, 1.5 * kFrame);
+    EXPECT_NEAR(swap, 0.5, 1.5 * kFrame);
+    Frames(20);
+    ASSERT_EQ(CurrentName(), "Loft");
+    EXPECT_EQ(cover.color.a, 0) << "faded out over Loft's 0.25 s";
+    ASSERT_EQ(screenplay->history.size(), 1u);
+
+    screenplay->Speaker->Play(Type::Mix::MicroGame, clip, true, 1, 1);
+    Engine::Audio::Of(*world).ClearEvents();
+    const double pressed = PressBack();
+    EXPECT_TRUE(screenplay->NavigationInProgress);
+    std::tie(opaque, swap) = RunSwap("Loft", pressed);
+    EXPECT_NEAR(opaque, 0.25, 1.5 * kFrame);
+    EXPECT_NEAR(swap, 0.25, 1.5 * kFrame);
+    EXPECT_TRUE(Stops("Speaker/MicroGame").empty()) << "the back button leaves the micro game's sound alone";
+    Frames(20);
+    EXPECT_EQ(CurrentName(), "Tower");
+    EXPECT_FALSE(screenplay->NavigationInProgress);
+    EXPECT_EQ(cover.color.a, 0);
+}
+
+// A stepper's act ends in a navigation and shows the back button again while
+// the cover comes in: a press on it then neither takes over the navigation
+// nor sounds, and the navigation goes where the act sent it.
+TEST_F(NavigationShellTest, TheBackButtonShownDuringAStepperNavigationIgnoresPresses) {
+    files.Add("assets/Act.json", R"({"type": "AnimationClip", "length": 0.5, "events": [
+        {"time": 0.5, "name": "Step_Ani"}]})");
+    files.Add("assets/Acts.json", R"({"type": "AnimatorController", "defaultState": "Rest", "states": [
+        {"name": "Rest"}, {"name": "Act", "clip": "Act"}]})");
+    Asset("ConfigAnimationStepper", "Dance", R"("mode": "Once", "animation": ["Act"])");
+    const std::string dancer = R"({"name": "Dancer", "components": [{"type": "Target", "config": "Dancer"}],
+        "children": [{"name": "Module", "components": [{"type": "AnimationStepper", "config": "Dance"}],
+          "children": [{"name": "Picture", "components": [{"type": "Animator", "controller": "Acts"},
+            {"type": "AnimationStepperHandler"}, {"type": "SpriteRenderer"}]}]}]})";
+    Scene("Tower", View("Tower", dancer));
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* arrives;
+    };
+    const Case cases[] = {
+        {"Navigate", R"({"condition": "Finish", "command": "Navigate", "screen": "Loft"})", "Loft"},
+        {"Level", R"({"condition": "Finish", "command": "Level"})", "Loft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asset("ConfigTarget", "Dancer", std::string(R"("trigger": "Press", "commandLocal": [)") + c.command + "]");
+        StartGame(kTransitionObject, R"(["Level1", "Level2"])");
+        screenplay->Init(1);
+        Frames(30);
+        ASSERT_EQ(CurrentName(), "Tower");
+        auto* back = Find<ButtonBack>();
+        screenplay->history.emplace_back("Yard", Vector2(1, -2), Type::Direction::Left);
+        const std::vector<HistoryAddress> history = screenplay->history;
+
+        TargetNamed("Dancer")->Step(false);
+        EXPECT_FALSE(back->circleCollider2D->enabled) << "hidden while the act plays";
+        Frames(31);  // the act ends: its command navigates, the button comes back
+        ASSERT_TRUE(screenplay->NavigationInProgress);
+        const SceneNavigate request = *screenplay->sceneNavigate;
+        Frames(14);
+        ASSERT_TRUE(back->circleCollider2D->enabled) << "shown again mid-fade";
+        LogCapture log;
+        Engine::Audio::Of(*world).ClearEvents();
+        PressBack();
+        EXPECT_TRUE(DashboardSounds().empty());
+        EXPECT_TRUE(log.Lines().empty());
+        ASSERT_TRUE(screenplay->sceneNavigate);
+        EXPECT_EQ(screenplay->sceneNavigate->navigate, request.navigate);
+        EXPECT_EQ(screenplay->sceneNavigate->scene, request.scene);
+        // The act's navigation kept Tower's address; the level's emptied the history.
+        EXPECT_EQ(screenplay->history.size(), request.navigate == Navigate::Scene ? history.size() + 1 : 0u);
+        Frames(90);
+        EXPECT_EQ(CurrentName(), c.arrives);
+        EXPECT_FALSE(screenplay->NavigationInProgress);
+        world.reset();
+    }
 }
 
 // ---- ButtonBack
@@ -345,6 +562,17 @@ TEST_F(SkipTest, WithoutAStepperAPressDoesNothing) {
     EXPECT_FALSE(skip->AnimationStepper);
     Click({-7, 3.5f});
     EXPECT_TRUE(skip->circleCollider2D->enabled);
+    EXPECT_TRUE(DashboardSounds().empty());
+}
+
+TEST_F(SkipTest, WhenTheRegisteredStepperIsGoneAPressDoesNothing) {
+    StartWith(true);
+    ASSERT_TRUE(skip->AnimationStepper);
+    world->Destroy(Find<Module::AnimationStepper>()->object());
+    Frames(1);
+    EXPECT_FALSE(skip->AnimationStepper);
+    Click({-7, 3.5f});
+    EXPECT_TRUE(skip->circleCollider2D->enabled) << "not spent";
     EXPECT_TRUE(DashboardSounds().empty());
 }
 
