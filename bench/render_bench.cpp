@@ -6,8 +6,10 @@
 //  2. a screen of a few hundred sprites: draw calls, and CPU time per frame.
 //
 //  3. with --frame-load, in a window, as the game's window loop runs:
-//     CPU per wall second on a still screen and with one small animation,
-//     and the frame cost (frame, draw, swap) of 300 and 3000 moving sprites.
+//     process CPU per wall second (ours and llvmpipe's threads, not the X
+//     server's) on a still screen of sprites, on the game's first screen and
+//     with one small animation, and the frame cost (frame, draw, swap) of 300
+//     and 3000 moving sprites.
 //
 //   build/bench/render_bench [--content DIR] [--scene NAME] [--window]
 //   xvfb-run -a build/bench/render_bench --frame-load
@@ -69,6 +71,7 @@ void SpriteScreen(int sprites, int pictures) {
                    R"(], "rotation": )" + std::to_string(i % 360) +
                    R"(, "components": [{"type": "SpriteRenderer", "sprite": "P)" +
                    std::to_string(i % pictures) + R"(", "sortingOrder": )" + std::to_string(i) + "}]}";
+    objects += R"(, {"name": "Camera", "components": [{"type": "Camera"}]})";
     objects += R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "A busy screen", "sortingOrder": 100000}]})";
     files.Add("scenes/Busy.json", R"({"objects": [)" + objects + "]}");
     auto content = Engine::Content::FromMemory(std::move(files));
@@ -117,7 +120,7 @@ public:
     void Update() override { object().transform.localRotation += 90 * world().time.deltaTime; }
 };
 
-// A scene of `sprites` sprites from four pictures and a line of text.
+// A scene of `sprites` sprites from four pictures, a camera and a line of text.
 std::unique_ptr<Engine::Content> LoadScreen(int sprites) {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["Load"]})");
@@ -130,6 +133,7 @@ std::unique_ptr<Engine::Content> LoadScreen(int sprites) {
                    std::to_string(-7.5 + (i % 50) * 0.3) + "," + std::to_string(-4 + (i / 50) * 0.13) +
                    R"(], "components": [{"type": "SpriteRenderer", "sprite": "P)" + std::to_string(i % 4) +
                    R"(", "sortingOrder": )" + std::to_string((i * 7919) % 97) + "}]}";
+    objects += R"(, {"name": "Camera", "components": [{"type": "Camera"}]})";
     objects += R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "Frame load", "sortingOrder": 1000}]})";
     files.Add("scenes/Load.json", R"({"objects": [)" + objects + "]}");
     return Engine::Content::FromMemory(std::move(files));
@@ -141,30 +145,24 @@ struct LoadRun {
     int frames = 0, drawn = 0;
 };
 
-// Runs the game's window loop for `seconds` on a screen of `sprites`, `spinning`
-// of them turning; paced (as the game is) or as fast as it goes.
-// One window serves every run: the world it feeds is attached before any event is polled.
-LoadRun RunWindow(Engine::Window& window, int sprites, int spinning, double seconds, bool paced,
-                  std::string& error) {
+// Runs the game's window loop on `world` for `seconds`, paced (as the game is)
+// or as fast as it goes, after a second's warm-up (60 frames: uploads, first
+// draws, the driver's shader variants) that is not counted. CPU is the whole
+// process's (CLOCK_PROCESS_CPUTIME_ID): our thread and llvmpipe's rasteriser
+// threads, not the X server's work of showing what was swapped.
+LoadRun RunLoop(Engine::Window& window, Engine::World& world, Engine::GLRenderer& renderer, double seconds,
+                bool paced) {
     LoadRun run;
-    auto content = LoadScreen(sprites);
-    if (!content) return run;
-    Engine::GLRenderer renderer(content.get());
-    if (!renderer.Init(error)) return run;
-    Engine::World world(content.get());
-    window.Attach(world);
-    world.LoadScene("Load");
-    world.Frame(1.0f / 60);
-    for (int i = 0; i < spinning; ++i)
-        if (Engine::Object* o = world.scenes().back()->FindPath("S" + std::to_string(i))) o->AddComponent<Spinner>();
-    std::vector<double> times;
-    // A second's warm-up of uploads and first draws is not counted.
-    for (int f = 0; f < 30; ++f) {
-        window.PollEvents();
-        world.Frame(window.Pace());
+    auto frame = [&](float dt) {
+        world.Frame(dt);
         if (renderer.Present(world, window.framebufferWidth(), window.framebufferHeight(), window.viewport()))
             window.SwapBuffers();
+    };
+    for (int f = 0; f < 60; ++f) {
+        window.PollEvents();
+        frame(paced ? window.Pace() : 1.0f / 60);
     }
+    std::vector<double> times;
     int drawnBefore = renderer.framesDrawn();
     auto wall0 = Clock::now();
     double cpu0 = CpuSeconds();
@@ -172,9 +170,7 @@ LoadRun RunWindow(Engine::Window& window, int sprites, int spinning, double seco
         window.PollEvents();
         float dt = paced ? window.Pace() : 1.0f / 60;
         auto a = Clock::now();
-        world.Frame(dt);
-        if (renderer.Present(world, window.framebufferWidth(), window.framebufferHeight(), window.viewport()))
-            window.SwapBuffers();
+        frame(dt);
         times.push_back(Ms(a, Clock::now()));
     }
     run.cpuPerSecond = (CpuSeconds() - cpu0) / (Ms(wall0, Clock::now()) / 1000);
@@ -185,7 +181,40 @@ LoadRun RunWindow(Engine::Window& window, int sprites, int spinning, double seco
     return run;
 }
 
-int FrameLoad() {
+// A screen of `sprites` (and a camera), `spinning` of them turning.
+// One window serves every run: the world it feeds is attached before any event is polled.
+LoadRun RunWindow(Engine::Window& window, int sprites, int spinning, double seconds, bool paced,
+                  std::string& error) {
+    auto content = LoadScreen(sprites);
+    if (!content) return {};
+    Engine::GLRenderer renderer(content.get());
+    if (!renderer.Init(error)) return {};
+    Engine::World world(content.get());
+    window.Attach(world);
+    world.LoadScene("Load");
+    world.Frame(1.0f / 60);
+    for (int i = 0; i < spinning; ++i)
+        if (Engine::Object* o = world.scenes().back()->FindPath("S" + std::to_string(i))) o->AddComponent<Spinner>();
+    return RunLoop(window, world, renderer, seconds, paced);
+}
+
+// The bundled game's first screen, loaded as the window loads it (sound silent).
+LoadRun RunFirstScreen(Engine::Window& window, const std::string& dir, double seconds, std::string& error) {
+    auto content = Engine::Content::Open(dir);
+    if (!content) {
+        error = "cannot open the content at " + dir;
+        return {};
+    }
+    Engine::GLRenderer renderer(content.get());
+    if (!renderer.Init(error)) return {};
+    Engine::World world(content.get());
+    window.Attach(world);
+    if (!world.LoadScene(world.SceneNameAt(0))) return {};
+    Adventure::RunToFirstScreen(world, 10);
+    return RunLoop(window, world, renderer, seconds, true);
+}
+
+int FrameLoad(const std::string& dir) {
     std::string error;
     auto window = Engine::Window::Open({}, error);
     if (!window) {
@@ -194,10 +223,14 @@ int FrameLoad() {
     }
     LoadRun still = RunWindow(*window, 30, 0, 1.0, true, error);
     LoadRun spinning = RunWindow(*window, 30, 1, 1.0, true, error);
-    std::printf("window, 60 frames a second: still screen %.1f%% of a core (%d frames, %d drawn); one small "
-                "animation %.1f%% (%d frames, %d drawn)\n",
-                still.cpuPerSecond * 100, still.frames, still.drawn, spinning.cpuPerSecond * 100,
-                spinning.frames, spinning.drawn);
+    LoadRun first = RunFirstScreen(*window, dir, 1.0, error);
+    if (!error.empty()) std::printf("frame load: %s\n", error.c_str());
+    std::printf("window, 60 frames a second, process CPU per wall second (ours and llvmpipe's threads; the X "
+                "server's not counted), after a second's warm-up: still screen of 30 sprites %.1f%% of a core "
+                "(%d frames, %d drawn); the game's first screen %.1f%% (%d frames, %d drawn); one small animation "
+                "%.1f%% (%d frames, %d drawn)\n",
+                still.cpuPerSecond * 100, still.frames, still.drawn, first.cpuPerSecond * 100, first.frames,
+                first.drawn, spinning.cpuPerSecond * 100, spinning.frames, spinning.drawn);
     for (int n : {300, 3000}) {
         LoadRun busy = RunWindow(*window, n, n, 0.5, false, error);
         std::printf("window, %d turning sprites: frame, draw and swap median %.3f ms (%d frames)\n", n,
@@ -243,7 +276,11 @@ int StartStages(Clock::time_point start, const std::string& dir, const std::stri
     std::unique_ptr<Engine::Window> window;
     if (windowed) {
         window = Engine::Window::Open({}, error);
-        if (window) window->Attach(world);
+        if (window) {
+            window->Attach(world);
+            // As the game's window does: laid out again when the window's size differs.
+            if (world.display.width != 1280 || world.display.height != 720) world.Frame(1.0f / 60);
+        }
     } else {
         context = Engine::OffscreenContext::Create(1280, 720, error);
     }
@@ -308,7 +345,7 @@ int main(int argc, char** argv) {
 #ifdef BENCH_HAS_KIT
         Tamvoro::RegisterTypes();
 #endif
-        return FrameLoad();
+        return FrameLoad(dir);
     }
     if (int failed = StartStages(start, dir, scene, windowed)) return failed;
     SpriteScreen(300, 6);

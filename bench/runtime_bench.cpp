@@ -3,7 +3,10 @@
 //   - a screen swap: unloading the current sub-scene and loading the next one;
 //   - 200 animated objects: the animation system's share of a frame, and the
 //     whole frame of a scene holding only them;
-//   - screens of 30, 300 and 3000 still sprites: the whole frame, draw list included.
+//   - screens of 30, 300 and 3000 still sprites and a camera: the whole frame,
+//     draw list and the window's redraw check included (what a still frame
+//     costs when nothing is drawn).
+// Every frame timed here also asks the redraw check, as the window loop does.
 // Prints one line per figure; run it from a Release build.
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "engine/animator.h"
 #include "engine/content.h"
 #include "engine/log.h"
+#include "engine/render/batch.h"
 #include "engine/world.h"
 #include "game/core/screenplay.h"
 
@@ -25,6 +29,14 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A frame as the window loop runs it, less the drawing: the World's frame,
+// then the check whether anything seen changed (the main camera's view included).
+bool StillFrame(Engine::World& world, Engine::RedrawGate& gate) {
+    static const Engine::Viewport kViewport{0, 0, 1280, 720};
+    world.Frame(kFrame);
+    return gate.Due(world, 1280, 720, kViewport);
+}
 
 // Takes every event an animated object's clip raises, as a game handler would.
 class Listener : public Engine::Component {
@@ -125,6 +137,7 @@ std::pair<double, double> SpriteFrame(int count) {
     auto content = Engine::Content::FromMemory(std::move(files));
     if (!content) return {0, 0};
     Engine::World world(content.get());
+    Engine::RedrawGate gate;
     Engine::Scene& scene = world.CreateScene("Sprites");
     const char* layers[] = {"Default", "Back", "Front"};
     const auto* sprite = content->assets().Get<Engine::Sprite>("Dot");
@@ -136,14 +149,18 @@ std::pair<double, double> SpriteFrame(int count) {
         r.sortingLayer = layers[i % 3];
         r.sortingOrder = (i * 7919) % 97;
     }
-    world.Frame(kFrame);
+    // Last in the tree, where a walk for the main camera would pass every sprite.
+    scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    StillFrame(world, gate);
     const int frames = std::max(200, 300000 / count);
     std::vector<double> runs;
+    int drawn = 0;
     for (int run = 0; run < 7; ++run) {
         auto t0 = Clock::now();
-        for (int i = 0; i < frames; ++i) world.Frame(kFrame);
+        for (int i = 0; i < frames; ++i) drawn += StillFrame(world, gate);
         runs.push_back(Millis(Clock::now() - t0) / frames);
     }
+    if (drawn) std::printf("(the still screen of %d sprites was due %d times)\n", count, drawn);
     std::sort(runs.begin(), runs.end());
     return {runs[runs.size() / 2], runs.front()};
 }
@@ -156,6 +173,7 @@ int main() {
     auto content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
     if (!content) return 1;
     Engine::World world(content.get());
+    Engine::RedrawGate gate;
     world.LoadScene("2 Game");
     for (int i = 0; i < 3; ++i) world.Frame(kFrame);
 
@@ -179,7 +197,7 @@ int main() {
 
             constexpr int kFrames = 600;
             auto t1 = Clock::now();
-            for (int i = 0; i < kFrames; ++i) world.Frame(kFrame);
+            for (int i = 0; i < kFrames; ++i) StillFrame(world, gate);
             double frame = Millis(Clock::now() - t1) / kFrames;
             if (round == 1) {
                 if (frame > worstFrame) worstFrame = frame, busiest = next;
@@ -187,7 +205,7 @@ int main() {
             }
         }
     }
-    std::printf("frame cpu (busiest screen '%s'): %.4f ms\n", busiest.c_str(), worstFrame);
+    std::printf("frame cpu with the redraw check (busiest screen '%s'): %.4f ms\n", busiest.c_str(), worstFrame);
     std::printf("screen swap (slowest, into '%s'): %.3f ms (two frames)\n", slowestSwap.c_str(),
                 worstSwap);
 
@@ -196,7 +214,7 @@ int main() {
     AnimatedObjects(animation, animatedFrame, events);
     std::printf("animation of 200 objects: %.4f ms per frame (whole frame of them: %.4f ms; %d events)\n",
                 animation, animatedFrame, events);
-    std::printf("still sprites, whole frame headless, median (fastest):");
+    std::printf("still sprites and a camera, whole frame headless with the redraw check, median (fastest):");
     for (int n : {30, 300, 3000}) {
         auto [median, fastest] = SpriteFrame(n);
         std::printf(" %d: %.4f (%.4f) ms%s", n, median, fastest, n == 3000 ? "\n" : ";");

@@ -26,11 +26,17 @@ Vector2 Camera::WorldToScreen(Vector2 p) const {
     return ToScreen(world().display, object().WorldPosition().xy(), orthographicSize, p);
 }
 
-Camera* Camera::Main(const World& world) {
-    for (Camera* c : world.FindAll<Camera>())
-        if (c->enabled) return c;
-    return nullptr;
+std::vector<Camera*>& Camera::Existing() {
+    // Never freed: a camera may outlive static destruction (a static world).
+    static auto* cameras = new std::vector<Camera*>;
+    return *cameras;
 }
+
+Camera::Camera() { Existing().push_back(this); }
+
+Camera::~Camera() { std::erase(Existing(), this); }
+
+Camera* Camera::Main(const World& world) { return world.MainCamera(); }
 
 Vector2 ScreenToWorld(const World& world, Vector2 pixels) {
     if (Camera* c = Camera::Main(world)) return c->ScreenToWorld(pixels);

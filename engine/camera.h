@@ -1,6 +1,8 @@
 // The orthographic 2D camera, and the display it draws to.
 #pragma once
 
+#include <vector>
+
 #include "engine/math.h"
 #include "engine/object.h"
 
@@ -20,6 +22,8 @@ struct Display {
 class Camera : public Component {
 public:
     static constexpr std::string_view kTypeName = "Engine.Camera";
+    Camera();
+    ~Camera() override;
     float orthographicSize = 4.5f;  // half the visible height: the 16 x 9 frame at 16:9
     Color background{0, 0, 0, 1};
 
@@ -33,8 +37,17 @@ public:
     Vector2 ScreenToWorld(Vector2 pixels) const;
     Vector2 WorldToScreen(Vector2 world) const;
 
-    // The first enabled camera in the loaded scenes, or null.
+    // The first enabled camera in the loaded scenes (tree order: scenes in
+    // load order, objects depth first, an object's components before its
+    // children), on an object active in the hierarchy; or null. It looks only
+    // at the cameras that exist, never through the whole tree, so the redraw
+    // check and the draw ask for it every frame at no cost.
     static Camera* Main(const World& world);
+
+private:
+    friend class World;
+    // Every camera in existence, in the order they were made (the game thread's).
+    static std::vector<Camera*>& Existing();
 };
 
 // Through the main camera; without one, through a camera at the origin that

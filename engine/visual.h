@@ -116,8 +116,12 @@ public:
 struct DrawItem {
     using Kind = DrawKind;
     Kind kind;
+    // The renderer and its object as the last Build found them: valid from
+    // the end of World::Frame until the next frame unloads a scene or removes
+    // destroyed objects (both before the list is built again), or the World
+    // ends. Read them between frames, not from within one.
     const Renderer* renderer;
-    const Object* object;  // valid until the next frame
+    const Object* object;
     std::string asset;   // sprite, texture or font name (empty: none)
     Vector3 position;    // world
     float rotation;      // world, degrees

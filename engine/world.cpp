@@ -408,6 +408,77 @@ void World::RunInvocations() {
     std::erase_if(invocations_, [](const Invocation& i) { return i.alive.expired(); });
 }
 
+// ---- the main camera
+
+namespace {
+// Where an object sits in tree order: its scene, its root, then the child
+// index at each level down to it.
+std::vector<size_t> TreePlace(const Object& object, const Object& root, size_t sceneIndex) {
+    std::vector<size_t> place;
+    for (const Object* o = &object; o != &root; o = o->parent()) {
+        auto& siblings = o->parent()->children();
+        for (size_t i = 0; i < siblings.size(); ++i)
+            if (siblings[i].get() == o) place.push_back(i);
+    }
+    auto& roots = root.scene()->roots();
+    for (size_t i = 0; i < roots.size(); ++i)
+        if (roots[i].get() == &root) place.push_back(i);
+    place.push_back(sceneIndex);
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+}  // namespace
+
+Camera* World::MainCamera() const {
+    // Usually one camera exists; the tree order is worked out only between
+    // several that qualify. What qualifies is what a walk of the loaded scenes
+    // would find: enabled, on an object of this world active in the hierarchy.
+    Camera* best = nullptr;
+    std::vector<size_t> bestPlace;
+    for (Camera* camera : Camera::Existing()) {
+        const Object* object = static_cast<const Component*>(camera)->object_;
+        if (!camera->enabled || !object || object->world_ != this) continue;
+        const Object* root = object;
+        bool active = true;
+        for (; root; root = root->parent_) {
+            active = active && root->active_;
+            if (!root->parent_) break;
+        }
+        if (!active || !root->scene_) continue;
+        size_t sceneIndex = 0;
+        while (sceneIndex < scenes_.size() && scenes_[sceneIndex].get() != root->scene_) ++sceneIndex;
+        if (sceneIndex == scenes_.size()) continue;
+        if (!best) {
+            best = camera;
+            continue;
+        }
+        if (bestPlace.empty()) {
+            const Object* b = static_cast<const Component*>(best)->object_;
+            const Object* bRoot = b;
+            while (bRoot->parent_) bRoot = bRoot->parent_;
+            size_t bScene = 0;
+            while (scenes_[bScene].get() != bRoot->scene_) ++bScene;
+            bestPlace = TreePlace(*b, *bRoot, bScene);
+        }
+        std::vector<size_t> place = TreePlace(*object, *root, sceneIndex);
+        bool before = place < bestPlace;  // an ancestor's components come before its children's
+        if (place == bestPlace) {  // one object: the component added first
+            for (auto& c : object->components_) {
+                if (c.get() == best) break;
+                if (c.get() == camera) {
+                    before = true;
+                    break;
+                }
+            }
+        }
+        if (before) {
+            best = camera;
+            bestPlace = std::move(place);
+        }
+    }
+    return best;
+}
+
 // ---- frame
 
 void World::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }

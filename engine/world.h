@@ -149,6 +149,10 @@ public:
     // Removed at the end of the frame; its routines and delayed calls stop at once.
     void Destroy(Object& object);
 
+    // Camera::Main: the first enabled camera in tree order, found among the
+    // cameras that exist rather than by walking the tree.
+    Camera* MainCamera() const;
+
     // ---- frame
     void Frame(float realDeltaSeconds);
     void AddSystem(std::unique_ptr<System> system);

@@ -135,6 +135,10 @@ void Frame() {
     app.last = now;
     FollowCanvasSize();
     app.world->Frame(dt);
+    // The page (and its tests) see that the game runs on while nothing is drawn.
+    EM_ASM({
+        if (typeof window !== "undefined" && window.adventure) window.adventure.frames = $0;
+    }, static_cast<int>(app.world->time.frameCount));
     if (app.contextLost || !app.renderer) return;
     // A frame that shows nothing new is not drawn: the page goes on showing the
     // canvas's last picture (a drawing buffer left alone is not presented again).

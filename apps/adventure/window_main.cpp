@@ -35,9 +35,18 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
     if (!renderer.Init(error)) return false;
     renderer.SetDrawEveryFrame(options.drawEveryFrame);
     renderer.Adopt(preload);
+    const Engine::Display loadedAt = world.display;
     window->Attach(world);
     Engine::Log::Info("Window open: {0} x {1}{2}", window->framebufferWidth(), window->framebufferHeight(),
                       options.touch ? " (the mouse acts as a finger)" : "");
+    // The screen loaded at the size asked for; the window's viewport may differ
+    // (HiDPI, a window manager's size, --letterbox): one more frame lays it out
+    // for the real aspect (the safe frame's strips) before anything is shown.
+    if (frame > 0 && (world.display.width != loadedAt.width || world.display.height != loadedAt.height) &&
+        (options.frames < 0 || frame < options.frames)) {
+        world.Frame(1.0f / 60);
+        ++frame;
+    }
     // The frame the loading ended with is drawn at once; pacing starts after it.
     if (frame > 0 &&
         renderer.Present(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport()))

@@ -42,6 +42,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     glfwSetCursorPosCallback(w->window_, &Window::OnCursor);
     glfwSetMouseButtonCallback(w->window_, &Window::OnButton);
     glfwSetWindowRefreshCallback(w->window_, &Window::OnRefresh);
+    // A resize is taken at once, also while Pace waits, so that the pointer
+    // events after it are mapped with the new geometry.
+    glfwSetFramebufferSizeCallback(w->window_, &Window::OnResize);
+    glfwSetWindowSizeCallback(w->window_, &Window::OnResize);
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor))
+            if (mode->refreshRate > 0) w->displayRate_ = mode->refreshRate;
     w->UpdateSize();
     w->last_ = w->due_ = Clock::now();
     return w;
@@ -91,6 +98,10 @@ void Window::OnButton(GLFWwindow* glfw, int button, int action, int) {
     self->pointer_.Button(self->world_->input, action == GLFW_PRESS, WindowToViewport(self->geometry(), x, y));
 }
 
+void Window::OnResize(GLFWwindow* glfw, int, int) {
+    if (auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw))) self->UpdateSize();
+}
+
 void Window::OnRefresh(GLFWwindow* glfw) {
     if (auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw))) self->exposed_ = true;
 }
@@ -99,27 +110,22 @@ bool Window::TakeExposed() { return std::exchange(exposed_, false); }
 
 float Window::Pace() {
     int rate = world_ ? world_->time.targetFrameRate : 60;
-    // Unpaced frames that drew nothing would spin: they wait a display frame.
-    if (rate <= 0 && !swapped_) rate = 60;
-    swapped_ = false;
-    if (rate > 0) {
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-        due_ += period;
-        auto now = Clock::now();
-        if (due_ < now - period) due_ = now;  // fell behind: do not race to catch up
-        // Events are handled as they come while waiting; the World samples them next frame.
-        for (; now < due_; now = Clock::now())
-            glfwWaitEventsTimeout(std::chrono::duration<double>(due_ - now).count());
-    }
+    // No rate of its own: the display's (swaps do not wait for it, as pacing is ours).
+    if (rate <= 0) rate = displayRate_;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    due_ += period;
     auto now = Clock::now();
+    if (due_ < now - period) due_ = now;  // fell behind: do not race to catch up
+    // Events are handled as they come while waiting; the World samples them next frame.
+    for (; now < due_; now = Clock::now())
+        glfwWaitEventsTimeout(std::chrono::duration<double>(due_ - now).count());
+    UpdateSize();  // the frame that follows sees the size the events left
+    now = Clock::now();
     float dt = std::chrono::duration<float>(now - last_).count();
     last_ = now;
     return dt;
 }
 
-void Window::SwapBuffers() {
-    glfwSwapBuffers(window_);
-    swapped_ = true;
-}
+void Window::SwapBuffers() { glfwSwapBuffers(window_); }
 
 }  // namespace Engine

@@ -53,9 +53,10 @@ public:
     // the viewport's size).
     void PollEvents();
     // Waits until the next frame is due at the world's target frame rate (0 or
-    // less: as fast as the display swaps, or a 60th of a second when nothing
-    // was swapped since the last call), handling window events meanwhile, and
-    // returns the real seconds since the previous call.
+    // less: the display's refresh rate, 60 when it is unknown), handling
+    // window events meanwhile (a resize is seen at once: the size, viewport
+    // and world's display are current when this returns), and returns the
+    // real seconds since the previous call.
     float Pace();
     void SwapBuffers();
     // True once after the window system asked for the picture again (the
@@ -73,6 +74,7 @@ private:
     static void OnCursor(GLFWwindow* w, double x, double y);
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
     static void OnRefresh(GLFWwindow* w);
+    static void OnResize(GLFWwindow* w, int width, int height);
 
     GLFWwindow* window_ = nullptr;
     World* world_ = nullptr;
@@ -82,7 +84,7 @@ private:
     PointerFeed pointer_{false};
     using Clock = std::chrono::steady_clock;
     Clock::time_point last_{}, due_{};
-    bool swapped_ = false;  // since the last Pace
+    int displayRate_ = 60;  // the primary monitor's refresh rate, frames a second
     bool exposed_ = false;
 };
 

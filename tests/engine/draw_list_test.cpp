@@ -31,12 +31,14 @@ public:
 // label; with `animated` the hero's clip shows "b" at 1 s and flashes at 1.5 s.
 class DrawListTest : public testing::Test {
 public:  // the cases below reach in
-    void Load(bool animated = false) {
+    // `more`: objects added to the scene, each after a comma.
+    void Load(bool animated = false, const std::string& more = "") {
         Registry::Instance().Register<Flasher>();
         MemorySource files;
         files.Add("build.json", R"({"scenes": ["S"], "sortingLayers": ["Default", "Back", "Front"]})");
         files.Add("media/a.png", "");
         files.Add("media/b.png", "");
+        files.Add("media/f.ttf", "");  // headless: never read
         files.Add("assets/Blink.json", R"({"type": "AnimationClip", "length": 2, "tracks": [
             {"property": "Sprite", "keys": [{"time": 0, "sprite": "a"}, {"time": 1, "sprite": "b"}]}],
             "events": [{"time": 1.5, "name": "Flash"}]})");
@@ -48,7 +50,7 @@ public:  // the cases below reach in
             {"name": "Camera", "components": [{"type": "Camera"}]},
             {"name": "Hero", "components": [)" + animator + R"({"type": "SpriteRenderer", "sprite": "a"}]},
             {"name": "Tree", "components": [{"type": "SpriteRenderer", "sprite": "b", "sortingLayer": "Back"}]},
-            {"name": "Label", "components": [{"type": "TextMesh", "text": "hello"}]}]})");
+            {"name": "Label", "components": [{"type": "TextMesh", "text": "hello"}]})" + more + "]}");
         content = Content::FromMemory(std::move(files));
         ASSERT_TRUE(content);
         world = std::make_unique<World>(content.get());
@@ -133,6 +135,65 @@ TEST_F(DrawListTest, EachChangeOfWhatIsSeenDrawsOneFrame) {
         Draws(2);
         c.apply(*this);
         EXPECT_EQ(Draws(30), c.draws) << c.change;
+    }
+}
+
+// The same with a quad and a second camera: the changes the first table leaves out.
+TEST_F(DrawListTest, QuadsTextsScalesParentsAndCamerasDrawOneFrameEach) {
+    const std::string more = R"(,
+        {"name": "Tile", "components": [{"type": "QuadMesh", "texture": "a"}]},
+        {"name": "Backup", "position": [1, 1], "components": [{"type": "Camera", "orthographicSize": 3}]})";
+    using Apply = std::function<void(DrawListTest&)>;
+    struct Case {
+        const char* change;
+        Apply setup;  // before the still frames
+        Apply apply;
+        int draws;
+        std::vector<std::string> order;  // empty: not looked at
+    };
+    auto none = [](DrawListTest&) {};
+    const Case cases[] = {
+        {"quad resized", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").size = {2, 1}; }, 1, {}},
+        {"quad's uv moved", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").uvMin = {0.5f, 0}; }, 1, {}},
+        {"quad's uv shrunk", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").uvMax = {1, 0.5f}; }, 1, {}},
+        {"quad's texture swapped", none,
+         [](DrawListTest& t) { t.On<QuadMesh>("Tile").texture = t.content->assets().Get<Texture>("b"); }, 1, {}},
+        {"quad's texture taken away", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").texture = nullptr; }, 1,
+         {}},
+        {"text's size", none, [](DrawListTest& t) { t.On<TextMesh>("Label").size = 1; }, 1, {}},
+        {"text's font", none,
+         [](DrawListTest& t) { t.On<TextMesh>("Label").font = t.content->assets().Get<Font>("f"); }, 1, {}},
+        {"scaled only", none, [](DrawListTest& t) { t.hero->transform.localScale = {2, 2, 1}; }, 1, {}},
+        {"a parent scaled",
+         [](DrawListTest& t) { t.hero->SetParent(t.scene->FindPath("Tile")); },
+         [](DrawListTest& t) { t.scene->FindPath("Tile")->transform.localScale = {1, 3, 1}; }, 1, {}},
+        {"reparented: later in tree order, nothing moved",
+         none, [](DrawListTest& t) { t.hero->SetParent(t.scene->FindPath("Tile")); }, 1,
+         {"Label", "Tile", "Hero", "Tree"}},
+        {"the camera disabled: the next one takes over", none,
+         [](DrawListTest& t) { t.On<Camera>("Camera").enabled = false; }, 1, {}},
+        {"the camera's object hidden: the next one takes over", none,
+         [](DrawListTest& t) { t.scene->FindPath("Camera")->SetActive(false); }, 1, {}},
+        {"the camera destroyed: the next one takes over", none,
+         [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Camera")); }, 1, {}},
+        {"the only camera disabled: the design frame",
+         [](DrawListTest& t) {
+             t.On<Camera>("Backup").enabled = false;
+             t.On<Camera>("Camera").background = Color(0, 0, 1);
+         },
+         [](DrawListTest& t) { t.On<Camera>("Camera").enabled = false; }, 1, {}},
+        {"a camera that is not the main one changed", none,
+         [](DrawListTest& t) { t.On<Camera>("Backup").orthographicSize = 7; }, 0, {}},
+    };
+    for (const Case& c : cases) {
+        Load(false, more);
+        c.setup(*this);
+        Draws(2);
+        c.apply(*this);
+        EXPECT_EQ(Draws(30), c.draws) << c.change;
+        if (!c.order.empty()) {
+            EXPECT_EQ(Order(), c.order) << c.change;
+        }
     }
 }
 

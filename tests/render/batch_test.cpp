@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -228,6 +229,80 @@ TEST(View, FollowsTheMainCameraOrShowsTheDesignFrame) {
     float x = m[0] * (2 + 5 * 4.0f / 3) + m[12], y = m[5] * 6 + m[13];
     EXPECT_FLOAT_EQ(x, 1);
     EXPECT_FLOAT_EQ(y, 1);
+}
+
+// The main camera is found among the cameras that exist; it must be the one a
+// walk of the loaded scenes finds first among the enabled.
+TEST(View, TheMainCameraIsTheFirstEnabledOneInTreeOrder) {
+    struct Cameras {
+        World world, other;
+        Camera *parent, *child, *second, *secondToo, *late, *elsewhere;
+        Cameras() {
+            Scene& a = world.CreateScene("A");
+            Object& p = a.CreateObject("Parent");
+            parent = &p.AddComponent<Camera>();
+            child = &p.CreateChild("Child").AddComponent<Camera>();
+            Object& s = a.CreateObject("Second");
+            second = &s.AddComponent<Camera>();
+            secondToo = &s.AddComponent<Camera>();
+            late = &world.CreateScene("B").CreateObject("Late").AddComponent<Camera>();
+            elsewhere = &other.CreateScene("A").CreateObject("Elsewhere").AddComponent<Camera>();
+        }
+        Object& Named(const char* path) { return *world.scenes()[0]->FindPath(path); }
+    };
+    struct Case {
+        const char* change;
+        std::function<void(Cameras&)> apply;
+        Camera* Cameras::*main;  // null: none
+    };
+    const Case cases[] = {
+        {"none", [](Cameras&) {}, &Cameras::parent},
+        {"the parent's disabled: its child's", [](Cameras& c) { c.parent->enabled = false; }, &Cameras::child},
+        {"the parent inactive, with its child",
+         [](Cameras& c) { c.Named("Parent").SetActive(false); }, &Cameras::second},
+        {"the child inactive only", [](Cameras& c) {
+             c.parent->enabled = false;
+             c.Named("Parent/Child").SetActive(false);
+         }, &Cameras::second},
+        {"two on one object: the one added first", [](Cameras& c) {
+             c.parent->enabled = c.child->enabled = false;
+         }, &Cameras::second},
+        {"two on one object: the other when the first is off", [](Cameras& c) {
+             c.parent->enabled = c.child->enabled = c.second->enabled = false;
+         }, &Cameras::secondToo},
+        {"the child made a root after the second", [](Cameras& c) {
+             c.parent->enabled = false;
+             c.Named("Parent/Child").SetParent(nullptr);
+         }, &Cameras::second},
+        {"the second moved under the parent, after its child", [](Cameras& c) {
+             c.parent->enabled = false;
+             c.Named("Second").SetParent(&c.Named("Parent"));
+         }, &Cameras::child},
+        {"the parent's being destroyed: it counts until it is removed", [](Cameras& c) {
+             c.world.Destroy(c.Named("Parent"));
+         }, &Cameras::parent},
+        {"the first scene's all off: the next scene's", [](Cameras& c) {
+             for (Camera* cam : {c.parent, c.child, c.second, c.secondToo}) cam->enabled = false;
+         }, &Cameras::late},
+        {"all off: none, and never another world's", [](Cameras& c) {
+             for (Camera* cam : {c.parent, c.child, c.second, c.secondToo, c.late}) cam->enabled = false;
+         }, nullptr},
+    };
+    for (const Case& k : cases) {
+        Cameras c;
+        k.apply(c);
+        Camera* walked = nullptr;
+        for (Camera* cam : c.world.FindAll<Camera>())
+            if (cam->enabled && !walked) walked = cam;
+        Camera* expected = k.main ? c.*k.main : nullptr;
+        EXPECT_EQ(Camera::Main(c.world), expected) << k.change;
+        EXPECT_EQ(walked, expected) << k.change << ": the walk of the tree disagrees";
+        EXPECT_EQ(Camera::Main(c.other), c.elsewhere) << k.change;
+    }
+    Cameras c;
+    c.world.Destroy(c.Named("Parent"));
+    c.world.Frame(1.0f / 60);
+    EXPECT_EQ(Camera::Main(c.world), c.second) << "removed with its child";
 }
 
 TEST(ShelfPacker, FillsRowsAndRefusesWhatDoesNotFit) {

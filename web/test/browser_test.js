@@ -157,8 +157,11 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.notDeepStrictEqual(await flowerArea(), bud, "tapping the lamp made the flower grow");
 
     const centre = onPage(0, 0);
+    const framesAtTap = await page.evaluate(() => window.adventure.frames || 0);
     await page.touchscreen.tap(centre.x, centre.y);
-    assert.strictEqual(await frames(10), 10, "the game keeps running after the taps");
+    await frames(10);
+    assert.ok((await page.evaluate(() => window.adventure.frames || 0)) > framesAtTap,
+      "the game keeps running after the taps");
     assert.deepStrictEqual(await audioStates(), before.map(() => "running"), "sound started at the tap");
 
     // The browser takes the GPU away and gives it back: drawing pauses, the
@@ -191,9 +194,13 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     const canvasShot = () => page.locator("#canvas").screenshot();
     const stillBefore = await canvasShot();
     const drawnAtStill = await framesDrawn();
-    const gameFrames = await frames(60);  // about a second of the game running on
+    const gameFrames = () => page.evaluate(() => window.adventure.frames || 0);
+    const framesAtStill = await gameFrames();
+    await frames(60);  // about a second of the page's animation callbacks
     const stillAfter = await canvasShot();
-    assert.strictEqual(gameFrames, 60, "the game runs on while the screen is still");
+    const ran = (await gameFrames()) - framesAtStill;
+    // The game's frames run in the same callbacks: about 60, give or take the ends.
+    assert.ok(ran >= 50, `the game runs on while the screen is still (${ran} game frames in 60 callbacks)`);
     assert.strictEqual(await framesDrawn(), drawnAtStill, "nothing was drawn over a still second");
     assert.ok(drawnAtStill > 0, "frames were drawn before");
     assert.strictEqual(await largestDifference(page, stillBefore, stillAfter), 0,
