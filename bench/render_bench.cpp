@@ -241,6 +241,15 @@ int FrameLoad(const std::string& dir) {
 
 }  // namespace
 
+// Quiet, with every component and asset type known.
+static void RegisterAll() {
+    Engine::Log::SetConsole(false);
+    Game::RegisterTypes();
+#ifdef BENCH_HAS_KIT
+    Tamvoro::RegisterTypes();
+#endif
+}
+
 // ---- the start, stage by stage
 
 // The start as the game's window makes it (apps/adventure/window_main.cpp):
@@ -250,11 +259,7 @@ int FrameLoad(const std::string& dir) {
 // driver's shader compile and the GPU's finish.
 int StartStages(Clock::time_point start, const std::string& dir, const std::string& scene, bool windowed) {
     auto t = [] { return Clock::now(); };
-    Engine::Log::SetConsole(false);
-    Game::RegisterTypes();
-#ifdef BENCH_HAS_KIT
-    Tamvoro::RegisterTypes();
-#endif
+    RegisterAll();
     auto registered = t();
     auto content = Engine::Content::Open(dir);
     if (!content) {
@@ -340,11 +345,7 @@ int main(int argc, char** argv) {
         if (a == "--scene" && i + 1 < argc) scene = argv[++i];
     }
     if (frameLoad) {
-        Engine::Log::SetConsole(false);
-        Game::RegisterTypes();
-#ifdef BENCH_HAS_KIT
-        Tamvoro::RegisterTypes();
-#endif
+        RegisterAll();
         return FrameLoad(dir);
     }
     if (int failed = StartStages(start, dir, scene, windowed)) return failed;

@@ -157,10 +157,6 @@ bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
     return true;
 }
 
-bool Animator::HasState(std::string_view state) const {
-    return boundController_ && boundController_->StateIndex(state) >= 0;
-}
-
 std::string_view Animator::CurrentState() const {
     if (!boundController_ || state_ < 0) return {};
     return boundController_->states[static_cast<size_t>(state_)].name;

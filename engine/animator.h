@@ -68,7 +68,6 @@ public:
     // Switches to `state` at `normalizedTime` (0: its start). False, with one
     // warning per name, when the controller has no such state.
     bool Play(std::string_view state, int layer = -1, float normalizedTime = kKeepTime);
-    bool HasState(std::string_view state) const;
 
     // Parameters by name: an unknown name is reported once and ignored.
     void SetInteger(std::string_view name, int value);
@@ -142,7 +141,6 @@ public:
     static Animators& Of(World& world);
     void Add(Animator& animator);
     void Advance(World& world) override;
-    size_t Count() const { return animators_.size(); }
 
 private:
     std::vector<Ref<Animator>> animators_;

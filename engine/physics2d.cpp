@@ -326,6 +326,12 @@ void Physics2D::Advance(World& world) {
     std::vector<Told> begun;
     begun_.clear();
     ++pass_;
+    // Each collider's shape at the start of its move, made once for all its pairs.
+    std::vector<std::optional<std::vector<Vector2>>> startShape(live.size());
+    auto shape = [&](size_t i) -> const std::vector<Vector2>& {
+        if (!startShape[i]) startShape[i] = SweepShape(*live[i], *move[i] * -1);
+        return *startShape[i];
+    };
     if (anyTrigger) {
         for (size_t i = 0; i < live.size(); ++i)
             for (size_t j = i + 1; j < live.size(); ++j) {
@@ -339,7 +345,7 @@ void Physics2D::Advance(World& world) {
                 }
                 std::optional<float> t;
                 bool swept = move[i] && move[j] && !(*move[i] == *move[j]);
-                if (swept) t = SweepTime(*a, *move[i], *b, *move[j]);
+                if (swept) t = SweptSeparatingAxes(shape(i), *move[i] - *move[j], shape(j));
                 if (t && *t <= 0) {
                     // Touching already where the move began (within the edge tolerance,
                     // like a mover set back to a touch): that contact goes on, it does not begin.

@@ -92,7 +92,7 @@ bool World::LoadScene(std::string_view name) {
         return false;
     }
     // Checked now, so that a broken file does not leave the world empty.
-    if (!CanLoadScene(name)) return false;
+    if (!content_->CanBuildScene(name)) return false;
     pending_.push_back({PendingOp::Kind::LoadSingle, std::string(name),
                         std::make_shared<SceneOperation>()});
     return true;
@@ -413,16 +413,17 @@ void World::RunInvocations() {
 namespace {
 // Where an object sits in tree order: its scene, its root, then the child
 // index at each level down to it.
-std::vector<size_t> TreePlace(const Object& object, const Object& root, size_t sceneIndex) {
+std::vector<size_t> TreePlace(const Object& object, size_t sceneIndex) {
     std::vector<size_t> place;
-    for (const Object* o = &object; o != &root; o = o->parent()) {
+    const Object* o = &object;
+    for (; o->parent(); o = o->parent()) {
         auto& siblings = o->parent()->children();
         for (size_t i = 0; i < siblings.size(); ++i)
             if (siblings[i].get() == o) place.push_back(i);
     }
-    auto& roots = root.scene()->roots();
+    auto& roots = o->scene()->roots();
     for (size_t i = 0; i < roots.size(); ++i)
-        if (roots[i].get() == &root) place.push_back(i);
+        if (roots[i].get() == o) place.push_back(i);
     place.push_back(sceneIndex);
     std::reverse(place.begin(), place.end());
     return place;
@@ -434,33 +435,22 @@ Camera* World::MainCamera() const {
     // several that qualify. What qualifies is what a walk of the loaded scenes
     // would find: enabled, on an object of this world active in the hierarchy.
     Camera* best = nullptr;
+    size_t bestScene = 0;
     std::vector<size_t> bestPlace;
     for (Camera* camera : Camera::Existing()) {
         const Object* object = static_cast<const Component*>(camera)->object_;
-        if (!camera->enabled || !object || object->world_ != this) continue;
-        const Object* root = object;
-        bool active = true;
-        for (; root; root = root->parent_) {
-            active = active && root->active_;
-            if (!root->parent_) break;
-        }
-        if (!active || !root->scene_) continue;
+        if (!camera->enabled || !object || object->world_ != this || !object->ActiveInHierarchy()) continue;
+        const Scene* scene = object->scene();
         size_t sceneIndex = 0;
-        while (sceneIndex < scenes_.size() && scenes_[sceneIndex].get() != root->scene_) ++sceneIndex;
-        if (sceneIndex == scenes_.size()) continue;
+        while (sceneIndex < scenes_.size() && scenes_[sceneIndex].get() != scene) ++sceneIndex;
+        if (!scene || sceneIndex == scenes_.size()) continue;
         if (!best) {
             best = camera;
+            bestScene = sceneIndex;
             continue;
         }
-        if (bestPlace.empty()) {
-            const Object* b = static_cast<const Component*>(best)->object_;
-            const Object* bRoot = b;
-            while (bRoot->parent_) bRoot = bRoot->parent_;
-            size_t bScene = 0;
-            while (scenes_[bScene].get() != bRoot->scene_) ++bScene;
-            bestPlace = TreePlace(*b, *bRoot, bScene);
-        }
-        std::vector<size_t> place = TreePlace(*object, *root, sceneIndex);
+        if (bestPlace.empty()) bestPlace = TreePlace(*static_cast<const Component*>(best)->object_, bestScene);
+        std::vector<size_t> place = TreePlace(*object, sceneIndex);
         bool before = place < bestPlace;  // an ancestor's components come before its children's
         if (place == bestPlace) {  // one object: the component added first
             for (auto& c : object->components_) {
@@ -473,6 +463,7 @@ Camera* World::MainCamera() const {
         }
         if (before) {
             best = camera;
+            bestScene = sceneIndex;
             bestPlace = std::move(place);
         }
     }

@@ -223,8 +223,7 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
     } else if (command == "mouse" || command == "down" || command == "up" || command == "click" ||
                command == "tap" || command == "touch" || command == "touch2" || command == "lift" ||
                command == "lift2" || command == "cancel" || command == "drag") {
-        std::string why;
-        if (!Pointer(command, arg, why)) return fail(why);
+        return Pointer(command, arg, why);
     } else {
         return fail("unknown command '" + command + "'");
     }
@@ -242,11 +241,7 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             why = command + " needs X Y in world units, not '" + arg + "'";
             return false;
         }
-        // Design-frame units: the safe frame scales the screen about the origin
-        // to fit views of other shapes.
-        float r = Game::SafeFrame::CurrentScaleRatio();
-        if (!(r > 0) || !std::isfinite(r)) r = 1;
-        px = Engine::WorldToScreen(world_, {static_cast<float>(x) * r, static_cast<float>(y) * r});
+        px = Engine::WorldToScreen(world_, DesignToWorld(x, y));
         return true;
     };
     auto noArgument = [&] {
@@ -326,6 +321,13 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
     return true;
 }
 
+Engine::Vector2 ScriptRunner::DesignToWorld(double x, double y) {
+    // The safe frame scales the screen about the origin to fit views of other shapes.
+    float r = Game::SafeFrame::CurrentScaleRatio();
+    if (!(r > 0) || !std::isfinite(r)) r = 1;
+    return {static_cast<float>(x) * r, static_cast<float>(y) * r};
+}
+
 Engine::Collider2D* ScriptRunner::LiveCollider(const std::string& name) const {
     for (Engine::Collider2D* c : world_.FindAll<Engine::Collider2D>())
         if (c->object().name == name && c->IsLive()) return c;
@@ -354,9 +356,7 @@ bool ScriptRunner::Drag(const std::string& arg, std::string& why) {
         end = drop->Center();
     } else if (extra.empty() && ParseFloat(first, x) && ParseFloat(second, y) && std::abs(x) < 1e6 &&
                std::abs(y) < 1e6) {
-        float r = Game::SafeFrame::CurrentScaleRatio();
-        if (!(r > 0) || !std::isfinite(r)) r = 1;
-        end = {static_cast<float>(x) * r, static_cast<float>(y) * r};
+        end = DesignToWorld(x, y);
     } else {
         why = "drag needs NAME and then a NAME or X Y, not '" + arg + "'";
         return false;

@@ -92,6 +92,8 @@ private:
     // The pointer commands; false with the reason when one cannot be done.
     bool Pointer(const std::string& command, const std::string& arg, std::string& why);
     bool Drag(const std::string& arg, std::string& why);
+    // A point of the 16 x 9 design frame in world units.
+    static Engine::Vector2 DesignToWorld(double x, double y);
     // The first object of that name whose collider takes part in queries, or null.
     Engine::Collider2D* LiveCollider(const std::string& name) const;
     std::function<void()> afterFrame_;

@@ -119,7 +119,6 @@ float Window::Pace() {
     // Events are handled as they come while waiting; the World samples them next frame.
     for (; now < due_; now = Clock::now())
         glfwWaitEventsTimeout(std::chrono::duration<double>(due_ - now).count());
-    UpdateSize();  // the frame that follows sees the size the events left
     now = Clock::now();
     float dt = std::chrono::duration<float>(now - last_).count();
     last_ = now;

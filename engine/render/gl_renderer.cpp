@@ -129,8 +129,9 @@ bool GLRenderer::Init(std::string& error) {
     return true;
 }
 
-unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
-    Stopwatch timed(stats_.uploadMs);
+namespace {
+// A bound RGBA texture of that size, filled from `pixels` (or left undefined).
+GLuint MakeTexture(int width, int height, const void* pixels) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
@@ -141,7 +142,29 @@ unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    textureIds_.push_back(t);
+    return t;
+}
+
+// Runs `read` with `texture` as the bound framebuffer's colour (for checks and
+// copies from it), then puts the earlier framebuffer back.
+template <typename Read>
+auto FromTexture(GLuint texture, Read read) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    auto result = read();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return result;
+}
+}  // namespace
+
+unsigned GLRenderer::NewTexture(int width, int height, const void* pixels) {
+    Stopwatch timed(stats_.uploadMs);
+    textureIds_.push_back(MakeTexture(width, height, pixels));
     return static_cast<unsigned>(textureIds_.size() - 1);
 }
 
@@ -166,15 +189,9 @@ bool GLRenderer::GrowPage(Page& page) {
     const int oldWidth = page.packer.width(), oldHeight = page.packer.height();
     if (oldWidth >= kPageSize && oldHeight >= kPageSize) return false;
     if (page.textureWidth > 0) {  // made in an earlier frame: it will be copied
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureIds_[page.texture], 0);
-        bool copyable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteFramebuffers(1, &framebuffer);
+        bool copyable = FromTexture(textureIds_[page.texture], [] {
+            return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        });
         if (!copyable) return false;
     }
     // The narrower side first, so that pages stay square or twice as wide.
@@ -205,27 +222,14 @@ void GLRenderer::FlushPages() {
         if (page.waiting.empty() && page.textureWidth == width && page.textureHeight == height) continue;
         Stopwatch timed(stats_.uploadMs);
         if (page.textureWidth != width || page.textureHeight != height) {
-            GLuint grown = 0;
-            glGenTextures(1, &grown);
-            glBindTexture(GL_TEXTURE_2D, grown);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            // Clamped and without mipmaps: what WebGL 1 allows for any size.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            GLuint grown = MakeTexture(width, height, nullptr);
             GLuint old = textureIds_[page.texture];
             if (page.textureWidth > 0) {
                 // The old page lands at the new one's corner (reads are not scissored).
-                GLint previous = 0;
-                glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-                GLuint framebuffer = 0;
-                glGenFramebuffers(1, &framebuffer);
-                glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
-                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, page.textureWidth, page.textureHeight);
-                glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-                glDeleteFramebuffers(1, &framebuffer);
+                FromTexture(old, [&] {
+                    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, page.textureWidth, page.textureHeight);
+                    return true;
+                });
                 glDeleteTextures(1, &old);
             }
             textureIds_[page.texture] = grown;

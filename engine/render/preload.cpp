@@ -83,11 +83,7 @@ void FramePreload::Start(World& world, const std::string& defaultFontPath) {
     Geometry scratch;
     BuildGeometry(world.drawList(), collector, scratch);
     // The entries exist before the worker starts, so that it only fills them in.
-    for (auto& name : collector.pictures)
-        if (content_) {
-            const Asset* asset = content_->assets().Find(name);
-            if (asset) pictures_.emplace(name, DecodedPicture{});
-        }
+    for (auto& name : collector.pictures) pictures_.emplace(name, DecodedPicture{});  // names of the pack
     for (auto& name : collector.fonts) {
         if (!name.empty() && content_) content_->assets().Find(name);  // loaded here, read there
         fonts_.emplace(name, BakedFont{});

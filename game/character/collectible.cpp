@@ -12,20 +12,18 @@ namespace Game {
 using Engine::Log;
 using Engine::Vector2;
 
-namespace {
-Speaker* TheSpeaker(Screenplay* sp) { return sp ? sp->Speaker.Get() : nullptr; }
-}  // namespace
-
 void Collectible::Awake() {
     Sprite = GetComponentInChildren<Engine::SpriteRenderer>(true);
     if (!Sprite)
         Log::Warning("Collectible '{0}' has no SpriteRenderer on it or beneath it: it shows no picture",
                      object().name);
     userInput = std::make_unique<UserInput>(world());
-    inventory = world().FindFirst<Inventory>();
 }
 
 void Collectible::Start() {
+    // A slot names its bar when it makes the item (after Awake); an item outside
+    // a slot looks for the bar once.
+    if (!inventory) inventory = world().FindFirst<Inventory>();
     // The slot gives the configuration after the instance was made (and awoke).
     if (!config && !reportedMissingConfig_) {
         reportedMissingConfig_ = true;
@@ -82,7 +80,8 @@ void Collectible::BeginDrag() {
     dragNow = true;
     Screenplay* sp = Screenplay::SI;
     if (sp) sp->DragCollectibleConfig = config;
-    if (Speaker* speaker = TheSpeaker(sp)) speaker->PlayOneShot(Type::Mix::Collectible, config->soundGrab);
+    if (Speaker* speaker = Screenplay::TheSpeaker())
+        speaker->PlayOneShot(Type::Mix::Collectible, config->soundGrab);
     if (Sprite) Sprite->sortingOrder = kDraggedSortingOrder;
     // On a touch screen the finger would hide the picture.
     SetPictureOffset(userInput->IsMobile() ? kTouchOffset : Vector2{0, 0});
@@ -91,14 +90,14 @@ void Collectible::BeginDrag() {
 void Collectible::Drop() {
     dragNow = false;
     Screenplay* sp = Screenplay::SI;
-    Speaker* speaker = TheSpeaker(sp);
+    Speaker* speaker = Screenplay::TheSpeaker();
     if (sp && sp->DropCollectibleConfig && sp->DropCollectibleConfig->accept == config) {
         sp->MergeInInventory();
         if (speaker) {
             speaker->PlayOneShot(Type::Mix::Collectible, config->soundMerge);
             speaker->Play(Type::Mix::Voice, config->voiceMerge);
         }
-    } else if (sp && sp->DropTargetConfig && sp->DropTargetConfig->accept == config && sp->DropTargetReference) {
+    } else if (sp && OverAcceptingTarget(*sp)) {
         // The Screenplay applies it: the item leaves the inventory, the target steps.
         const Data::ConfigCollectible* applied = config;
         sp->RemoveFromInventory();
@@ -131,11 +130,13 @@ void Collectible::HighlightDraggedCollectibleIfAcceptable() {
     Engine::Color white{1, 1, 1, 1};
     Screenplay* sp = Screenplay::SI;
     if (dragNow && sp && !sp->DropCollectibleConfig) {
-        bool overAcceptingTarget =
-            sp->DropTargetConfig && sp->DropTargetConfig->accept == config && sp->DropTargetReference;
-        white.a = overAcceptingTarget ? 1 : kUnacceptedAlpha;
+        white.a = OverAcceptingTarget(*sp) ? 1 : kUnacceptedAlpha;
     }
     Sprite->color = white;
+}
+
+bool Collectible::OverAcceptingTarget(const Screenplay& sp) const {
+    return sp.DropTargetConfig && sp.DropTargetConfig->accept == config && sp.DropTargetReference;
 }
 
 void Collectible::Command() {

@@ -33,6 +33,7 @@
 namespace Game {
 
 class Inventory;
+class Screenplay;
 
 class Collectible : public Engine::Component, public GroundPressBlocker {
 public:
@@ -74,6 +75,8 @@ private:
     void BeginDrag();
     void Drop();
     void OfferAsMergePartner();
+    // Whether the pointer is over a target that accepts this item.
+    bool OverAcceptingTarget(const Screenplay& sp) const;
     void SetPictureOffset(Engine::Vector2 offset);
     bool reportedMissingConfig_ = false;
 };

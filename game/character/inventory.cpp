@@ -13,10 +13,6 @@ namespace Game {
 using Engine::Log;
 
 namespace {
-Speaker* TheSpeaker() {
-    Screenplay* sp = Screenplay::SI;
-    return sp ? sp->Speaker.Get() : nullptr;
-}
 const std::string kNoTemplate;
 }  // namespace
 
@@ -86,7 +82,7 @@ bool Inventory::Add(const Data::ConfigCollectible* configCollectible, bool highl
     if (!free->Insert(configCollectible, CollectibleTemplate())) return false;
     if (highlight) {
         free->Highlight(true, !shown);
-        if (Speaker* speaker = TheSpeaker()) {
+        if (Speaker* speaker = Screenplay::TheSpeaker()) {
             speaker->PlayOneShot(Type::Mix::Collectible, configCollectible->soundGrab);
             speaker->Play(Type::Mix::Voice, configCollectible->voiceGrab);
         }
@@ -105,9 +101,7 @@ void Inventory::Remove(const Data::ConfigCollectible* configCollectible) {
 
 void Inventory::Refresh() {
     InitSlots();
-    std::vector<const Data::ConfigCollectible*> held;
-    for (auto& s : slot)
-        if (InventorySlot* one = s.Get(); one && one->Config()) held.push_back(one->Config());
+    const std::vector<const Data::ConfigCollectible*> held = Items();
     for (size_t j = 0; j < slot.size(); ++j) {
         InventorySlot* one = slot[j].Get();
         if (!one) continue;
@@ -132,7 +126,9 @@ void Inventory::Merge(const Data::ConfigCollectible* configDrag,
             break;
         }
         one->Insert(created, CollectibleTemplate());
-        Remove(configDrag);
+        // The dragged item leaves; the Refresh below closes the gap.
+        for (auto& d : slot)
+            if (InventorySlot* drag = d.Get(); drag && drag->Config() == configDrag) drag->Remove();
         break;
     }
     Refresh();
@@ -155,7 +151,8 @@ void Inventory::AfterHighlight(bool hideAfter) {
 
 void Inventory::Show(bool status) {
     if (status != shown && config)
-        if (Speaker* speaker = TheSpeaker()) speaker->PlayOneShot(Type::Mix::Dashboard, config->soundButton);
+        if (Speaker* speaker = Screenplay::TheSpeaker())
+            speaker->PlayOneShot(Type::Mix::Dashboard, config->soundButton);
     shown = status;
     for (auto& s : slot)
         if (InventorySlot* one = s.Get()) one->Visible(status);

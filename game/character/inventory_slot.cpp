@@ -46,6 +46,7 @@ bool InventorySlot::Insert(const Data::ConfigCollectible* config, const std::str
         return false;
     }
     item->config = config;
+    item->inventory = inventory;
     instance->name = config->name;
     collectibleInstance = item;
     // The picture now, not at the item's first frame: a refreshed bar would

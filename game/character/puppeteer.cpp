@@ -24,7 +24,6 @@ using Engine::Vector2;
 
 namespace {
 constexpr std::string_view kIdle = "Idle";
-Speaker* TheSpeaker() { return Screenplay::SI ? Screenplay::SI->Speaker.Get() : nullptr; }
 }  // namespace
 
 // ---- Puppeteer
@@ -168,16 +167,14 @@ void Puppeteer::Stand() {
         if (HasCreateCommand(*commandEnvelope)) {
             ChangeAnimationState(AnimationState::Grab);
         } else {
-            ChangeAnimationState(AnimationState::Stand);
-            StartIdle();
+            StandIdle();
         }
         commandEnvelope->directionPuppet = sp->Teleport.direction;
         // Held until the next walk replaces it; movePuppet is clear, so the commands run now.
         sp->Command(*commandEnvelope);
         return;
     }
-    ChangeAnimationState(AnimationState::Stand);
-    StartIdle();
+    StandIdle();
 }
 
 void Puppeteer::MoveByCommand(const CommandEvnelope& envelope) {
@@ -263,12 +260,11 @@ void Puppeteer::TurnBack() {
     }
 }
 
-void Puppeteer::GrabComplete() {
-    ChangeAnimationState(AnimationState::Stand);
-    StartIdle();
-}
+void Puppeteer::GrabComplete() { StandIdle(); }
 
-void Puppeteer::IdleComplete() {
+void Puppeteer::IdleComplete() { StandIdle(); }
+
+void Puppeteer::StandIdle() {
     ChangeAnimationState(AnimationState::Stand);
     StartIdle();
 }
@@ -283,7 +279,8 @@ void Puppeteer::StartIdle() {
 
 void Puppeteer::Idle() {
     ChangeAnimationState(AnimationState::Idle);
-    if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::Voice, Config().voiceIdle);
+    if (Speaker* speaker = Screenplay::TheSpeaker())
+        speaker->Play(Type::Mix::Voice, Config().voiceIdle);
 }
 
 // ---- Puppet
@@ -321,7 +318,8 @@ bool Puppet::OnAnimationEvent(std::string_view name, const Engine::AnimationEven
 
 void Puppet::Ani_Step() {
     if (!Screenplay::SI || !config) return;
-    if (Speaker* speaker = TheSpeaker()) speaker->PlayOneShot(Type::Mix::Character, config->soundWalk);
+    if (Speaker* speaker = Screenplay::TheSpeaker())
+        speaker->PlayOneShot(Type::Mix::Character, config->soundWalk);
 }
 
 void Puppet::Ani_GrabComplete() {

@@ -108,6 +108,8 @@ public:
     void UserInputDetection();
 
 private:
+    // Back to standing, with the idle wait started afresh.
+    void StandIdle();
     const Data::ConfigPuppet& Config() const;
     float ScreenWidth() const;
     // The walk in progress, so that a stop at a waypoint can put the scroll

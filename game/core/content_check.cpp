@@ -16,12 +16,19 @@
 
 namespace Game {
 
+namespace {
+// An asset as the warnings name it: its file, or its text form without one.
+std::string AssetLabel(const Engine::Asset& asset) {
+    return asset.path.empty() ? asset.TextForm() : asset.path;
+}
+}  // namespace
+
 int CheckSceneReferences(Engine::Content& content) {
     int problems = 0;
     auto check = [&](const Engine::Asset& asset, const std::string& field, const std::string& scene) {
         if (content.BuildIndex(scene) >= 0) return;
         Engine::Log::Warning("{0}: {1} names the scene '{2}', which is not in the build list",
-                             asset.path.empty() ? asset.TextForm() : asset.path, field, scene);
+                             AssetLabel(asset), field, scene);
         ++problems;
     };
     // The `screen` of each navigating record.
@@ -65,7 +72,7 @@ int CheckAnimationAssets(Engine::Content& content) {
                 Engine::Log::Warning(
                     "{0}: animation[{1}] names the clip '{2}', which never calls Step_Ani: the stepper "
                     "would wait until skipped",
-                    stepper->path.empty() ? stepper->TextForm() : stepper->path, i, clip->assetName);
+                    AssetLabel(*stepper), i, clip->assetName);
                 ++problems;
             }
         }
@@ -76,7 +83,7 @@ int CheckAnimationAssets(Engine::Content& content) {
 int CheckInventoryAssets(Engine::Content& content) {
     int problems = 0;
     auto warn = [&](const Engine::Asset& asset, const std::string& text) {
-        Engine::Log::Warning("{0}: {1}", asset.path.empty() ? asset.TextForm() : asset.path, text);
+        Engine::Log::Warning("{0}: {1}", AssetLabel(asset), text);
         ++problems;
     };
     Engine::AssetStore& assets = content.assets();

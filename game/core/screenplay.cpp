@@ -20,6 +20,8 @@ Screenplay* Screenplay::SI = nullptr;
 // The kit's REST client knows; the program wires it in (no player without it).
 bool (*Screenplay::IsUserLogged)() = [] { return false; };
 
+Speaker* Screenplay::TheSpeaker() { return SI ? SI->Speaker.Get() : nullptr; }
+
 void Screenplay::Awake() {
     SI = this;
     Speaker = world().FindFirst<Game::Speaker>();

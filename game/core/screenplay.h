@@ -29,6 +29,8 @@ class Screenplay : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Game.Screenplay";
     static Screenplay* SI;
+    // The speaker of the running Screenplay; null without one.
+    static Game::Speaker* TheSpeaker();
 
     // Authored.
     bool development = false;
@@ -108,6 +110,13 @@ private:
     void KeepNavigationStart();
     // A scene of the build whose file cannot be built (the world reports which).
     bool IsBroken(const std::string& scene) const;
+    // The current screen's configuration, or the defaults without a screen.
+    const Data::ConfigScreen& ScreenConfigOrDefaults() const;
+    // Fades the cover in with the screen's timings (a level start's when
+    // levelStart), or swaps the sub-scenes at once without a transition.
+    void FadeInOrSwap(ITransition* fade, const Data::ConfigScreen& screen, bool levelStart);
+    // Fades the cover out over the current screen's transitionOutDuration.
+    void FadeOutCover();
 
     int commandDepth_ = 0;  // envelopes being executed, a Screen command's inside another
     std::vector<HistoryAddress> historyBefore_;  // as the latest navigation found them

@@ -41,12 +41,8 @@ void Screenplay::NavigateHistory() {
     // the pending request and leave the player on the cover with no screen.
     // The micro-game channel plays on.
     NavigationInProgress = true;
-    const Data::ConfigScreen* screen = CurrentScreenConfig();
-    float duration = screen ? screen->transitionInDuration : Data::ConfigScreen{}.transitionInDuration;
-    if (ITransition* t = transition.Get())
-        t->FadeIn(duration, 0, false);
-    else
-        StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+    const Data::ConfigScreen& screen = ScreenConfigOrDefaults();
+    FadeInOrSwap(transition.Get(), screen, false);
 }
 
 void Screenplay::FadeInComplete() {
@@ -61,17 +57,12 @@ void Screenplay::FadeInComplete() {
 void Screenplay::Navigator() {
     if (!sceneNavigate) return;
     if (Game::Speaker* speaker = Speaker.Get()) speaker->Stop(Type::Mix::MicroGame);
-    const Data::ConfigScreen* screen = CurrentScreenConfig();
-    const Data::ConfigScreen defaults;
-    if (!screen) screen = &defaults;
+    const Data::ConfigScreen& screen = ScreenConfigOrDefaults();
     ITransition* fade = transition.Get();
     NavigationInProgress = true;
 
     if (sceneNavigate->navigate == Navigate::Scene) {
-        if (fade)
-            fade->FadeIn(screen->transitionInDuration, 0, false);
-        else
-            StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+        FadeInOrSwap(fade, screen, false);
         return;
     }
 
@@ -99,11 +90,7 @@ void Screenplay::Navigator() {
             director->SaveState(State->LevelID() + 1);
             director->StartStopwatch(State->LevelID());
         }
-        if (fade)
-            fade->FadeIn(screen->transitionInDurationLevel, screen->transitionInDelayLevel,
-                         IsUserLogged());
-        else
-            StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+        FadeInOrSwap(fade, screen, true);
     } else if (director) {
         director->NavigateToHome();
     }
@@ -126,11 +113,7 @@ Routine Screenplay::LoadSubscene(std::string scene) {
         .WaitUntil([load] { return !*load || (*load)->done; })
         .Do([this] {
             NavigationInProgress = false;
-            if (ITransition* t = transition.Get()) {
-                const Data::ConfigScreen* screen = CurrentScreenConfig();
-                t->FadeOut(screen ? screen->transitionOutDuration
-                                  : Data::ConfigScreen{}.transitionOutDuration);
-            }
+            FadeOutCover();
         });
 }
 
@@ -149,10 +132,29 @@ void Screenplay::StayAfterFailedNavigation(bool fadedIn) {
     history = historyBefore_;
     Teleport = teleportBefore_;
     if (!fadedIn) return;
-    if (ITransition* t = transition.Get()) {
-        const Data::ConfigScreen* screen = CurrentScreenConfig();
-        t->FadeOut(screen ? screen->transitionOutDuration : Data::ConfigScreen{}.transitionOutDuration);
-    }
+    FadeOutCover();
+}
+
+const Data::ConfigScreen& Screenplay::ScreenConfigOrDefaults() const {
+    static const Data::ConfigScreen kDefaults;
+    const Data::ConfigScreen* screen = CurrentScreenConfig();
+    return screen ? *screen : kDefaults;
+}
+
+void Screenplay::FadeInOrSwap(ITransition* fade, const Data::ConfigScreen& screen,
+                              bool levelStart) {
+    if (!fade)
+        StartRoutine(UnloadLastAndLoadNextSubscene(sceneNavigate->scene));
+    else if (levelStart)
+        fade->FadeIn(screen.transitionInDurationLevel, screen.transitionInDelayLevel,
+                     IsUserLogged());
+    else
+        fade->FadeIn(screen.transitionInDuration, 0, false);
+}
+
+void Screenplay::FadeOutCover() {
+    if (ITransition* t = transition.Get())
+        t->FadeOut(ScreenConfigOrDefaults().transitionOutDuration);
 }
 
 Routine Screenplay::UnloadLastAndLoadNextSubscene(std::string sceneLoad) {

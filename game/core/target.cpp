@@ -84,8 +84,7 @@ void Target::ResetStep() {
 
 void Target::PlayStepSound() {
     if (!config) return;
-    Screenplay* sp = Screenplay::SI;
-    Speaker* speaker = sp ? sp->Speaker.Get() : nullptr;
+    Speaker* speaker = Screenplay::TheSpeaker();
     if (!speaker) return;
     int32_t s = ModuleStep();
     if (IsStepInRange(config->voiceStep, s))

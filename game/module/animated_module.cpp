@@ -11,11 +11,6 @@ Engine::Collider2D* AnimatedModule::Collider() const {
     return object().GetComponentInChildren<Engine::Collider2D>(true);
 }
 
-const Engine::Object* AnimatedModule::Transform() const {
-    Engine::Collider2D* c = Collider();
-    return c ? &c->object() : &object();
-}
-
 void AnimatedModule::Available(bool available) {
     for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
 }

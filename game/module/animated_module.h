@@ -15,9 +15,8 @@ public:
     Engine::Ref<Engine::Animator> animator;  // the first on the module or beneath
 
     void Awake() override;  // finds the animator
-    // The first collider on the module or beneath it, and that collider's object.
+    // The first collider on the module or beneath it (Transform is its object).
     Engine::Collider2D* Collider() const override;
-    const Engine::Object* Transform() const override;
     // Every picture and every collider of the module and its children.
     void Available(bool available) override;
     void Interactive(bool interactive) override;

@@ -30,14 +30,8 @@ void AnimationChanger::SetState(const Data::StateTarget& state) {
 void AnimationChanger::Step(bool) {
     if (!config) return;  // reported at creation; inert
     int n = ClipCount();
-    ++CurrentStep;
-    if (config->mode == Type::Mode::Loop) {
-        if (CurrentStep >= n) CurrentStep = 0;
-        Command(Type::Condition::Step);
-    } else {
-        // Past the last clip the count goes on (a restore clamps it) and the picture stays.
-        Command(CurrentStep + 1 < n ? Type::Condition::Step : Type::Condition::Finish);
-    }
+    // Once mode counts on past the last clip (a restore clamps it); the picture stays.
+    Command(AdvanceStep(CurrentStep, n, config->mode));
     ShowStep();
 }
 

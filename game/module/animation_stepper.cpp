@@ -47,13 +47,7 @@ void AnimationStepper::Step(bool) {
                              object().Path(), CurrentStep, config->name);
         animationFinished = true;
     }
-    ++CurrentStep;
-    if (config->mode == Type::Mode::Loop) {
-        if (CurrentStep >= n) CurrentStep = 0;
-        conditionAfterAimation = Type::Condition::Step;
-    } else {
-        conditionAfterAimation = CurrentStep + 1 < n ? Type::Condition::Step : Type::Condition::Finish;
-    }
+    conditionAfterAimation = AdvanceStep(CurrentStep, n, config->mode);
     Back(Type::ButtonDashboard::Hide, false);
     allowStep = false;
     // The first check runs now: a skip made while idle lets this step report at once.
@@ -74,8 +68,7 @@ void AnimationStepper::AfterAnimation() {
 }
 
 void AnimationStepper::SkipAnimation() {
-    Screenplay* sp = Screenplay::SI;
-    if (Speaker* speaker = sp ? sp->Speaker.Get() : nullptr) speaker->Stop(Type::Mix::Voice);
+    if (Speaker* speaker = Screenplay::TheSpeaker()) speaker->Stop(Type::Mix::Voice);
     if (Engine::Animator* a = animator.Get()) a->speed = 0;
     animationFinished = true;
 }
@@ -93,9 +86,8 @@ void AnimationStepperHandler::Step_Ani() {
 }
 
 void AnimationStepperHandler::SoundVoice_Ani(int id) {
-    Screenplay* sp = Screenplay::SI;
-    if (!sp || id < 0 || id >= static_cast<int>(soundVoice.size())) return;
-    if (Speaker* speaker = sp->Speaker.Get())
+    if (id < 0 || id >= static_cast<int>(soundVoice.size())) return;
+    if (Speaker* speaker = Screenplay::TheSpeaker())
         speaker->Play(Type::Mix::Voice, soundVoice[static_cast<size_t>(id)], false, 1, 1);
 }
 

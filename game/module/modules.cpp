@@ -36,6 +36,15 @@ int FitStep(int step, int count, Type::Mode mode) {
     return mode == Type::Mode::Loop ? step % count : count - 1;
 }
 
+Type::Condition AdvanceStep(int32_t& step, int count, Type::Mode mode) {
+    ++step;
+    if (mode == Type::Mode::Loop) {
+        if (step >= count) step = 0;
+        return Type::Condition::Step;
+    }
+    return step + 1 < count ? Type::Condition::Step : Type::Condition::Finish;
+}
+
 // ---- ImageChanger
 
 void ImageChanger::Awake() {
@@ -126,8 +135,7 @@ void AudioStepper::Interactive(bool interactive) {
 
 void AudioStepper::Speak() {
     if (CurrentStep < 0 || CurrentStep >= LineCount()) return;
-    Screenplay* sp = Screenplay::SI;
-    if (Speaker* speaker = sp ? sp->Speaker.Get() : nullptr)
+    if (Speaker* speaker = Screenplay::TheSpeaker())
         speaker->Play(Type::Mix::Voice, config->voice[static_cast<size_t>(CurrentStep)], false, 1,
                       1);
 }

@@ -27,4 +27,9 @@ public:
 // held at the last entry in Once mode.
 int FitStep(int step, int count, Type::Mode mode);
 
+// Moves a step on in a list of `count` entries and says what the step reports:
+// Loop mode wraps past the last entry and always reports Step; otherwise the
+// count goes on and the entry before the end reports Finish.
+Type::Condition AdvanceStep(int32_t& step, int count, Type::Mode mode);
+
 }  // namespace Game::Module

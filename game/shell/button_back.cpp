@@ -34,8 +34,7 @@ void Dashboard::ShowRollover(const Engine::Object& button, const Data::ConfigBut
 }
 
 void Dashboard::PlaySound(const Data::ConfigButtonDashboard& config) {
-    Screenplay* sp = Screenplay::SI;
-    if (Speaker* speaker = sp ? sp->Speaker.Get() : nullptr)
+    if (Speaker* speaker = Screenplay::TheSpeaker())
         speaker->PlayOneShot(Type::Mix::Dashboard, config.soundButton);
 }
 

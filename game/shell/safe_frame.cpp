@@ -71,15 +71,13 @@ bool SafeFrame::CameraIsWider() const {
 void SafeFrame::RecalculateDimensions() {
     float cw = CameraDimensions.x, ch = CameraDimensions.y;
     float iw = inputDimensions.x, ih = inputDimensions.y;
-    if (CameraIsWider()) {
-        ScaleRatio = cw / iw;
-        FrameDimensions = {iw * ScaleRatio, ih * ScaleRatio};
+    bool wider = CameraIsWider();
+    ScaleRatio = wider ? cw / iw : ch / ih;
+    FrameDimensions = {iw * ScaleRatio, ih * ScaleRatio};
+    if (wider)
         StripDimensions = {cw, (ch - FrameDimensions.y) / 2};
-    } else {
-        ScaleRatio = ch / ih;
-        FrameDimensions = {iw * ScaleRatio, ih * ScaleRatio};
+    else
         StripDimensions = {ch, (cw - FrameDimensions.x) / 2};
-    }
 }
 
 void SafeFrame::RelocateStrips() {
