@@ -22,6 +22,8 @@
 #include "game/shell/button_back.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
+#include "game/shell/director.h"
+#include "game/shell/home.h"
 #include "game/shell/flashing.h"
 #include "game/shell/safe_frame.h"
 #include "game/shell/save_game_image.h"
@@ -79,6 +81,9 @@ void RegisterTypes() {
     r.Register<Puppeteer>();
     r.Register<Puppet>();
     r.Register<Waypoint>();
+    r.Register<Director>();
+    r.Register<Home>();
+    r.Register<ButtonHome>();
 }
 
 }  // namespace Game

@@ -19,6 +19,7 @@
 #include "game/core/screenplay.h"
 #include "game/register.h"
 #include "game/shell/safe_frame.h"
+#include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "platform/host_page.h"
 #include "kit/register.h"
@@ -476,6 +477,9 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     Engine::World world(content.get());
     MasterVolumeLink volume(world);
     if (options.platform) world.input.platform = *options.platform;
+    // The game believes the platform it is told: a browser has no stored progress.
+    if (options.platform == Engine::Platform::Browser)
+        Tamvoro::Kiboo::BuildPlatform = Tamvoro::Kiboo::TargetPlatform::WEBGL;
     std::string first = options.scene.empty() ? world.SceneNameAt(0) : options.scene;
     if (!world.LoadScene(first)) {
         // A scene file that cannot be built was reported by the world as an error.

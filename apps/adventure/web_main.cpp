@@ -14,6 +14,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/world.h"
 #include "apps/adventure/runner.h"
+#include "kit/host/kiboo.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ int main() {
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
     app.world = std::make_unique<Engine::World>(app.content.get());
     app.world->input.platform = Engine::Platform::Browser;
+    Tamvoro::Kiboo::BuildPlatform = Tamvoro::Kiboo::TargetPlatform::WEBGL;
     // The browser keeps it suspended until the first tap; the page resumes it.
     // It is made after the first frame (see Frame).
     Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);

@@ -60,14 +60,15 @@ public:
 class IDirector : public Engine::Component {
 public:
     // Stops the level's stopwatch and returns its elapsed seconds.
-    virtual float StopStopwatch(int levelIndex) = 0;
-    virtual void StoreLevelTime(int levelIndex, float seconds) = 0;
+    virtual double StopStopwatch(int levelIndex) = 0;
+    virtual void StoreLevelTime(int levelIndex, double seconds) = 0;
     // Reports a finished level (1-based) with its time to analytics.
-    virtual void TrackLevel(int level, float seconds) = 0;
+    virtual void TrackLevel(int level, double seconds) = 0;
     // Saves the 1-based level to start at as progress.
     virtual void SaveState(int level) = 0;
     virtual void StartStopwatch(int levelIndex) = 0;
-    virtual void NavigateToHome() = 0;
+    // Loads the home scene; false when it cannot be loaded.
+    virtual bool NavigateToHome() = 0;
 };
 
 }  // namespace Game

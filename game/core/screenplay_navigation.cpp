@@ -78,7 +78,7 @@ void Screenplay::Navigator() {
     IDirector* director = world().FindFirst<IDirector>();
     int32_t finished = State ? State->LevelID() : 0;
     if (director) {
-        float seconds = director->StopStopwatch(finished);
+        double seconds = director->StopStopwatch(finished);
         director->StoreLevelTime(finished, seconds);
         director->TrackLevel(finished + 1, seconds);
     }
@@ -91,8 +91,11 @@ void Screenplay::Navigator() {
             director->StartStopwatch(State->LevelID());
         }
         FadeInOrSwap(fade, screen, true);
-    } else if (director) {
-        director->NavigateToHome();
+    } else if (!director || !director->NavigateToHome()) {
+        // Flagged as navigating for good, every later tap would be dropped.
+        Log::Warning("Level {0} was the last one and the home scene cannot be reached; play stays here",
+                     finished + 1);
+        StayAfterFailedNavigation(false);
     }
 }
 

@@ -17,6 +17,7 @@ Engine::Ref<Kiboo> Kiboo::instance;
 Engine::Ref<RestAPI> Kiboo::restApi;
 bool Kiboo::verbose = false;
 Kiboo::TargetPlatform Kiboo::Platform = Kiboo::TargetPlatform::WEBGL;
+std::optional<Kiboo::TargetPlatform> Kiboo::BuildPlatform;
 Kiboo::NetworkServicesStatus Kiboo::NetworkServices = Kiboo::NetworkServicesStatus::DISABLED;
 
 std::optional<bool> ParseBooleanText(std::string_view text) {
@@ -69,7 +70,7 @@ void Kiboo::Awake() {
         return;
     }
 
-    Platform = platformEditor;
+    Platform = BuildPlatform.value_or(platformEditor);
     NetworkServices = networkServicesEditor;
     pageCalls_ = ::Platform::Page::Receive(
         {[this](const std::string& v) { SoundMute(v); }, [this] { ContestFormClosed(); }});
@@ -107,6 +108,7 @@ void Kiboo::ResetForNewRun() {
     restApi.Reset();
     verbose = false;
     Platform = TargetPlatform::WEBGL;
+    BuildPlatform.reset();
     NetworkServices = NetworkServicesStatus::DISABLED;
 }
 

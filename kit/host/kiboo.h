@@ -45,6 +45,9 @@ public:
     static Engine::Ref<Network::RestAPI> restApi;
     static bool verbose;
     static TargetPlatform Platform;
+    // The platform of the program's build, in place of the authored one: one
+    // content pack serves the browser build (WEBGL) and the device builds.
+    static std::optional<TargetPlatform> BuildPlatform;
     static NetworkServicesStatus NetworkServices;
 
     // ---- the page, game to page

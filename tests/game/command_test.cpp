@@ -424,6 +424,23 @@ TEST_F(CommandTest, FinishingALevelSavesTheNextAndTheLastGoesHome) {
                                         "TrackLevel 2 12.5", "NavigateToHome"}));
 }
 
+// Without a way home (no Director, or a home scene that cannot be loaded) the
+// last level's end must not leave navigation flagged for good: taps go on.
+TEST_F(CommandTest, TheLastLevelWithoutAWayHomeKeepsPlayGoing) {
+    for (bool director : {false, true}) {
+        SCOPED_TRACE(director ? "home cannot be loaded" : "no Director");
+        Start({.director = director, .levels = R"(["Level2"])"});
+        if (director) Find<FakeDirector>()->homeReachable = false;
+        Engine::LogCapture log;
+        Click({3, 0});  // Finale: Level
+        EXPECT_FALSE(screenplay->NavigationInProgress);
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Warning),
+                  std::vector<std::string>{
+                      "Level 1 was the last one and the home scene cannot be reached; play stays here"});
+        EXPECT_EQ(CurrentName(), "Gallery");
+    }
+}
+
 TEST_F(CommandTest, ALevelEndFadesByTheLevelTimesAndPreparesTheNextLevel) {
     Asset("ConfigScreen", "Gallery",
           R"("screen": "View", "transitionInDurationLevel": 1.5, "transitionInDelayLevel": 0.25)");

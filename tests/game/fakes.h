@@ -78,21 +78,25 @@ class FakeDirector : public Game::IDirector {
 public:
     static constexpr std::string_view kTypeName = "Test.FakeDirector";
     std::vector<std::string> calls;
-    float StopStopwatch(int levelIndex) override {
+    double StopStopwatch(int levelIndex) override {
         calls.push_back(Engine::Format("StopStopwatch {0}", levelIndex));
-        return 12.5f;
+        return 12.5;
     }
-    void StoreLevelTime(int levelIndex, float seconds) override {
+    void StoreLevelTime(int levelIndex, double seconds) override {
         calls.push_back(Engine::Format("StoreLevelTime {0} {1}", levelIndex, seconds));
     }
-    void TrackLevel(int level, float seconds) override {
+    void TrackLevel(int level, double seconds) override {
         calls.push_back(Engine::Format("TrackLevel {0} {1}", level, seconds));
     }
     void SaveState(int level) override { calls.push_back(Engine::Format("SaveState {0}", level)); }
     void StartStopwatch(int levelIndex) override {
         calls.push_back(Engine::Format("StartStopwatch {0}", levelIndex));
     }
-    void NavigateToHome() override { calls.push_back("NavigateToHome"); }
+    bool NavigateToHome() override {
+        calls.push_back("NavigateToHome");
+        return homeReachable;
+    }
+    bool homeReachable = true;
 };
 
 // Walks at once: clamps x into [-corridor, corridor] and hands the envelope back.

@@ -1,0 +1,215 @@
+#include "game/shell/director.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/core/screenplay.h"
+#include "game/shell/home.h"
+#include "game/shell/tracker.h"
+#include "kit/host/kiboo.h"
+#include "platform/preferences.h"
+
+namespace Game {
+
+using Tamvoro::Kiboo;
+using Tamvoro::Settings::SettingsEvent;
+using Tamvoro::Settings::SettingsMenu;
+
+Director* Director::SI = nullptr;
+
+namespace {
+
+constexpr const char* kProgressKey = "state";
+
+bool Mobile() { return Kiboo::Platform == Kiboo::TargetPlatform::MOBILE; }
+
+Engine::Object& RootOf(Engine::Object& object) {
+    Engine::Object* o = &object;
+    while (o->parent()) o = o->parent();
+    return *o;
+}
+
+bool Contains(const std::string& text, std::string_view word) {
+    return text.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+// ---- creation
+
+bool Director::DetectSingleton() {
+    if (!SI) SI = this;
+    if (SI == this) {
+        world().KeepAcrossLoads(RootOf(object()));
+        return true;
+    }
+    world().Destroy(RootOf(object()));
+    return false;
+}
+
+void Director::Awake() {
+    if (!DetectSingleton()) return;
+    world().OnSceneLoaded(*this, [this](const std::string& scene) { OnLoadCallback(scene); });
+    settings = world().FindFirst<SettingsMenu>(true);
+    if (SettingsMenu* menu = settings.Get()) {
+        SettingsMenu::Claim(*menu);
+        InitListeners();
+        menu->Hide();
+    }
+    connector = std::make_unique<Data::Connector>([this](int level) { LoadGameStateComplete(level); },
+                                                  [this] { AppStateRemoved(); });
+    stopwatch = {};
+    levelTime = {};
+}
+
+void Director::OnDestroy() {
+    if (SI == this) SI = nullptr;
+}
+
+void Director::InitListeners() {
+    using T = SettingsEvent::Type;
+    SettingsEvent::AddEventListener(T::MENU_OPEN, this, &Director::MenuOpenHandler);
+    SettingsEvent::AddEventListener(T::MENU_CLOSE, this, &Director::MenuCloseHandler);
+    SettingsEvent::AddEventListener(T::TOKEN, this, &Director::TokenHandler);
+    SettingsEvent::AddEventListener(T::LOGIN_AUTO, this, &Director::LoginAutoHandler);
+    SettingsEvent::AddEventListener(T::LOGIN_MANUAL, this, &Director::LoginManualHandler);
+    SettingsEvent::AddEventListener(T::LOGOUT, this, &Director::LogoutHandler);
+}
+
+// ---- scene loads
+
+void Director::OnLoadCallback(const std::string& scene) {
+    if (Contains(scene, "Home")) InitHome();
+    if (Contains(scene, "Game")) InitGame();
+}
+
+void Director::InitHome() {
+    home = world().FindFirst<Home>();
+    StartLevelId = 1;
+    if (Mobile()) {
+        HideSettings();
+        // Without a settings menu no token or login event will ever come to
+        // read the stored level: read it now, so that Continue is offered.
+        if (!settings) StartLevelId = LoadAndCompareLocalState(1);
+        return;
+    }
+    if (allowContest)
+        Kiboo::ShowContestForm(0);
+    else
+        allowContest = true;
+}
+
+void Director::InitGame() {
+    if (Screenplay* screenplay = Screenplay::SI)
+        screenplay->Init(StartLevelId);
+    else
+        Engine::Log::Warning("Director: the scene has no Screenplay to start level {0}", StartLevelId);
+}
+
+// ---- the home screen
+
+Home* Director::PresentHome() const {
+    Home* h = home.Get();
+    return h && !h->object().IsBeingDestroyed() ? h : nullptr;
+}
+
+void Director::HideSettings() {
+    if (SettingsMenu* menu = settings.Get()) menu->Hide();
+}
+
+void Director::LoadGameStateOrShowButtons() {
+    StartLevelId = LoadAndCompareLocalState(1);
+    if (Home* h = PresentHome()) h->PlayAnimIn();
+}
+
+void Director::ShowButtons() {
+    if (Home* h = PresentHome())
+        h->PlayButtonsIn(StartLevelId > 1 ? ButtonHome::Type::Continue : ButtonHome::Type::Play);
+}
+
+void Director::ButtonsPress(ButtonHome::Type type) {
+    StartStopwatch(type == ButtonHome::Type::Continue ? StartLevelId - 1 : 0);
+    if (Mobile()) HideSettings();
+}
+
+void Director::NavigateToGame(ButtonHome::Type type) {
+    if (type == ButtonHome::Type::Continue) {
+        SaveState(StartLevelId);
+    } else {
+        StartLevelId = 1;
+        SaveState(1);
+    }
+    world().LoadScene("2 Game");
+}
+
+bool Director::NavigateToHome() {
+    StartLevelId = 1;
+    SaveState(1);
+    return world().LoadScene("1 Home");
+}
+
+// ---- the settings menu's events (their content is not read)
+
+void Director::MenuOpenHandler(const SettingsResponse&) {
+    if (Home* h = PresentHome()) h->ButtonsHide();
+}
+
+void Director::MenuCloseHandler(const SettingsResponse&) { ShowButtons(); }
+void Director::TokenHandler(const SettingsResponse&) { LoadGameStateOrShowButtons(); }
+void Director::LoginAutoHandler(const SettingsResponse&) { LoadGameStateOrShowButtons(); }
+void Director::LoginManualHandler(const SettingsResponse&) { LoadGameStateOrShowButtons(); }
+
+void Director::LogoutHandler(const SettingsResponse&) {
+    StartLevelId = 1;
+    SaveState(1);
+}
+
+// ---- progress
+
+void Director::SaveLocalState(int32_t level) {
+    if (Mobile()) Platform::Prefs::Current().SetInt(kProgressKey, level);
+}
+
+int32_t Director::LoadAndCompareLocalState(int32_t level) const {
+    if (!Mobile()) return level;
+    std::optional<int32_t> stored = Platform::Prefs::Current().GetInt(kProgressKey);
+    return stored && *stored > level ? *stored : level;
+}
+
+void Director::LoadGameStateComplete(int levelId) {
+    if (levelId < 2) levelId = 1;
+    StartLevelId = LoadAndCompareLocalState(levelId);
+    SaveLocalState(StartLevelId);
+    Home* h = PresentHome();
+    if (!h) return;
+    if (h->Shown)
+        ShowButtons();
+    else
+        h->PlayAnimIn();
+}
+
+void Director::AppStateRemoved() { world().LoadScene("1 Home"); }
+
+// ---- level timing
+
+void Director::StartStopwatch(int levelIndex) {
+    if (levelIndex < 0 || levelIndex >= kLevels) return;
+    stopwatch[static_cast<size_t>(levelIndex)] = world().time.unscaledTime;
+}
+
+double Director::StopStopwatch(int levelIndex) {
+    if (levelIndex < 0 || levelIndex >= kLevels) return 0;
+    auto& started = stopwatch[static_cast<size_t>(levelIndex)];
+    // A level entered without its start being timed (started in the game
+    // scene directly) counts from nothing rather than failing.
+    double seconds = started ? world().time.unscaledTime - *started : 0;
+    started.reset();
+    return seconds;
+}
+
+void Director::StoreLevelTime(int levelIndex, double seconds) {
+    if (levelIndex >= 0 && levelIndex < kLevels) levelTime[static_cast<size_t>(levelIndex)] = seconds;
+}
+
+void Director::TrackLevel(int level, double seconds) { Tracker::Level(level, seconds); }
+
+}  // namespace Game

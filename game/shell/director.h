@@ -1,0 +1,93 @@
+// The Director: the application's flow between the home scene ("1 Home") and
+// the game scene ("2 Game"), and the owner of what outlives a game.
+//
+// A single instance survives scene loads (a later copy destroys its object).
+// It reacts to every scene load by name: a name containing "Home" sets the
+// start level to 1 and finds the home screen; one containing "Game" starts the
+// Screenplay at the start level. It runs the home buttons, times each level
+// (one stopwatch per level), reacts to the settings menu's events, and keeps
+// the level reached: in the device's preference store under "state" on phone
+// and tablet builds, and remotely through its Connector.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "engine/ref.h"
+#include "game/core/links.h"
+#include "game/data/connector.h"
+#include "game/shell/button_home.h"
+#include "kit/settings/settings_event.h"
+
+namespace Game {
+
+class Home;
+
+class Director : public IDirector {
+public:
+    static constexpr std::string_view kTypeName = "Game.Director";
+    static constexpr int kLevels = 3;  // the timing slots: the game has at most three levels
+    using SettingsResponse = Tamvoro::Settings::SettingsEvent::Response;
+
+    static Director* SI;
+
+    Engine::Ref<Tamvoro::Settings::SettingsMenu> settings;
+    std::unique_ptr<Data::Connector> connector;
+    Engine::Ref<Home> home;
+    // Game seconds (unscaled) at which each level's stopwatch started; empty: none.
+    std::array<std::optional<double>, kLevels> stopwatch;
+    std::array<double, kLevels> levelTime{};
+    int32_t StartLevelId = 1;
+    bool allowContest = false;
+
+    template <typename F>
+    static void Fields(F&) {}
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // ---- flow
+    bool DetectSingleton();
+    void InitListeners();
+    void OnLoadCallback(const std::string& scene);
+    void InitHome();
+    void InitGame();
+    void LoadGameStateOrShowButtons();
+    void AnimInComplete() { ShowButtons(); }
+    void ShowButtons();
+    void ButtonsPress(ButtonHome::Type type);
+    void ButtonsInComplete() {}
+    bool NavigateToHome() override;
+    void NavigateToGame(ButtonHome::Type type);
+
+    // ---- the settings menu's events
+    void MenuOpenHandler(const SettingsResponse&);
+    void MenuCloseHandler(const SettingsResponse&);
+    void TokenHandler(const SettingsResponse&);
+    void LoginAutoHandler(const SettingsResponse&);
+    void LoginManualHandler(const SettingsResponse&);
+    void LogoutHandler(const SettingsResponse&);
+
+    // ---- progress
+    void SaveLocalState(int32_t level);
+    void SaveState(int level) override { SaveLocalState(level); }
+    int32_t LoadAndCompareLocalState(int32_t level) const;
+    void LoadGameStateComplete(int levelId);
+    void AppStateRemoved();
+
+    // ---- level timing, for the Screenplay
+    void StartStopwatch(int levelIndex) override;
+    double StopStopwatch(int levelIndex) override;
+    void StoreLevelTime(int levelIndex, double seconds) override;
+    void TrackLevel(int level, double seconds) override;
+
+    // Back to the state of a fresh start (tests).
+    static void ResetForNewRun() { SI = nullptr; }
+
+private:
+    Home* PresentHome() const;
+    void HideSettings();
+};
+
+}  // namespace Game

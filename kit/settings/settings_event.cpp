@@ -1,0 +1,24 @@
+#include "kit/settings/settings_event.h"
+
+#include "engine/log.h"
+
+namespace Tamvoro::Settings {
+
+Engine::Ref<SettingsMenu> SettingsMenu::instance;
+
+void SettingsMenu::Claim(SettingsMenu& menu) {
+    if (!instance) instance = &menu;
+}
+
+void SettingsMenu::OnDestroy() {
+    if (instance.Get() == this) instance.Reset();
+}
+
+Engine::Object* SettingsEventTraits::Owner() {
+    SettingsMenu* menu = SettingsMenu::instance.Get();
+    return menu && !menu->object().IsBeingDestroyed() ? &menu->object() : nullptr;
+}
+
+void SettingsEventTraits::Missing() { Engine::Log::Error("Settings prefab is missing!"); }
+
+}  // namespace Tamvoro::Settings
