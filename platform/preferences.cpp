@@ -393,7 +393,12 @@ Preferences* Use(Preferences* store) {
     return previous;
 }
 
-void UseFolder(const std::string& folder) { builtIn = std::make_unique<FilePreferences>(folder); }
+void UseFolder(const std::string& folder) {
+    // Made now, so that a run shows where its store lives; a folder that cannot
+    // be made is reported by the first change, with the system's reason.
+    MakeFolders(folder);
+    builtIn = std::make_unique<FilePreferences>(folder);
+}
 
 void UseMemory() { builtIn = std::make_unique<MemoryPreferences>(); }
 

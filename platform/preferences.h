@@ -107,7 +107,7 @@ Preferences& Current();
 // Replaces the built-in store (null restores it); returns the previous replacement.
 Preferences* Use(Preferences* store);
 // The built-in store becomes a FilePreferences on this folder (the program's
-// --prefs DIR), created at the first change if missing.
+// --prefs DIR), which is created (mode 0700) when missing.
 void UseFolder(const std::string& folder);
 // The built-in store becomes an empty MemoryPreferences (the unit tests).
 void UseMemory();

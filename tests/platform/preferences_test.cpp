@@ -324,6 +324,7 @@ TEST_F(PreferencesTest, TheCurrentStoreIsReplacedAndPointedAtAFolder) {
     std::streambuf* out = std::cout.rdbuf(nullptr);  // --list-fields prints every type
     EXPECT_EQ(Adventure::Main({"--prefs", folder + "/run", "--list-fields"}), 0);
     std::cout.rdbuf(out);
+    EXPECT_TRUE(fs::is_directory(folder + "/run"));
     Platform::Prefs::Current().SetInt("state", 2);
     EXPECT_EQ(FilePreferences(folder + "/run").GetInt("state"), 2);
     Platform::Prefs::UseMemory();  // as the test program began
