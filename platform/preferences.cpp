@@ -243,7 +243,8 @@ void MemoryPreferences::Erase(const std::string& key) { values_.erase(key); }
 
 FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-    path_ = (folder_.empty() ? std::string(".") : folder_) + "/" + Prefs::kFileName;
+    std::string base = folder_.empty() ? std::string(".") : folder_;
+    path_ = base + (base.back() == '/' ? "" : "/") + Prefs::kFileName;
 }
 
 std::optional<PreferenceValue> FilePreferences::Find(const std::string& key) {
