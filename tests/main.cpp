@@ -4,6 +4,7 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/log.h"
+#include "platform/preferences.h"
 
 int main(int argc, char** argv) {
     // Software GL (llvmpipe) runs single-threaded and without its disk-cache
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     testing::InitGoogleTest(&argc, argv);
     Adventure::RegisterAll();
+    // The built-in preference store lives in memory: no test touches the user's folder.
+    Platform::Prefs::UseMemory();
     // Tests read the log through captures; ADVENTURE_TEST_LOG=1 shows it too.
     Engine::Log::SetConsole(std::getenv("ADVENTURE_TEST_LOG") != nullptr);
     return RUN_ALL_TESTS();

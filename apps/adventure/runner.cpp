@@ -22,6 +22,7 @@
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "platform/host_page.h"
+#include "platform/preferences.h"
 #include "kit/register.h"
 
 #ifndef ADVENTURE_CONTENT_DIR
@@ -66,7 +67,8 @@ std::string Usage() {
     return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
            "                 [--script FILE] [--list-fields] [--check]\n"
            "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n"
-           "                 [--platform browser|desktop|touch] [--draw-every-frame]\n";
+           "                 [--platform browser|desktop|touch] [--draw-every-frame]\n"
+           "                 [--prefs DIR]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -90,6 +92,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!value(out.scene)) return false;
         } else if (a == "--script") {
             if (!value(out.script)) return false;
+        } else if (a == "--prefs") {
+            if (!value(out.prefs)) return false;
+            if (out.prefs.empty()) {
+                error = "--prefs needs a folder";
+                return false;
+            }
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, n) || n < 0 || n > 100000000) {
@@ -444,6 +452,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         std::cout << Usage();
         return 0;
     }
+    if (!options.prefs.empty()) Platform::Prefs::UseFolder(options.prefs);
     RegisterAll();
     if (options.listFields) {
         std::cout << Engine::Registry::Instance().Describe();

@@ -34,6 +34,7 @@ struct Options {
     bool letterbox = false;  // the picture keeps 16:9 with strips around it
     bool drawEveryFrame = false;  // the window draws a still screen again every frame
     std::optional<Engine::Platform> platform;  // --platform browser|desktop|touch
+    std::string prefs;  // the preference store's folder; empty: the user's data folder
 };
 
 // What the program can show beyond headless runs; main() fills in what its

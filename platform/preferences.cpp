@@ -1,0 +1,418 @@
+#include "platform/preferences.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace Platform {
+
+#ifdef __EMSCRIPTEN__
+// preferences_web.cpp: the page's localStorage.
+std::unique_ptr<Preferences> MakeBrowserPreferences();
+#endif
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): what
+// the JSON writer accepts.
+bool IsUtf8(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size(), i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + extra >= n) return false;
+        if (s[i + 1] < lo || s[i + 1] > hi) return false;
+        for (int k = 2; k <= extra; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string Errno() { return std::strerror(errno); }
+
+// Reads a file of preferences: a flat JSON object whose values are 32-bit
+// integers or texts. Stops at the first problem and names it.
+class Reader final : public nlohmann::json_sax<Json> {
+public:
+    std::map<std::string, PreferenceValue> values;
+    std::string problem;
+    size_t size = 0;
+
+    bool null() override { return Bad(); }
+    bool boolean(bool) override { return Bad(); }
+    bool number_integer(number_integer_t v) override {
+        if (depth_ == 0 || v < INT32_MIN || v > INT32_MAX) return Bad();
+        values[key_] = static_cast<int32_t>(v);
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (depth_ == 0 || v > static_cast<number_unsigned_t>(INT32_MAX)) return Bad();
+        values[key_] = static_cast<int32_t>(v);
+        return true;
+    }
+    bool number_float(number_float_t, const string_t&) override { return Bad(); }
+    bool string(string_t& v) override {
+        if (depth_ == 0) return Bad();
+        values[key_] = v;
+        return true;
+    }
+    bool binary(binary_t&) override { return Bad(); }
+    bool start_object(std::size_t) override {
+        if (depth_ != 0) return Bad();
+        depth_ = 1;
+        return true;
+    }
+    bool key(string_t& k) override {
+        key_ = k;
+        return true;
+    }
+    bool end_object() override {
+        depth_ = 0;
+        return true;
+    }
+    bool start_array(std::size_t) override { return Bad(); }
+    bool end_array() override { return Bad(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        // The lexer counts the end of the input as one more character read.
+        if (size == 0)
+            problem = "empty";
+        else if (position > size)
+            problem = "truncated after " + std::to_string(size) + " bytes";
+        else
+            problem = "not JSON at byte " + std::to_string(position);
+        return false;
+    }
+
+private:
+    int depth_ = 0;
+    std::string key_;
+
+    bool Bad() {
+        problem = depth_ == 0 ? "not a JSON object"
+                              : "the value of '" + key_ + "' is neither a 32-bit integer nor a text";
+        return false;
+    }
+};
+
+constexpr size_t kMaxFileSize = 1 << 20;
+
+// The whole file; false with the problem. A missing file (or folder) is an
+// empty text and no problem.
+bool ReadAll(const std::string& path, std::string& text, bool& missing, std::string& problem) {
+    missing = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            missing = true;
+            return true;
+        }
+        problem = "unreadable: " + Errno();
+        return false;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            problem = "unreadable: " + Errno();
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+        if (text.size() > kMaxFileSize) {
+            problem = "larger than 1 MiB";
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Creates the folder and its missing parents, each private to the user.
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) == 0) continue;
+        int saved = errno;
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        errno = saved == EEXIST ? ENOTDIR : saved;
+        return false;
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync a folder
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+}  // namespace
+
+std::optional<int32_t> Preferences::GetInt(const std::string& key) {
+    auto v = Find(key);
+    if (!v || !std::holds_alternative<int32_t>(*v)) return std::nullopt;
+    return std::get<int32_t>(*v);
+}
+
+std::optional<std::string> Preferences::GetString(const std::string& key) {
+    auto v = Find(key);
+    if (!v || !std::holds_alternative<std::string>(*v)) return std::nullopt;
+    return std::get<std::string>(std::move(*v));
+}
+
+void Preferences::SetInt(const std::string& key, int32_t value) {
+    if (!IsUtf8(key)) {
+        Engine::Log::Warning("Preference '{0}' is not stored: its key is not UTF-8", key);
+        return;
+    }
+    Store(key, value);
+}
+
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    if (!IsUtf8(key) || !IsUtf8(value)) {
+        Engine::Log::Warning("Preference '{0}' is not stored: its key or text is not UTF-8", key);
+        return;
+    }
+    Store(key, value);
+}
+
+void Preferences::DeleteKey(const std::string& key) { Erase(key); }
+
+std::optional<PreferenceValue> MemoryPreferences::Find(const std::string& key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemoryPreferences::Store(const std::string& key, const PreferenceValue& value) { values_[key] = value; }
+
+void MemoryPreferences::Erase(const std::string& key) { values_.erase(key); }
+
+FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)) {
+    while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+    std::string base = folder_.empty() ? std::string(".") : folder_;
+    path_ = base + (base.back() == '/' ? "" : "/") + Prefs::kFileName;
+}
+
+std::optional<PreferenceValue> FilePreferences::Find(const std::string& key) {
+    Load();
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void FilePreferences::Store(const std::string& key, const PreferenceValue& value) {
+    Load();
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value && !dirty_) return;
+    values_[key] = value;
+    Save();
+}
+
+void FilePreferences::Erase(const std::string& key) {
+    Load();
+    if (values_.erase(key) == 0 && !dirty_) return;
+    Save();
+}
+
+void FilePreferences::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    // Temporary files of a writer killed before its rename: never the file itself.
+    const std::string leftover = std::string(Prefs::kFileName) + ".tmp-";
+    std::string folder = folder_.empty() ? "." : folder_;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        std::vector<std::string> stale;
+        while (dirent* entry = ::readdir(dir))
+            if (std::strncmp(entry->d_name, leftover.c_str(), leftover.size()) == 0) stale.push_back(entry->d_name);
+        ::closedir(dir);
+        for (auto& name : stale) ::unlink((folder + "/" + name).c_str());
+    }
+
+    std::string text, problem;
+    bool missing = false;
+    if (!ReadAll(path_, text, missing, problem)) return SetAside(problem);
+    if (missing) return;
+    Reader reader;
+    reader.size = text.size();
+    if (!Json::sax_parse(text, &reader)) return SetAside(reader.problem);
+    values_ = std::move(reader.values);
+}
+
+void FilePreferences::SetAside(const std::string& problem) {
+    values_.clear();
+    // The first free name: an earlier broken file is never overwritten.
+    for (int n = 1; n <= 10000; ++n) {
+        std::string aside = path_ + ".broken-" + std::to_string(n);
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (::rename(path_.c_str(), aside.c_str()) == 0) {
+            Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}); set aside as '{2}', starting with no preferences",
+                                 path_, problem, aside);
+        } else {
+            Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no preferences",
+                                 path_, problem, Errno());
+        }
+        return;
+    }
+    Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no preferences",
+                         path_, problem, std::string("every name for it is taken"));
+}
+
+void FilePreferences::Save() {
+    std::string step;
+    if (WriteFile(step)) {
+        dirty_ = false;
+        return;
+    }
+    dirty_ = true;
+    if (reported_) return;
+    reported_ = true;
+    Engine::Log::Warning("Preferences file '{0}' cannot be written ({1}: {2}); the values are kept for this run only",
+                         path_, step, Errno());
+}
+
+bool FilePreferences::WriteFile(std::string& step) {
+    Json object = Json::object();
+    for (auto& entry : values_) std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
+    // Keys and texts were checked to be UTF-8; replacing keeps a dump from ever throwing.
+    std::string text = object.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
+
+    std::string folder = folder_.empty() ? "." : folder_;
+    step = "creating the folder";
+    if (!MakeFolders(folder)) return false;
+    std::string temp = path_ + ".tmp-XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    step = "creating a temporary file";
+    int fd = ::mkstemp(name.data());  // mode 0600
+    if (fd < 0) return false;
+    temp = name.data();
+    auto fail = [&](const char* what) {
+        int saved = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        step = what;
+        errno = saved;
+        return false;
+    };
+    if (!WriteAll(fd, text)) return fail("writing");
+    if (::fsync(fd) != 0) return fail("syncing");
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return fail("writing");
+    if (Prefs::testHookBeforeRename) Prefs::testHookBeforeRename();
+    if (::rename(temp.c_str(), path_.c_str()) != 0) return fail("renaming");
+    step = "syncing the folder";
+    return SyncFolder(folder);
+}
+
+namespace Prefs {
+
+void (*testHookBeforeRename)() = nullptr;
+
+namespace {
+Preferences* replacement = nullptr;
+std::unique_ptr<Preferences> builtIn;
+
+std::unique_ptr<Preferences> MakeBuiltIn() {
+#ifdef __EMSCRIPTEN__
+    return MakeBrowserPreferences();
+#else
+    if (auto folder = DataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")))
+        return std::make_unique<FilePreferences>(*folder);
+    Engine::Log::Warning(
+        "No folder for preferences: neither XDG_DATA_HOME nor HOME is an absolute path; the values are kept for "
+        "this run only");
+    return std::make_unique<MemoryPreferences>();
+#endif
+}
+}  // namespace
+
+Preferences& Current() {
+    if (replacement) return *replacement;
+    if (!builtIn) builtIn = MakeBuiltIn();
+    return *builtIn;
+}
+
+Preferences* Use(Preferences* store) {
+    Preferences* previous = replacement;
+    replacement = store;
+    return previous;
+}
+
+void UseFolder(const std::string& folder) {
+    // Made now, so that a run shows where its store lives; a folder that cannot
+    // be made is reported by the first change, with the system's reason.
+    MakeFolders(folder);
+    builtIn = std::make_unique<FilePreferences>(folder);
+}
+
+void UseMemory() { builtIn = std::make_unique<MemoryPreferences>(); }
+
+std::optional<std::string> DataFolder(const char* xdgDataHome, const char* home) {
+    auto absolute = [](const char* v) { return v && v[0] == '/'; };
+    auto trimmed = [](std::string s) {
+        while (s.size() > 1 && s.back() == '/') s.pop_back();
+        return s == "/" ? std::string() : s;
+    };
+    if (absolute(xdgDataHome)) return trimmed(xdgDataHome) + "/adventure";
+    if (absolute(home)) return trimmed(home) + "/.local/share/adventure";
+    return std::nullopt;
+}
+
+}  // namespace Prefs
+}  // namespace Platform
