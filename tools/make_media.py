@@ -353,8 +353,8 @@ def jingle(p, s):
                                         ("ellipse", 112, 182, 13, 8, CHEEK), ("ellipse", 208, 182, 13, 8, CHEEK),
                                         ("ellipse", 160, 190, 26, 16, INK, 206),
                                         ("ellipse", 160, 184, 26, 12, (255, 225, 90, 255))], outline=4)
-    figure(p("jingle-spark"), 60, 60, [("poly", star(30, 30, 28, 9, 4), (255, 255, 255, 255)),
-                                       ("ellipse", 30, 30, 7, 7, (255, 240, 160, 255))], outline=0)
+    figure(p("jingle-spark"), 60, 60, [("poly", star(30, 30, 27, 9, 4), (255, 170, 40, 255)),
+                                       ("ellipse", 30, 30, 7, 7, (255, 240, 160, 255))], ink=magenta, outline=2)
     # C major climbing to its top C and a last high E: about 1.9 s with the ring-out.
     chime(s("jingle-chimes"), [523, 659, 784, 1047, 784, 1047, 1319], 0.23)
 
