@@ -82,6 +82,8 @@ protected:
         }
         return n;
     }
+    // Stopped, or gone with its scene.
+    bool Stopped() const { return !jingle_ || jingle_->stopped(); }
     bool Next() const { return world->FindScene("1 Next") && !world->FindScene("0 Startup"); }
     std::vector<std::string> Sounds() { return Engine::Audio::Of(*world).Lines("Jingle"); }
     // One frame with the primary mouse button going down in it, then up again.
@@ -94,7 +96,7 @@ protected:
     LogCapture log;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
-    Jingle* jingle_ = nullptr;
+    Engine::Ref<Jingle> jingle_;  // null once the next scene has replaced its own
 };
 
 }  // namespace
@@ -194,17 +196,17 @@ TEST_F(JingleTest, TheSkipFollowsThePlatformTouchesOnATouchDeviceTheMouseElsewhe
         if (c.touch) {
             world->input.FeedTouchDown(0, {100, 100});
             world->Frame(kFrame);
-            EXPECT_EQ(jingle_->stopped(), c.skips);
+            EXPECT_EQ(Stopped(), c.skips);
             // A finger that stays down is no new tap.
             Frames(2);
-            EXPECT_EQ(jingle_->stopped(), c.skips);
+            EXPECT_EQ(Stopped(), c.skips);
             world->input.FeedTouchUp(0, {100, 100});
         } else {
             world->input.FeedMouseButton(true);
             world->Frame(kFrame);
-            EXPECT_EQ(jingle_->stopped(), c.skips);
+            EXPECT_EQ(Stopped(), c.skips);
             Frames(2);  // held
-            EXPECT_EQ(jingle_->stopped(), c.skips);
+            EXPECT_EQ(Stopped(), c.skips);
             world->input.FeedMouseButton(false);
         }
         world->Frame(kFrame);
