@@ -1,6 +1,8 @@
 #include "kit/register.h"
 
 #include "engine/registry.h"
+#include "kit/animation/jingle.h"
+#include "kit/animation/transition.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/events.h"
 #include "kit/network/rest_api.h"
@@ -20,8 +22,13 @@ void RegisterTypes() {
     r.Register<Network::AppState>();
     r.Register<Network::Ranking>();
     r.Register<Network::Metric>();
+    // Content names it "Tamvoro.Transition": the short name is the game's screen fade.
+    r.Register<Animation::Transition>();
+    r.Register<Animation::Jingle>();
+    r.Register<Animation::JingleAnimation>();
 
     r.Register<IntegrativeContainerEvent>();
+    r.Register<Animation::TransitionEvent>();
     using namespace Network::Events;
     r.Register<RestAPIEvent>();
     r.Register<Token_CreateTokenEvent>();

@@ -338,6 +338,27 @@ def effects(sounds):
     blip(s("bag-flap"), 0.12, 300, 1.4, noise=0.4)
 
 
+def jingle(p, s):
+    """The broadcaster's start-up jingle: a round badge, a friendly star that
+    bounces onto it, little sparks around it, and a bright run of chimes."""
+    magenta, blue, cream = (230, 70, 150, 255), (70, 120, 230, 255), (255, 248, 230, 255)
+    figure(p("jingle-badge"), 420, 420, [("ellipse", 210, 210, 200, 200, blue),
+                                         ("ellipse", 210, 210, 170, 170, cream),
+                                         ("ellipse", 210, 210, 150, 150, magenta)], outline=4)
+    figure(p("jingle-star"), 320, 320, [("poly", star(160, 168, 150, 64), (255, 205, 50, 255)),
+                                        ("poly", star(160, 168, 110, 46), (255, 225, 90, 255)),
+                                        ("ellipse", 130, 150, 12, 17, INK), ("ellipse", 190, 150, 12, 17, INK),
+                                        ("ellipse", 134, 144, 4, 5, (255, 255, 255, 255)),
+                                        ("ellipse", 194, 144, 4, 5, (255, 255, 255, 255)),
+                                        ("ellipse", 112, 182, 13, 8, CHEEK), ("ellipse", 208, 182, 13, 8, CHEEK),
+                                        ("ellipse", 160, 190, 26, 16, INK, 206),
+                                        ("ellipse", 160, 184, 26, 12, (255, 225, 90, 255))], outline=4)
+    figure(p("jingle-spark"), 60, 60, [("poly", star(30, 30, 27, 9, 4), (255, 170, 40, 255)),
+                                       ("ellipse", 30, 30, 7, 7, (255, 240, 160, 255))], ink=magenta, outline=2)
+    # C major climbing to its top C and a last high E: about 1.9 s with the ring-out.
+    chime(s("jingle-chimes"), [523, 659, 784, 1047, 784, 1047, 1319], 0.23)
+
+
 def main():
     media = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "content", "media")
@@ -398,6 +419,7 @@ def main():
     walking_character(p)
     items_and_things(p)
     inventory_and_dashboard(p)
+    jingle(p, lambda name: os.path.join(sounds, name + ".wav"))
 
 
 if __name__ == "__main__":

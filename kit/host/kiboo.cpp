@@ -4,9 +4,9 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "kit/analytics/tracker.h"
 #include "kit/network/records.h"
 #include "kit/network/rest_api.h"
-#include "platform/analytics.h"
 #include "platform/host_page.h"
 
 namespace Tamvoro {
@@ -59,11 +59,13 @@ void Kiboo::Awake() {
     Engine::Scene* scene = object().scene();
     if (!scene || scene->buildIndex() != 1) return;
 
-    // Sent on every load of the home scene, also by a copy about to go.
-    ::Platform::Analytics::Sink().Send("HomeOpen", {{"Version", gameVersion}});
+    // Sent on every load of the home scene, also by a copy about to go. The
+    // first host is the instance already, so that its own version is stamped.
+    const bool first = !instance;
+    if (first) instance = this;
+    Tracker::Track(Tracker::Action::HOME_OPEN);
 
-    if (!instance) {
-        instance = this;
+    if (first) {
         world().KeepAcrossLoads(RootOf(object()));
     } else if (instance.Get() != this) {
         world().Destroy(RootOf(object()));
