@@ -340,10 +340,10 @@ def effects(sounds):
 
 # ---- The home screen: a sunny valley, the title, three big round buttons and
 # a looping tune. These pictures are larger than the figures above, so they are
-# filled span by span along each row (not pixel by pixel over every shape) and
-# drawn twice as large, then halved, for smooth edges. Shapes are written as for
-# figure() (the ellipse's clipping `ymax` included); a layer is outlined as a
-# whole, so a group of shapes shares one silhouette.
+# filled span by span along each row (not pixel by pixel over every shape) and,
+# but for the valley, drawn twice as large, then halved, for smooth edges.
+# Shapes are written as for figure() (the ellipse's clipping `ymax` included);
+# a layer is outlined as a whole, so a group of shapes shares one silhouette.
 
 def _row_of_convex(pts, y):
     """The stretch of row y inside a convex polygon, or None."""
