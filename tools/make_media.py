@@ -359,6 +359,426 @@ def jingle(p, s):
     chime(s("jingle-chimes"), [523, 659, 784, 1047, 784, 1047, 1319], 0.23)
 
 
+# ---- The home screen: a sunny valley, the title, three big round buttons and
+# a looping tune. These pictures are larger than the figures above, so they are
+# filled span by span along each row (not pixel by pixel over every shape) and,
+# but for the valley, drawn twice as large, then halved, for smooth edges.
+# Shapes are written as for figure() (the ellipse's clipping `ymax` included);
+# a layer is outlined as a whole, so a group of shapes shares one silhouette.
+
+def _row_of_convex(pts, y):
+    """The stretch of row y inside a convex polygon, or None."""
+    xs = []
+    for i in range(len(pts)):
+        (ax, ay), (bx, by) = pts[i], pts[i - 1]
+        if ay == by:
+            if ay == y:
+                xs += [ax, bx]
+            continue
+        if min(ay, by) <= y <= max(ay, by):
+            xs.append(ax + (bx - ax) * (y - ay) / (by - ay))
+    return (min(xs), max(xs)) if xs else None
+
+
+def _capsule_row(x0, y0, x1, y1, r, y):
+    parts = []
+    for cx, cy in ((x0, y0), (x1, y1)):
+        if abs(y - cy) <= r:
+            half = math.sqrt(r * r - (y - cy) ** 2)
+            parts.append((cx - half, cx + half))
+    length = math.hypot(x1 - x0, y1 - y0)
+    if length > 0:
+        nx, ny = -(y1 - y0) / length * r, (x1 - x0) / length * r
+        band = _row_of_convex([(x0 + nx, y0 + ny), (x1 + nx, y1 + ny), (x1 - nx, y1 - ny), (x0 - nx, y0 - ny)], y)
+        if band:
+            parts.append(band)
+    if not parts:
+        return []
+    return [(min(a for a, _ in parts), max(b for _, b in parts))]
+
+
+def _merge(spans):
+    spans = sorted(spans)
+    out = []
+    for a, b in spans:
+        if out and a <= out[-1][1]:
+            out[-1] = (out[-1][0], max(out[-1][1], b))
+        else:
+            out.append((a, b))
+    return out
+
+
+def _spans(s, y, grow):
+    """The stretches of row y (a pixel centre) that shape s covers, grown by `grow`."""
+    kind = s[0]
+    if kind == "ellipse":
+        cx, cy, rx, ry = s[1:5]
+        if len(s) > 6 and s[6] is not None and y > s[6] + grow:
+            return []
+        rx, ry = rx + grow, ry + grow
+        dy = (y - cy) / ry
+        if abs(dy) > 1:
+            return []
+        half = rx * math.sqrt(1 - dy * dy)
+        return [(cx - half, cx + half)]
+    if kind == "rect":
+        x0, y0, x1, y1 = s[1:5]
+        return [(x0 - grow, x1 + grow)] if y0 - grow <= y <= y1 + grow else []
+    if kind == "line":
+        x0, y0, x1, y1, width = s[1:6]
+        return _capsule_row(x0, y0, x1, y1, width / 2 + grow, y)
+    if kind == "poly":
+        pts = s[1]
+        xs = []
+        for i in range(len(pts)):
+            (ax, ay), (bx, by) = pts[i], pts[i - 1]
+            if (ay > y) != (by > y):
+                xs.append(ax + (bx - ax) * (y - ay) / (by - ay))
+        xs.sort()
+        spans = [(xs[i], xs[i + 1]) for i in range(0, len(xs) - 1, 2)]
+        if grow > 0:
+            for i in range(len(pts)):
+                (ax, ay), (bx, by) = pts[i], pts[i - 1]
+                spans += _capsule_row(ax, ay, bx, by, grow, y)
+            spans = _merge(spans)
+        return spans
+    raise ValueError(kind)
+
+
+def _bounds(s, grow):
+    """The rows (top, bottom) shape s can touch."""
+    kind = s[0]
+    if kind == "ellipse":
+        return s[2] - s[4] - grow, s[2] + s[4] + grow
+    if kind == "rect":
+        return s[2] - grow, s[4] + grow
+    if kind == "line":
+        r = s[5] / 2 + grow
+        return min(s[2], s[4]) - r, max(s[2], s[4]) + r
+    ys = [py for _, py in s[1]]
+    return min(ys) - grow, max(ys) + grow
+
+
+def _scaled(shapes, k, dx=0.0, dy=0.0):
+    """Shapes magnified k times about the origin, then moved by (dx, dy)."""
+    out = []
+    for s in shapes:
+        kind = s[0]
+        if kind == "ellipse":
+            ymax = s[6] * k + dy if len(s) > 6 and s[6] is not None else None
+            out.append(("ellipse", s[1] * k + dx, s[2] * k + dy, s[3] * k, s[4] * k, s[5]) + ((ymax,) if len(s) > 6 else ()))
+        elif kind == "rect":
+            out.append(("rect", s[1] * k + dx, s[2] * k + dy, s[3] * k + dx, s[4] * k + dy, s[5]))
+        elif kind == "line":
+            out.append(("line", s[1] * k + dx, s[2] * k + dy, s[3] * k + dx, s[4] * k + dy, s[5] * k, s[6]))
+        else:
+            out.append(("poly", [(x * k + dx, y * k + dy) for x, y in s[1]], s[2]))
+    return out
+
+
+def _color(s):
+    return s[5] if s[0] == "ellipse" else s[-1]
+
+
+def painting(path, w, h, layers, sky=None, smooth=2):
+    """Draws layers (dicts: `shapes`, optional `ink` and `outline` in pixels,
+    optional `clip`, an ellipse shape the layer stays inside) over `sky(y)`
+    (a colour per row; clear without it) into a w x h PNG."""
+    k = smooth
+    W, H = w * k, h * k
+    canvas = bytearray(W * H * 4)
+    if sky:
+        for y in range(H):
+            canvas[y * W * 4:(y + 1) * W * 4] = bytes(sky(y / k)) * W
+
+    def fill(shape, grow, color, clip):
+        top, bottom = _bounds(shape, grow)
+        rgba = bytes(color)
+        for y in range(max(0, int(top) - 1), min(H, int(bottom) + 2)):
+            spans = _spans(shape, y + 0.5, grow)
+            if clip:
+                cut = _spans(clip, y + 0.5, 0)
+                if not cut:
+                    continue
+                spans = [(max(a, cut[0][0]), min(b, cut[0][1])) for a, b in spans]
+            for a, b in spans:
+                x0, x1 = max(0, math.ceil(a - 0.5)), min(W - 1, math.floor(b - 0.5))
+                if x1 < x0:
+                    continue
+                o = (y * W + x0) * 4
+                if color[3] == 255:
+                    canvas[o:o + (x1 - x0 + 1) * 4] = rgba * (x1 - x0 + 1)
+                else:
+                    t = color[3] / 255
+                    for i in range(o, o + (x1 - x0 + 1) * 4, 4):
+                        for c in range(3):
+                            canvas[i + c] = int(canvas[i + c] + (color[c] - canvas[i + c]) * t)
+                        canvas[i + 3] = max(canvas[i + 3], color[3])
+
+    for layer in layers:
+        shapes = _scaled(layer["shapes"], k)
+        outline = layer.get("outline", 3) * k
+        clip = _scaled([layer["clip"]], k)[0] if "clip" in layer else None
+        if outline:
+            for s in shapes:
+                fill(s, outline, layer.get("ink", INK), clip)
+        for s in shapes:
+            fill(s, 0, _color(s), clip)
+    if k == 1:
+        png(path, w, h, lambda x, y: canvas[(y * W + x) * 4:(y * W + x) * 4 + 4])
+        return
+    # Halve (or more): colours weighted by their cover, so clear edges stay clean.
+    out = bytearray(w * h * 4)
+    n = k * k
+    for y in range(h):
+        for x in range(w):
+            r = g = b = a = 0
+            for sy in range(k):
+                o = ((y * k + sy) * W + x * k) * 4
+                for sx in range(k):
+                    pa = canvas[o + 3]
+                    r += canvas[o] * pa
+                    g += canvas[o + 1] * pa
+                    b += canvas[o + 2] * pa
+                    a += pa
+                    o += 4
+            if a:
+                i = (y * w + x) * 4
+                out[i:i + 4] = bytes((r // a, g // a, b // a, a // n))
+    png(path, w, h, lambda x, y: out[(y * w + x) * 4:(y * w + x) * 4 + 4])
+
+
+def arc(cx, cy, r, a0, a1, width, color, pieces=24):
+    """A thick arc from angle a0 to a1 (degrees, y pointing down: clockwise) as capsules."""
+    pts = [(cx + r * math.cos(math.radians(a0 + (a1 - a0) * i / pieces)),
+            cy + r * math.sin(math.radians(a0 + (a1 - a0) * i / pieces))) for i in range(pieces + 1)]
+    return [("line", x0, y0, x1, y1, width, color) for (x0, y0), (x1, y1) in zip(pts, pts[1:])]
+
+
+def lighter(color, amount):
+    return tuple(max(0, min(255, c + amount)) for c in color[:3]) + (color[3],)
+
+
+# Letters as strokes in a unit box (y down), for the title word.
+LETTERS = {
+    "A": [[(0, 1), (0.5, 0), (1, 1)], [(0.24, 0.64), (0.76, 0.64)]],
+    "D": [[(0, 0), (0, 1), (0.45, 1), (0.82, 0.85), (1, 0.5), (0.82, 0.15), (0.45, 0), (0, 0)]],
+    "V": [[(0, 0), (0.5, 1), (1, 0)]],
+    "E": [[(1, 0), (0, 0), (0, 1), (1, 1)], [(0, 0.5), (0.75, 0.5)]],
+    "N": [[(0, 1), (0, 0), (1, 1), (1, 0)]],
+    "T": [[(0, 0), (1, 0)], [(0.5, 0), (0.5, 1)]],
+    "U": [[(0, 0), (0, 0.62), (0.14, 0.9), (0.5, 1), (0.86, 0.9), (1, 0.62), (1, 0)]],
+    "R": [[(0, 1), (0, 0), (0.6, 0), (0.9, 0.1), (1, 0.27), (0.9, 0.44), (0.6, 0.52), (0, 0.52)],
+          [(0.48, 0.52), (1, 1)]],
+}
+
+
+def word(text, x, y, height, stroke, color, bend=0.0, spacing=0.32):
+    """Stroked letters of `text` centred at x, their middles on an arch that
+    rises `bend` pixels in the middle; each letter leans with the arch."""
+    letter = height * 0.72
+    total = len(text) * letter + (len(text) - 1) * letter * spacing
+    shapes = []
+    for i, ch in enumerate(text):
+        left = x - total / 2 + i * letter * (1 + spacing)
+        u = (left + letter / 2 - x) / (total / 2)  # -1 to 1 along the word
+        mid_y = y - bend * (1 - u * u)
+        tilt = math.atan(2 * bend * u / (total / 2))  # the arch's slope
+        cx = left + letter / 2
+        for stroke_pts in LETTERS[ch]:
+            pts = []
+            for px, py in stroke_pts:
+                lx, ly = (px - 0.5) * letter, (py - 0.5) * height
+                pts.append((cx + lx * math.cos(tilt) - ly * math.sin(tilt),
+                            mid_y + lx * math.sin(tilt) + ly * math.cos(tilt)))
+            shapes += [("line", ax, ay, bx, by, stroke, color) for (ax, ay), (bx, by) in zip(pts, pts[1:])]
+    return shapes
+
+
+def tune(path, seconds, parts, rate=22050, peak=13000):
+    """A loop: parts are (notes, voice) with notes (midi, start, length) in
+    seconds; tails that run past the end come back in at the start, so the
+    loop joins without a seam."""
+    count = int(seconds * rate)
+    mixdown = [0.0] * count
+    for notes, voice in parts:
+        for midi, start, length in notes:
+            f = 440 * 2 ** ((midi - 69) / 12)
+            tail = voice(f, length)
+            first = int(start * rate)
+            for i, v in enumerate(tail):
+                mixdown[(first + i) % count] += v
+    top = max(abs(v) for v in mixdown) or 1
+    frames = bytearray()
+    for v in mixdown:
+        frames += struct.pack("<h", int(v / top * peak))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def _voice(harmonics, decay, release=0.25, volume=1.0, rate=22050):
+    """A struck tone: harmonics (multiple, weight), dying away at `decay` per
+    second, faded out over `release` seconds after the note's length."""
+    def voice(f, length):
+        samples = []
+        for i in range(int((length + release) * rate)):
+            t = i / rate
+            env = min(1.0, t * 200) * math.exp(-t * decay)
+            if t > length:
+                env *= max(0.0, 1 - (t - length) / release)
+            samples.append(volume * env * sum(wt * math.sin(2 * math.pi * f * m * t) for m, wt in harmonics))
+        return samples
+    return voice
+
+
+def home_music(path):
+    # 100 beats a minute in C: C, A minor, F, G, four bars of eight quavers.
+    q = 0.3
+    melody = [(76, 0, 2), (79, 2, 2), (76, 4, 1), (74, 5, 1), (72, 6, 2),
+              (72, 8, 2), (76, 10, 2), (81, 12, 3), (79, 15, 1),
+              (77, 16, 2), (81, 18, 2), (79, 20, 1), (77, 21, 1), (76, 22, 2),
+              (74, 24, 3), (71, 27, 1), (67, 28, 2), (71, 30, 1), (74, 31, 1)]
+    chords = [(48, (60, 64, 67)), (45, (57, 60, 64)), (41, (57, 60, 65)), (43, (59, 62, 67))]
+    bass, comp = [], []
+    for bar, (root, triad) in enumerate(chords):
+        b = bar * 8
+        bass += [(root, b * q, 3 * q), (root + 7, (b + 4) * q, 3 * q)]
+        for beat in (2, 6):
+            comp += [(m, (b + beat) * q, 1.5 * q) for m in triad]
+        comp += [(triad[0] + 12, (b + 7) * q, 0.8 * q)]
+    tune(path, 32 * q, [
+        ([(m, s * q, n * q * 0.9) for m, s, n in melody], _voice(((1, 1.0), (2, 0.25), (3, 0.08)), 2.5, 0.2)),
+        (bass, _voice(((1, 0.9), (2, 0.2)), 1.8, 0.15)),
+        (comp, _voice(((1, 0.28), (2, 0.06)), 4.0, 0.1)),
+    ])
+
+
+def home(p, sounds):
+    """The home screen: its valley, title and buttons (Home in scenes/1 Home)
+    and the tune it plays until a button is pressed."""
+    home_music(os.path.join(sounds, "home-music.wav"))
+    grass, grass_far, grass_ink = (120, 190, 80, 255), (150, 205, 110, 255), (70, 120, 50, 255)
+    path_color = (240, 215, 160, 255)
+    # The valley fills the 16 x 9 frame; the sky is left free above for the title.
+    sky = lambda y: mix((110, 185, 245, 255), (205, 235, 252, 255), min(1.0, y / 620))
+    trees = []
+    for x, y, r in ((120, 560, 95), (260, 610, 70), (1480, 570, 100), (1340, 625, 66)):
+        trees += [("rect", x - 12, y, x + 12, y + r * 1.4, (140, 95, 55, 255)),
+                  ("ellipse", x, y - r * 0.2, r * 0.8, r, (80, 165, 75, 255)),
+                  ("ellipse", x - r * 0.25, y - r * 0.45, r * 0.3, r * 0.25, (120, 195, 100, 255))]
+    flowers = []
+    for i, (x, y) in enumerate(((380, 800), (470, 860), (560, 780), (1060, 790), (1160, 850),
+                                (1250, 770), (300, 720), (1310, 710), (700, 880), (930, 875))):
+        color = ((250, 120, 150, 255), (255, 220, 80, 255), (255, 255, 255, 255), (190, 140, 240, 255))[i % 4]
+        flowers += [("ellipse", x + 9 * math.cos(a * math.pi / 2.5), y + 9 * math.sin(a * math.pi / 2.5), 8, 8, color)
+                    for a in range(5)] + [("ellipse", x, y, 6, 6, (250, 180, 40, 255))]
+    painting(p("home-back"), 1600, 900, [
+        {"shapes": [("ellipse", 350, 760, 620, 230, grass_far), ("ellipse", 1250, 740, 640, 240, grass_far)],
+         "ink": grass_ink},
+        {"shapes": [("ellipse", 800, 1020, 1050, 400, grass)], "ink": grass_ink},
+        {"shapes": [("poly", [(650, 900), (950, 900), (880, 820), (760, 740), (800, 690), (860, 650),
+                              (830, 640), (740, 680), (700, 740), (760, 820)], path_color)],
+         "ink": (190, 160, 110, 255)},
+        {"shapes": trees, "ink": grass_ink},
+        {"shapes": flowers, "outline": 2},
+    ], sky=sky, smooth=1)
+    # The sun in the sky's corner: rays (turning, twelve of them so a turn of
+    # 30 degrees looks the same) and a smiling face apart, so only the rays turn.
+    sun = (255, 215, 70, 255)
+    rays = []
+    for i in range(12):
+        a = i * math.pi / 6
+        rays.append(("poly", [(130 + 125 * math.cos(a), 130 + 125 * math.sin(a)),
+                              (130 + 70 * math.cos(a + 0.22), 130 + 70 * math.sin(a + 0.22)),
+                              (130 + 70 * math.cos(a - 0.22), 130 + 70 * math.sin(a - 0.22))], (255, 190, 60, 255)))
+    painting(p("home-sun-rays"), 260, 260, [{"shapes": rays, "ink": (230, 140, 40, 255)}])
+    painting(p("home-sun-face"), 160, 160, [
+        {"shapes": [("ellipse", 80, 80, 72, 72, sun)], "ink": (230, 140, 40, 255), "outline": 4},
+        {"shapes": [("ellipse", 56, 70, 7, 9, INK), ("ellipse", 104, 70, 7, 9, INK),
+                    ("ellipse", 44, 92, 10, 6, CHEEK), ("ellipse", 116, 92, 10, 6, CHEEK)]
+         + arc(80, 86, 26, 25, 155, 7, INK, 10), "outline": 0},
+    ])
+    painting(p("home-cloud"), 300, 150, [
+        {"shapes": [("ellipse", 90, 95, 70, 45, (255, 255, 255, 255)), ("ellipse", 160, 70, 75, 60, (255, 255, 255, 255)),
+                    ("ellipse", 225, 98, 60, 40, (255, 255, 255, 255)), ("rect", 60, 100, 250, 138, (255, 255, 255, 255))],
+         "ink": (160, 190, 215, 255)},
+    ])
+    # The title: a sunny hill with the hero walking up its path, in a round
+    # window, and the word on a ribbon across it (children see the picture).
+    cx, cy, rx, ry = 500, 230, 300, 215
+    rim = ("ellipse", cx, cy, rx, ry, (170, 222, 250, 255))
+    sun_rays = [("poly", [(650 + 80 * math.cos(a * math.pi / 5), 120 + 80 * math.sin(a * math.pi / 5)),
+                          (650 + 50 * math.cos(a * math.pi / 5 + 0.3), 120 + 50 * math.sin(a * math.pi / 5 + 0.3)),
+                          (650 + 50 * math.cos(a * math.pi / 5 - 0.3), 120 + 50 * math.sin(a * math.pi / 5 - 0.3))],
+                 (255, 190, 60, 255)) for a in range(10)]
+    hills = [("ellipse", 330, 420, 330, 205, grass_far), ("ellipse", 690, 445, 370, 200, grass)]
+    # The path winds up the hill, narrowing into the distance.
+    middle = [(470, 350, 36), (548, 306, 26), (512, 276, 17), (590, 250, 8)]
+    winding = [(x - w, y) for x, y, w in middle] + [(x + w, y) for x, y, w in reversed(middle)]
+    hiker = (70, 55, 110, 255)
+    hx, hy = 540, 304  # the hero's feet, on the path
+    silhouette = [("line", hx - 2, hy - 30, hx - 14, hy - 3, 11, hiker), ("line", hx + 2, hy - 30, hx + 15, hy - 5, 11, hiker),
+                  ("ellipse", hx, hy - 44, 17, 21, hiker),
+                  ("line", hx - 4, hy - 56, hx - 21, hy - 38, 8, hiker), ("line", hx + 4, hy - 56, hx + 23, hy - 42, 8, hiker),
+                  ("ellipse", hx + 3, hy - 78, 17, 17, hiker), ("ellipse", hx + 3, hy - 84, 19, 15, hiker, hy - 84),
+                  ("rect", hx - 17, hy - 87, hx + 23, hy - 81, hiker), ("ellipse", hx + 3, hy - 101, 6, 6, hiker)]
+    ribbon_top = lambda x: 372 - 46 * (1 - ((x - 500) / 470) ** 2)
+    top_edge = [(x, ribbon_top(x)) for x in range(40, 961, 40)]
+    ribbon = [("poly", top_edge + [(x, y + 112) for x, y in reversed(top_edge)], (225, 70, 70, 255))]
+    tails = [("poly", [(60, 362), (10, 392), (30, 430), (10, 478), (110, 470)], (170, 45, 50, 255)),
+             ("poly", [(940, 362), (990, 392), (970, 430), (990, 478), (890, 470)], (170, 45, 50, 255))]
+    letters = word("ADVENTURE", 500, 426, 74, 17, (255, 250, 235, 255), bend=44)
+    shadow = _scaled(word("ADVENTURE", 500, 426, 74, 17, (150, 35, 40, 255), bend=44), 1, 3, 5)
+    sparkle = (255, 255, 255, 255)
+    painting(p("home-title"), 1000, 520, [
+        {"shapes": [rim], "ink": INK, "outline": 6},
+        {"shapes": sun_rays + [("ellipse", 650, 120, 50, 50, sun)], "ink": (230, 140, 40, 255), "clip": rim},
+        {"shapes": hills, "ink": grass_ink, "clip": rim},
+        {"shapes": [("poly", winding, path_color)], "outline": 3, "ink": (190, 160, 110, 255), "clip": rim},
+        {"shapes": silhouette, "outline": 0},
+        {"shapes": [("poly", star(150, 70, 30, 12), sparkle), ("poly", star(860, 60, 22, 9), sparkle),
+                    ("poly", star(905, 170, 15, 6), sparkle)], "ink": (230, 180, 60, 255)},
+        {"shapes": tails, "ink": INK, "outline": 5},
+        {"shapes": ribbon, "ink": INK, "outline": 5},
+        {"shapes": shadow, "outline": 0},
+        {"shapes": letters, "ink": INK, "outline": 4},
+    ])
+    # The buttons: big round faces a child's finger finds; the picture under
+    # the pointer is lighter and fills more of the same square.
+    green, orange = (90, 185, 70, 255), (250, 165, 40, 255)
+    white = (255, 255, 255, 255)
+
+    def face(size, color, light, k, symbol):
+        c = size / 2
+        r = size / 2 - 10
+        base = [("ellipse", 0, 6, r, r, lighter(color, -45)), ("ellipse", 0, 0, r, r, lighter(color, light)),
+                ("ellipse", -r * 0.35, -r * 0.5, r * 0.38, r * 0.2, lighter(color, light + 45))]
+        return [{"shapes": _scaled(base, k, c, c), "outline": 6},
+                {"shapes": _scaled(symbol, k * r / 100, c, c), "ink": lighter(color, -70), "outline": 5}]
+
+    triangle = [(-26, -42), (-26, 42), (44, 0)]
+    play = [("poly", triangle, white)] + [("line", ax, ay, bx, by, 16, white)
+                                          for (ax, ay), (bx, by) in zip(triangle, triangle[1:] + triangle[:1])]
+    small = [(x * 0.8 - 14, y * 0.8 + 10) for x, y in triangle]
+    go_on = ([("poly", small, white)] + [("line", ax, ay, bx, by, 14, white)
+                                          for (ax, ay), (bx, by) in zip(small, small[1:] + small[:1])]
+             + [("line", 36, 12, 36, -62, 9, white), ("poly", [(36, -64), (74, -50), (36, -34)], (235, 60, 60, 255))])
+    # Round and round: the arc runs from the upper left, down and round to the
+    # upper right, where its head points on into the gap.
+    turn = arc(0, 0, 46, -50, 215, 22, white, 28)
+    a = math.radians(-50)
+    ex, ey, dx, dy, nx, ny = 46 * math.cos(a), 46 * math.sin(a), math.sin(a), -math.cos(a), math.cos(a), math.sin(a)
+    turn += [("poly", [(ex + dx * 30, ey + dy * 30), (ex + nx * 27 - dx * 6, ey + ny * 27 - dy * 6),
+                       (ex - nx * 27 - dx * 6, ey - ny * 27 - dy * 6)], white)]
+    for name, size, color, symbol in (("home-play", 300, green, play), ("home-continue", 260, green, go_on),
+                                      ("home-again", 260, orange, turn)):
+        painting(p(name), size, size, face(size, color, 0, 0.92, symbol))
+        painting(p(name + "-over"), size, size, face(size, color, 40, 1.0, symbol))
+
+
 def main():
     media = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "content", "media")
@@ -420,6 +840,7 @@ def main():
     items_and_things(p)
     inventory_and_dashboard(p)
     jingle(p, lambda name: os.path.join(sounds, name + ".wav"))
+    home(p, sounds)
 
 
 if __name__ == "__main__":
