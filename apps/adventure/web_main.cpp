@@ -4,6 +4,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -80,13 +82,22 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
 }
 
-// The drawing buffer follows the canvas's size on the page at the device's pixel ratio.
+// Past these the eye sees no sharper picture, while the fill rate (and a
+// phone's battery) pays for every pixel: docs/rendering.md.
+constexpr double kMaxPixelRatio = 2;
+constexpr double kMaxPixels = 1920.0 * 1080.0;
+
+// The drawing buffer follows the canvas's size on the page at the device's
+// pixel ratio, capped by kMaxPixelRatio and then by kMaxPixels.
 void FollowCanvasSize() {
     emscripten_get_element_css_size(kCanvas, &app.cssWidth, &app.cssHeight);
     if (app.cssWidth < 1) app.cssWidth = 1;
     if (app.cssHeight < 1) app.cssHeight = 1;
-    double ratio = emscripten_get_device_pixel_ratio();
-    int w = static_cast<int>(app.cssWidth * ratio + 0.5), h = static_cast<int>(app.cssHeight * ratio + 0.5);
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    double pixels = app.cssWidth * app.cssHeight * ratio * ratio;
+    if (pixels > kMaxPixels) ratio *= std::sqrt(kMaxPixels / pixels);
+    int w = std::max(1, static_cast<int>(app.cssWidth * ratio + 0.5));
+    int h = std::max(1, static_cast<int>(app.cssHeight * ratio + 0.5));
     if (w != app.width || h != app.height) {
         emscripten_set_canvas_element_size(kCanvas, w, h);
         app.width = w;
