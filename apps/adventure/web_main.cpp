@@ -42,6 +42,7 @@ struct Session {
     bool contextLost = false;  // the game runs on; drawing waits for the context
     bool drawEveryFrame = false;  // the page's address asks for ?drawEveryFrame
     int framesDrawn = 0;          // told to the page as window.adventure.framesDrawn
+    int mouseFinger = -1;         // the finger that drives the mouse, while it is down
 };
 Session app;
 
@@ -72,11 +73,31 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (!t.isChanged) continue;
         Engine::Vector2 p = ToPixels(t.targetX, t.targetY);
         int finger = static_cast<int>(t.identifier);
+        // The game reads the mouse in a browser, and the page keeps the
+        // browser's own emulated mouse events: the first finger down is the mouse.
+        bool mouse = finger == app.mouseFinger;
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: input.FeedTouchDown(finger, p); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: input.FeedTouchMove(finger, p); break;
-            case EMSCRIPTEN_EVENT_TOUCHEND: input.FeedTouchUp(finger, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                input.FeedTouchDown(finger, p);
+                if (app.mouseFinger < 0) {
+                    app.mouseFinger = finger;
+                    input.FeedMouseMove(p);
+                    input.FeedMouseButton(true);
+                }
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                input.FeedTouchMove(finger, p);
+                if (mouse) input.FeedMouseMove(p);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                input.FeedTouchUp(finger, p);
+                if (mouse) input.FeedMouseMove(p);
+                break;
             default: input.FeedTouchCancel(finger); break;
+        }
+        if (mouse && type != EMSCRIPTEN_EVENT_TOUCHSTART && type != EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            input.FeedMouseButton(false);
+            app.mouseFinger = -1;
         }
     }
     return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
