@@ -256,9 +256,11 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     const fetchPack = () => page.evaluate(() => fetch("levels/extra.data").then((r) => r.arrayBuffer())
       .then((b) => b.byteLength, (e) => `failed: ${e}`));
 
+    const shownAt = () => page.evaluate(() => performance.getEntriesByName("adventure: first frame shown")[0].startTime);
     // The first visit installs the worker, which takes the page over.
     await page.goto(base);
     await waitForFirstScreen(page);
+    const online = await shownAt();
     await page.waitForFunction(async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller, null, { timeout: 30000 });
     assert.deepStrictEqual(await cacheNames(), [`adventure-${version}`]);
     assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length), 9,
@@ -281,6 +283,8 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     server.offline = true;
     await page.reload();
     await waitForFirstScreen(page);
+    // Printed, not judged: the second start comes from the cache.
+    console.log(`first frame shown, ms since navigation: first visit ${online.toFixed(1)}, offline from the cache ${(await shownAt()).toFixed(1)}`);
     await levelOnePlays(page);
     assert.strictEqual(await fetchPack(), extra.length, "a pack fetched once is there offline");
     assert.deepStrictEqual(server.askedOffline, [], "nothing went to the network");
