@@ -1,5 +1,6 @@
 // The game in the browser: one frame per animation callback of the page, the
-// canvas's WebGL 1 context, mouse and touch from the canvas, and the content
+// canvas's WebGL 1 context, mouse and touch from the canvas (the first finger
+// also as the mouse), the drawing buffer's size capped, and the content
 // pack preloaded into the virtual file system at /content.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -73,8 +74,8 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (!t.isChanged) continue;
         Engine::Vector2 p = ToPixels(t.targetX, t.targetY);
         int finger = static_cast<int>(t.identifier);
-        // The game reads the mouse in a browser, and the page keeps the
-        // browser's own emulated mouse events: the first finger down is the mouse.
+        // The game reads the mouse in a browser, and kept touches make the
+        // browser emulate no mouse: the first finger down is the mouse here.
         bool mouse = finger == app.mouseFinger;
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
