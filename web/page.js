@@ -1,5 +1,6 @@
 // The hosting page's side of the game: the loading bar, the log, sound that
-// starts at the first tap, and hooks for the page's tests.
+// starts at the first tap, offline play (the service worker), full screen at
+// the first tap on a touch screen, and hooks for the page's tests.
 //   window.adventure.lines   every log line of the game
 //   window.adventure.errors  errors: the game's error lines, aborts, page errors
 //   window.adventure.audioContexts  the game's audio contexts
@@ -56,13 +57,72 @@
     else console.log(text);
   }
 
+  // Offline play, offered where the page may have it: over http(s), in its own
+  // window or a frame of its own site (a hosting page of another site decides
+  // for itself). Any failure leaves the game as it is, online.
+  var started = false;  // the game's code and content are all loaded
+  function offerOffline() {
+    try {
+      var own = window.top === window || window.top.location.origin === location.origin;
+      if (!own || !window.isSecureContext || !("serviceWorker" in navigator)) return;
+      var workers = navigator.serviceWorker;
+      // A new build's worker that takes over while this page still loads the
+      // old build's files would mix the two: load the page again, all new.
+      var controlled = !!workers.controller;
+      workers.addEventListener("controllerchange", function () {
+        if (controlled && !started) location.reload();
+      });
+      workers.register("sw.js").catch(function (e) {
+        console.warn("Offline play is not available: " + e);
+      });
+    } catch (e) {
+      console.warn("Offline play is not available: " + e);  // a cross-origin top, a sandboxed frame
+    }
+  }
+
   // The first drawn frame as the page sees it (the game sets the attribute).
+  // The worker's install waits for it, so as not to slow the start.
+  function firstFrameShown() {
+    mark("first frame shown");
+    offerOffline();
+  }
   if (window.MutationObserver)
     new MutationObserver(function (changes, observer) {
       if (document.body.dataset.firstFrame !== "shown") return;
-      mark("first frame shown");
       observer.disconnect();
+      firstFrameShown();
     }).observe(document.body, { attributes: true, attributeFilter: ["data-first-frame"] });
+  else window.addEventListener("load", offerOffline);
+
+  // Full screen at the first tap on a touch screen, where the browser allows it
+  // and only in the page's own window (a hosting page's frame stays as it is).
+  var fullscreenAsked = false;
+  function goFullScreen(e) {
+    if (fullscreenAsked || e.pointerType === "mouse") return;
+    fullscreenAsked = true;
+    var stage = document.getElementById("stage");
+    var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+    var allowed = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    if (window.top !== window || !allowed || !request || document.fullscreenElement || document.webkitFullscreenElement)
+      return;
+    try {
+      var asked = request.call(stage, { navigationUI: "hide" });
+      if (asked && asked.then) asked.then(lockLandscape, function () {});  // refused: the game goes on
+    } catch (error) {}
+  }
+  function lockLandscape() {
+    try {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock("landscape").catch(function () {});
+    } catch (error) {}
+  }
+  // pointerup and touchend are the ones that count as a gesture for a finger.
+  document.addEventListener("pointerup", goFullScreen, true);
+  document.addEventListener("touchend", goFullScreen, true);
+
+  // No long-press menu, callout or selection over the game.
+  document.addEventListener("contextmenu", function (e) {
+    e.preventDefault();
+  });
 
   var loading = document.getElementById("loading");
   var progress = document.getElementById("progress");
@@ -88,6 +148,7 @@
     },
     onRuntimeInitialized: function () {
       mark("runtime ready");
+      started = true;
       progress.style.width = "100%";
       loading.hidden = true;
     },

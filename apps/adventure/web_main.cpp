@@ -1,9 +1,12 @@
 // The game in the browser: one frame per animation callback of the page, the
-// canvas's WebGL 1 context, mouse and touch from the canvas, and the content
+// canvas's WebGL 1 context, mouse and touch from the canvas (the first finger
+// also as the mouse), the drawing buffer's size capped, and the content
 // pack preloaded into the virtual file system at /content.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -41,6 +44,7 @@ struct Session {
     bool contextLost = false;  // the game runs on; drawing waits for the context
     bool drawEveryFrame = false;  // the page's address asks for ?drawEveryFrame
     int framesDrawn = 0;          // told to the page as window.adventure.framesDrawn
+    int mouseFinger = -1;         // the finger that drives the mouse, while it is down
 };
 Session app;
 
@@ -71,23 +75,52 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (!t.isChanged) continue;
         Engine::Vector2 p = ToPixels(t.targetX, t.targetY);
         int finger = static_cast<int>(t.identifier);
+        // The game reads the mouse in a browser, and kept touches make the
+        // browser emulate no mouse: the first finger down is the mouse here.
+        bool mouse = finger == app.mouseFinger;
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART: input.FeedTouchDown(finger, p); break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: input.FeedTouchMove(finger, p); break;
-            case EMSCRIPTEN_EVENT_TOUCHEND: input.FeedTouchUp(finger, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                input.FeedTouchDown(finger, p);
+                if (app.mouseFinger < 0) {
+                    app.mouseFinger = finger;
+                    input.FeedMouseMove(p);
+                    input.FeedMouseButton(true);
+                }
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE:
+                input.FeedTouchMove(finger, p);
+                if (mouse) input.FeedMouseMove(p);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHEND:
+                input.FeedTouchUp(finger, p);
+                if (mouse) input.FeedMouseMove(p);
+                break;
             default: input.FeedTouchCancel(finger); break;
+        }
+        if (mouse && type != EMSCRIPTEN_EVENT_TOUCHSTART && type != EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            input.FeedMouseButton(false);
+            app.mouseFinger = -1;
         }
     }
     return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
 }
 
-// The drawing buffer follows the canvas's size on the page at the device's pixel ratio.
+// Past these the eye sees no sharper picture, while the fill rate (and a
+// phone's battery) pays for every pixel: docs/rendering.md.
+constexpr double kMaxPixelRatio = 2;
+constexpr double kMaxPixels = 1920.0 * 1080.0;
+
+// The drawing buffer follows the canvas's size on the page at the device's
+// pixel ratio, capped by kMaxPixelRatio and then by kMaxPixels.
 void FollowCanvasSize() {
     emscripten_get_element_css_size(kCanvas, &app.cssWidth, &app.cssHeight);
     if (app.cssWidth < 1) app.cssWidth = 1;
     if (app.cssHeight < 1) app.cssHeight = 1;
-    double ratio = emscripten_get_device_pixel_ratio();
-    int w = static_cast<int>(app.cssWidth * ratio + 0.5), h = static_cast<int>(app.cssHeight * ratio + 0.5);
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    double pixels = app.cssWidth * app.cssHeight * ratio * ratio;
+    if (pixels > kMaxPixels) ratio *= std::sqrt(kMaxPixels / pixels);
+    int w = std::max(1, static_cast<int>(app.cssWidth * ratio + 0.5));
+    int h = std::max(1, static_cast<int>(app.cssHeight * ratio + 0.5));
     if (w != app.width || h != app.height) {
         emscripten_set_canvas_element_size(kCanvas, w, h);
         app.width = w;

@@ -22,6 +22,7 @@ const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
 const types = {
   ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
   ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
+  ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
 };
 
 // Serves the site's files only: no directory listings, nothing outside it.

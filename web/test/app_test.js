@@ -1,0 +1,353 @@
+// The browser build as an app, in Debian's chromium: on an emulated phone held
+// sideways (the first screen, a long press that opens nothing, full screen at
+// the first tap, the drawing buffer's cap, a tap that reaches the game) and
+// upright (the hint to turn it); and offline (a second visit starts with no
+// network and level 1 plays, content once fetched is there, a cut download is
+// not kept, and a new build replaces the cached one); and in a frame of a
+// hosting page of another site (which gets neither the worker nor full screen).
+//
+//   node app_test.js SITE_DIR
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const http = require("node:http");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium, devices } = require("playwright-core");
+
+// ---- The way through the game's first screens: change it here only. ----
+
+// The first screen is up: its scene has loaded and a frame was drawn.
+const FIRST_SCENE = "L1 Garden";
+async function waitForFirstScreen(page) {
+  await page.waitForFunction((scene) => document.body.dataset.scene === scene &&
+    document.body.dataset.firstFrame === "shown", FIRST_SCENE, { timeout: 60000 });
+}
+
+// A tap works: on the first screen, a tap on the garden's lamp makes the
+// flower beside it grow. `tap` is "touch" or "mouse".
+async function tapWorks(page, tap = "touch") {
+  const at = await designFrame(page);
+  const flower = at(-1.5, -1.5);
+  const unit = at.frame.width / 16;
+  const flowerArea = () => page.screenshot({ clip: { x: flower.x - unit, y: flower.y - unit, width: 2 * unit, height: 2 * unit } });
+  let bud = await flowerArea();
+  for (let tries = 0; tries < 20; ++tries) {  // the screen settles first
+    await frames(page, 5);
+    const now = await flowerArea();
+    if (now.equals(bud)) break;
+    bud = now;
+  }
+  const lamp = at(-4.5, 1);
+  if (tap === "touch") await page.touchscreen.tap(lamp.x, lamp.y);
+  else await page.mouse.click(lamp.x, lamp.y);
+  await frames(page, 10);
+  assert.notDeepStrictEqual(await flowerArea(), bud, "a tap on the lamp made the flower grow");
+}
+
+// Level 1 plays: from the first screen into level 1, where a tap does what it should.
+async function levelOnePlays(page) {
+  await page.waitForFunction(() => document.body.dataset.scene === "L1 Garden", null, { timeout: 30000 });
+  await tapWorks(page);
+}
+
+// ---- Helpers ----
+
+const site = path.resolve(process.argv[2] || path.join(__dirname, "../../build-web/site"));
+const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
+};
+
+// The 16 x 9 design frame in the canvas: world units to page pixels.
+async function designFrame(page) {
+  const box = await page.locator("#canvas").boundingBox();
+  const width = Math.min(box.width, (box.height * 16) / 9);
+  const frame = { x: box.x + (box.width - width) / 2, y: box.y + (box.height - (width * 9) / 16) / 2, width, height: (width * 9) / 16 };
+  const at = (x, y) => ({ x: frame.x + (x / 16 + 0.5) * frame.width, y: frame.y + (0.5 - y / 9) * frame.height });
+  at.frame = frame;
+  return at;
+}
+
+function frames(page, count) {
+  return page.evaluate((count) => new Promise((done) => {
+    let n = 0;
+    const step = () => (++n < count ? requestAnimationFrame(step) : done(n));
+    requestAnimationFrame(step);
+  }), count);
+}
+
+// Serves one site folder at a time (`server.root` switches builds); while
+// `server.offline` it answers nothing, and counts what it was asked. One more
+// file, levels/extra.data, stands for a level's pack fetched on demand;
+// `server.cutNext` cuts its next download halfway.
+const extra = Buffer.alloc(200000, 7);
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    if (server.offline) {
+      server.askedOffline.push(req.url);
+      req.socket.destroy();
+      return;
+    }
+    const url = new URL(req.url, "http://localhost");
+    if (url.pathname === "/levels/extra.data") {
+      res.writeHead(200, { "Content-Type": types[".data"], "Content-Length": extra.length });
+      if (server.cutNext) {
+        server.cutNext = false;
+        res.write(extra.subarray(0, extra.length / 2), () => setTimeout(() => req.socket.destroy(), 50));
+      } else res.end(extra);
+      return;
+    }
+    const rel = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
+    const file = path.resolve(server.root, "." + rel);
+    if (!file.startsWith(server.root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end("not found");
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  Object.assign(server, { root, offline: false, askedOffline: [], cutNext: false });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    // Software WebGL: CI machines have no GPU.
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
+  });
+}
+
+// Errors the page reports: console errors, page errors, the game's error lines.
+function watch(page, problems, expected = () => false) {
+  page.on("console", (m) => {
+    if (m.type() === "error" && !expected(m.text())) problems.push(`console: ${m.text()}`);
+  });
+  page.on("pageerror", (e) => problems.push(`page: ${e.message}`));
+}
+async function gameErrors(page) {
+  return (await page.evaluate(() => window.adventure.errors)).map((e) => `game: ${e}`);
+}
+
+// An emulated phone: a touch screen at three device pixels per CSS pixel.
+const phone = (width, height) => ({
+  userAgent: devices["Pixel 7"].userAgent, viewport: { width, height }, deviceScaleFactor: 3,
+  isMobile: true, hasTouch: true,
+});
+
+const turnHintShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById("canvas");
+  const r = c.getBoundingClientRect();
+  return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height };
+});
+
+test("on a phone: the first screen, no long-press menu, full screen, the pixel cap, a tap, the hint to turn it", { timeout: 120000 }, async () => {
+  assert.ok(fs.existsSync(path.join(site, "index.html")), `no site at ${site}: run scripts/web first`);
+  const server = await serve(site);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch();
+  const problems = [];
+  try {
+    // Held sideways.
+    const context = await browser.newContext(phone(844, 390));
+    const page = await context.newPage();
+    watch(page, problems);
+    await page.goto(base);
+    await waitForFirstScreen(page);
+    assert.strictEqual(await turnHintShown(page), false, "no hint to turn a phone held sideways");
+
+    // Three device pixels per CSS pixel are drawn at two.
+    let size = await canvasSize(page);
+    assert.deepStrictEqual([size.width, size.height], [Math.round(size.cssWidth * 2), Math.round(size.cssHeight * 2)],
+      `the drawing buffer at two pixels per CSS pixel: ${JSON.stringify(size)}`);
+
+    // A long press on the game: no context menu, no selection, no callout.
+    await page.evaluate(() => {
+      window.menus = [];
+      window.addEventListener("contextmenu", (e) => window.menus.push(e.defaultPrevented));
+    });
+    const cdp = await context.newCDPSession(page);
+    const centre = (await designFrame(page))(0, 3);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: centre.x, y: centre.y }] });
+    await page.waitForTimeout(800);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await frames(page, 5);
+    const menus = await page.evaluate(() => window.menus);
+    assert.ok(menus.every((prevented) => prevented), `every context menu of the long press was kept: ${menus}`);
+    assert.strictEqual(await page.evaluate(() => String(getSelection())), "", "the long press selected nothing");
+    assert.strictEqual(await page.evaluate(() => document.getElementById("canvas").dispatchEvent(
+      new MouseEvent("contextmenu", { bubbles: true, cancelable: true }))), false, "the page keeps the context menu");
+    assert.strictEqual(await page.evaluate(() => getComputedStyle(document.body).userSelect), "none");
+
+    // That first touch asked for full screen, which this browser allows.
+    await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === "stage", null, { timeout: 5000 });
+    await waitForFirstScreen(page);
+    await frames(page, 5);
+    await tapWorks(page);
+
+    // Turned upright: the hint shows, above the game's frame, and the game runs on.
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display !== "none");
+    const hint = await page.locator("#turn svg").boundingBox();
+    const frame = (await designFrame(page)).frame;
+    assert.ok(hint && hint.height > 50 && hint.y + hint.height <= frame.y + 1, `the hint sits above the frame: ${JSON.stringify(hint)}`);
+    const running = await page.evaluate(() => window.adventure.frames);
+    await frames(page, 10);
+    assert.ok((await page.evaluate(() => window.adventure.frames)) > running, "the game runs on under the hint");
+
+    // A big screen: no more than about 1920 x 1080 pixels are drawn.
+    await page.setViewportSize({ width: 1366, height: 1024 });
+    await page.waitForFunction(() => document.getElementById("canvas").width < 1366 * 2);
+    size = await canvasSize(page);
+    assert.ok(size.width * size.height <= 1920 * 1080 + size.width + size.height + 1 && size.width * size.height > 1900 * 1070,
+      `the drawing buffer capped at about 1920 x 1080 pixels: ${JSON.stringify(size)}`);
+    assert.ok(Math.abs(size.width / size.height - size.cssWidth / size.cssHeight) < 0.01, "in the canvas's proportions");
+
+    // Upright from the start: the first screen shows, with the hint.
+    const upright = await browser.newContext(phone(390, 844));
+    const page2 = await upright.newPage();
+    watch(page2, problems);
+    await page2.goto(base);
+    await waitForFirstScreen(page2);
+    assert.strictEqual(await turnHintShown(page2), true, "the hint to turn a phone held upright");
+    await page2.screenshot({ path: path.join(site, "..", "app-test-upright.png") });
+    problems.push(...(await gameErrors(page)), ...(await gameErrors(page2)));
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  assert.deepStrictEqual(problems, [], "the page logged no errors");
+});
+
+test("offline: the second visit starts with no network, level 1 plays, a new build replaces the old", { timeout: 120000 }, async () => {
+  // Two builds: this one, and one after it with a changed page and worker version.
+  const temp = fs.mkdtempSync(path.join(os.tmpdir(), "adventure-app-test-"));
+  const first = path.join(temp, "first");
+  const next = path.join(temp, "next");
+  fs.cpSync(site, first, { recursive: true });
+  fs.cpSync(site, next, { recursive: true });
+  const worker = fs.readFileSync(path.join(first, "sw.js"), "utf8");
+  const version = /const VERSION = "([^"]+)"/.exec(worker)[1];
+  fs.writeFileSync(path.join(next, "sw.js"), worker.replace(`"${version}"`, `"${version}-next"`));
+  fs.appendFileSync(path.join(next, "page.js"), '\nwindow.adventure.build = "next";\n');
+
+  const server = await serve(first);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch();
+  const problems = [];
+  try {
+    const context = await browser.newContext({ viewport: { width: 960, height: 540 }, hasTouch: true });
+    const page = await context.newPage();
+    // The cut download is meant to fail.
+    watch(page, problems, (text) => text.includes("extra.data") || text.includes("ERR_CONTENT_LENGTH_MISMATCH"));
+    const cacheNames = () => page.evaluate(() => caches.keys());
+    const keptPack = () => page.evaluate(async () => {
+      for (const name of await caches.keys()) {
+        const r = await (await caches.open(name)).match("levels/extra.data");
+        if (r) return (await r.arrayBuffer()).byteLength;
+      }
+      return 0;
+    });
+    const fetchPack = () => page.evaluate(() => fetch("levels/extra.data").then((r) => r.arrayBuffer())
+      .then((b) => b.byteLength, (e) => `failed: ${e}`));
+
+    const shownAt = () => page.evaluate(() => performance.getEntriesByName("adventure: first frame shown")[0].startTime);
+    // The first visit installs the worker, which takes the page over.
+    await page.goto(base);
+    await waitForFirstScreen(page);
+    const online = await shownAt();
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller, null, { timeout: 30000 });
+    assert.deepStrictEqual(await cacheNames(), [`adventure-${version}`]);
+    assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length), 9,
+      "the start's files are all kept");
+
+    // A level's pack fetched on demand: a cut download is not kept, a whole one is.
+    server.cutNext = true;
+    assert.match(String(await fetchPack()), /^failed/, "the cut download failed");
+    await page.waitForTimeout(200);
+    assert.strictEqual(await keptPack(), 0, "a cut download is not kept");
+    assert.strictEqual(await fetchPack(), extra.length);
+    await page.waitForFunction(async () => {
+      const cache = await caches.open((await caches.keys())[0]);
+      return !!(await cache.match("levels/extra.data"));
+    });
+    assert.strictEqual(await keptPack(), extra.length, "the whole pack is kept");
+
+    // No network: the page, the game and its content come from the cache.
+    await context.setOffline(true);
+    server.offline = true;
+    await page.reload();
+    await waitForFirstScreen(page);
+    // Printed, not judged: the second start comes from the cache.
+    console.log(`first frame shown, ms since navigation: first visit ${online.toFixed(1)}, offline from the cache ${(await shownAt()).toFixed(1)}`);
+    await levelOnePlays(page);
+    assert.strictEqual(await fetchPack(), extra.length, "a pack fetched once is there offline");
+    assert.deepStrictEqual(server.askedOffline, [], "nothing went to the network");
+    problems.push(...(await gameErrors(page)));
+
+    // Back online with a new build: a reload finds the new worker, which
+    // takes over and deletes the old build's cache; the next visit is the new build.
+    await context.setOffline(false);
+    server.offline = false;
+    server.root = next;
+    await page.reload();
+    const until = Date.now() + 30000;
+    for (;;) {
+      const names = await cacheNames().catch(() => []);  // the page may load itself again meanwhile
+      if (names.length === 1 && names[0] === `adventure-${version}-next`) break;
+      assert.ok(Date.now() < until, `the new build's cache replaces the old one: ${names}`);
+      await page.waitForTimeout(100);
+    }
+    await page.reload();
+    await waitForFirstScreen(page);
+    assert.strictEqual(await page.evaluate(() => window.adventure.build), "next", "the page is the new build's");
+    assert.ok((await page.evaluate(() => navigator.serviceWorker.controller.scriptURL)).endsWith("/sw.js"));
+    problems.push(...(await gameErrors(page)));
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(temp, { recursive: true, force: true });
+  }
+  assert.deepStrictEqual(problems, [], "the page logged no errors");
+});
+
+test("in a frame of another site's page: the game starts, with no worker and no full screen forced", { timeout: 60000 }, async () => {
+  const server = await serve(site);
+  const game = `http://127.0.0.1:${server.address().port}/`;
+  // The hosting page: another origin (another port) with the game in a frame that may go full screen.
+  const host = http.createServer((req, res) => {
+    res.writeHead(200, { "Content-Type": "text/html" }).end(
+      `<!doctype html><body style="margin:0"><iframe src="${game}" allow="fullscreen" style="border:0;width:800px;height:450px"></iframe>`);
+  });
+  await new Promise((resolve) => host.listen(0, "127.0.0.1", resolve));
+  const browser = await launch();
+  const problems = [];
+  try {
+    const context = await browser.newContext({ ...phone(844, 390) });
+    const page = await context.newPage();
+    watch(page, problems);
+    await page.goto(`http://127.0.0.1:${host.address().port}/`);
+    const frame = page.frames().find((f) => f !== page.mainFrame());
+    await frame.waitForFunction((scene) => document.body.dataset.scene === scene &&
+      document.body.dataset.firstFrame === "shown", FIRST_SCENE, { timeout: 60000 });
+    await page.touchscreen.tap(400, 225);
+    await frames(page, 10);
+    assert.strictEqual(await frame.evaluate(() => document.fullscreenEnabled), true, "the frame may go full screen");
+    assert.strictEqual(await frame.evaluate(() => !!document.fullscreenElement), false, "but the game does not ask");
+    assert.strictEqual(await page.evaluate(() => !!document.fullscreenElement), false);
+    assert.strictEqual(await frame.evaluate(async () => !!(await navigator.serviceWorker.getRegistration())), false,
+      "no worker in another site's frame");
+    assert.strictEqual(await frame.evaluate(() => typeof window.KibooBridge), "object", "the bridge is there");
+    problems.push(...(await frame.evaluate(() => window.adventure.errors)).map((e) => `game: ${e}`));
+  } finally {
+    await browser.close();
+    server.close();
+    host.close();
+  }
+  assert.deepStrictEqual(problems, [], "the page logged no errors");
+});
