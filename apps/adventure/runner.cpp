@@ -300,6 +300,11 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             return false;
         }
         px = Engine::WorldToScreen(world_, hit->Center());
+        // No finger or mouse reaches what lies beyond the screen's edge.
+        if (px.x < 0 || px.y < 0 || px.x >= world_.display.width || px.y >= world_.display.height) {
+            why = "tap: '" + arg + "' is off the screen";
+            return false;
+        }
         // On a touch device a tap is a finger; elsewhere a click.
         if (in.platform == Engine::Platform::Touch) {
             if (in.IsFingerDown(0)) {

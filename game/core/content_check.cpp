@@ -26,6 +26,15 @@ std::string AssetLabel(const Engine::Asset& asset) {
 int CheckSceneReferences(Engine::Content& content) {
     int problems = 0;
     auto check = [&](const Engine::Asset& asset, const std::string& field, const std::string& scene) {
+        // The Director starts the home screen or the game on any scene whose
+        // name holds one of these words, screens loaded beside the game too.
+        for (std::string_view word : {"Home", "Game"})
+            if (scene.find(word) != std::string::npos) {
+                Engine::Log::Warning(
+                    "{0}: {1} names the screen '{2}', whose name contains '{3}': loading it would start the {4} again",
+                    AssetLabel(asset), field, scene, word, word == "Home" ? "home screen" : "game");
+                ++problems;
+            }
         if (content.BuildIndex(scene) >= 0) return;
         Engine::Log::Warning("{0}: {1} names the scene '{2}', which is not in the build list",
                              AssetLabel(asset), field, scene);

@@ -15,7 +15,9 @@ class Scene;
 namespace Game {
 
 // One warning for each scene name that is empty or missing from the pack's
-// build list, naming the asset's file and the field. Returns how many there were.
+// build list, or that contains "Home" or "Game" (a screen so named would start
+// the home screen or the game again when it loads), naming the asset's file
+// and the field. Returns how many there were.
 int CheckSceneReferences(Engine::Content& content);
 
 // Every clip (a length above 0, events within it) and controller (states,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kit/host/kiboo.h"
+#include "kit/analytics/tracker.h"
 #include "platform/analytics.h"
 
 namespace Game {
@@ -11,7 +11,7 @@ namespace Game {
 namespace {
 
 void Send(const std::string& event, Platform::AnalyticsValues values) {
-    if (Tamvoro::Kiboo* host = Tamvoro::Kiboo::instance.Get()) values.emplace_back("Version", host->gameVersion);
+    Tamvoro::Tracker::StampVersion(values);
     Platform::Analytics::Sink().Send(event, values);
 }
 

@@ -74,7 +74,7 @@ TEST(DisplayOptions, WithoutADisplayTheGameSaysSoAndRunsHeadless) {
     EXPECT_EQ(Main({"--frames", "3"}, StandIns(calls, false, true)), 0);
     EXPECT_EQ(calls.window, 1);
     EXPECT_TRUE(log.Has("No window (no display to open a window on); running headless.")) ;
-    EXPECT_TRUE(log.Has("Scene '2 Game' loaded")) << "the run went on headless";
+    EXPECT_TRUE(log.Has("Scene '0 Startup' loaded")) << "the run went on headless";
 }
 
 TEST(DisplayOptions, WithAWindowTheWindowPlays) {

@@ -39,4 +39,25 @@ TEST(ContentCheckTest, SceneNamesOutsideTheBuildListAreReported) {
               }));
 }
 
+// A screen whose name holds "Home" or "Game" would start the home screen or
+// the game again when it loads beside the game scene.
+TEST(ContentCheckTest, ScreenNamesHoldingHomeOrGameAreReported) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["2 Game", "Homestead", "Endgame Hall", "Yard"]})");
+    files.Add("assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Homestead"})");
+    files.Add("assets/Door.json", R"({"type": "ConfigTarget", "name": "Door", "commandLocal": [
+        {"command": "Navigate", "screen": "Yard"}, {"command": "Navigate", "screen": "Endgame Hall"}]})");
+    auto content = Engine::Content::FromMemory(files);
+    ASSERT_TRUE(content);
+    Engine::LogCapture log;
+    EXPECT_EQ(Game::CheckSceneReferences(*content), 1);
+    std::vector<std::string> warnings = log.Warnings();
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "assets/Level1.json: start names the screen 'Homestead', whose name contains 'Home': loading "
+                  "it would start the home screen again",
+              }));
+}
+
 }  // namespace

@@ -385,7 +385,7 @@ TEST_F(DirectorTest, ARemovedRemoteStateReturnsHome) {
     EXPECT_FALSE(Loaded("2 Game"));
 }
 
-TEST(TrackerTest, DurationText) {
+TEST(GameTrackerTest, DurationText) {
     struct Case {
         double seconds;
         const char* text;
@@ -397,7 +397,7 @@ TEST(TrackerTest, DurationText) {
     }
 }
 
-TEST(TrackerTest, GameEventsEndWithTheVersionOnlyWithAHost) {
+TEST(GameTrackerTest, GameEventsEndWithTheVersionOnlyWithAHost) {
     Platform::RecordingSink sink;
     Platform::Analytics::Use(&sink);
     Kiboo::ResetForNewRun();
