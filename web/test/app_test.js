@@ -19,38 +19,57 @@ const { chromium, devices } = require("playwright-core");
 
 // ---- The way through the game's first screens: change it here only. ----
 
-// The first screen is up: its scene has loaded and a frame was drawn.
-const FIRST_SCENE = "L1 Garden";
-async function waitForFirstScreen(page) {
-  await page.waitForFunction((scene) => document.body.dataset.scene === scene &&
-    document.body.dataset.firstFrame === "shown", FIRST_SCENE, { timeout: 60000 });
+// The first screen is up: the start-up jingle (or the home screen, should the
+// jingle have ended by itself meanwhile) has loaded and a frame was drawn.
+const FIRST_SCENES = ["0 Startup", "1 Home"];
+function firstScreenShown(scenes) {
+  return scenes.includes(document.body.dataset.scene) && document.body.dataset.firstFrame === "shown";
+}
+async function waitForFirstScreen(target) {
+  await target.waitForFunction(firstScreenShown, FIRST_SCENES, { timeout: 60000 });
 }
 
-// A tap works: on the first screen, a tap on the garden's lamp makes the
-// flower beside it grow. `tap` is "touch" or "mouse".
+const sceneOf = (page) => page.evaluate(() => document.body.dataset.scene);
+
+// Taps a point of the design frame until the game leaves the scene `from`.
+async function tapToLeave(page, from, x, y, tap) {
+  for (const end = Date.now() + 20000; (await sceneOf(page)) === from;) {
+    assert.ok(Date.now() < end, `a tap at (${x}, ${y}) leaves ${from}`);
+    const at = (await designFrame(page))(x, y);
+    if (tap === "touch") await page.touchscreen.tap(at.x, at.y);
+    else await page.mouse.click(at.x, at.y);
+    await frames(page, 10);
+  }
+}
+
+// A tap works: it skips the jingle to the home screen, where Play (once the
+// intro has brought it in) starts level 1. `tap` is "touch" or "mouse".
 async function tapWorks(page, tap = "touch") {
+  await tapToLeave(page, "0 Startup", 0, 0, tap);
+  await page.waitForFunction(() => document.body.dataset.scene !== "0 Startup", null, { timeout: 10000 });
+  await tapToLeave(page, "1 Home", 0, -2.7, tap);
+  await page.waitForFunction(() => document.body.dataset.scene === "L1 Garden", null, { timeout: 20000 });
+}
+
+// Level 1 plays: from the first screen into level 1, where a tap on the
+// garden's lamp makes the flower beside it grow.
+async function levelOnePlays(page) {
+  if ((await sceneOf(page)) !== "L1 Garden") await tapWorks(page);
   const at = await designFrame(page);
   const flower = at(-1.5, -1.5);
   const unit = at.frame.width / 16;
   const flowerArea = () => page.screenshot({ clip: { x: flower.x - unit, y: flower.y - unit, width: 2 * unit, height: 2 * unit } });
   let bud = await flowerArea();
-  for (let tries = 0; tries < 20; ++tries) {  // the screen settles first
+  for (let tries = 0; tries < 40; ++tries) {  // the screen settles first
     await frames(page, 5);
     const now = await flowerArea();
     if (now.equals(bud)) break;
     bud = now;
   }
   const lamp = at(-4.5, 1);
-  if (tap === "touch") await page.touchscreen.tap(lamp.x, lamp.y);
-  else await page.mouse.click(lamp.x, lamp.y);
+  await page.touchscreen.tap(lamp.x, lamp.y);
   await frames(page, 10);
   assert.notDeepStrictEqual(await flowerArea(), bud, "a tap on the lamp made the flower grow");
-}
-
-// Level 1 plays: from the first screen into level 1, where a tap does what it should.
-async function levelOnePlays(page) {
-  await page.waitForFunction(() => document.body.dataset.scene === "L1 Garden", null, { timeout: 30000 });
-  await tapWorks(page);
 }
 
 // ---- Helpers ----
@@ -333,8 +352,7 @@ test("in a frame of another site's page: the game starts, with no worker and no 
     watch(page, problems);
     await page.goto(`http://127.0.0.1:${host.address().port}/`);
     const frame = page.frames().find((f) => f !== page.mainFrame());
-    await frame.waitForFunction((scene) => document.body.dataset.scene === scene &&
-      document.body.dataset.firstFrame === "shown", FIRST_SCENE, { timeout: 60000 });
+    await waitForFirstScreen(frame);
     await page.touchscreen.tap(400, 225);
     await frames(page, 10);
     assert.strictEqual(await frame.evaluate(() => document.fullscreenEnabled), true, "the frame may go full screen");

@@ -1,6 +1,7 @@
 // The browser build in Debian's chromium: serves the built site from
-// localhost, waits for the first screen, checks that sound waits for a
-// gesture (looking without making one), taps a target (the garden's lamp),
+// localhost, waits for the first screen (the start-up jingle), checks that
+// sound waits for a gesture (looking without making one), clicks through the
+// jingle and the home screen's Play into level 1, taps a target (the garden's lamp),
 // survives a lost WebGL context, keeps its picture on a still screen without
 // drawing it again, checks that the page logged no errors and takes a
 // screenshot.
@@ -100,8 +101,9 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     };
 
     await page.goto(base);
-    // The first screen: the level's screen has loaded and a frame was drawn.
-    await waitToSee('document.body.dataset.scene === "L1 Garden" && document.body.dataset.firstFrame === "shown"', 60000);
+    // The first screen: the start-up jingle has loaded and a frame was drawn
+    // (or the home screen, should the jingle have ended by itself meanwhile).
+    await waitToSee('["0 Startup", "1 Home"].includes(document.body.dataset.scene) && document.body.dataset.firstFrame === "shown"', 60000);
     // The game makes its audio context once the first frame is up; as in
     // browsers people use, sound waits for a gesture (and there was none yet).
     await waitToSee("window.adventure.audioContexts.length > 0", 10000);
@@ -146,12 +148,35 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       const step = () => (++n < count ? requestAnimationFrame(step) : done(n));
       requestAnimationFrame(step);
     }), count);
+    const scene = () => page.evaluate(() => document.body.dataset.scene);
+    // Clicks at a point of the design frame until the game leaves `from`.
+    const clickToLeave = async (from, x, y) => {
+      const at = onPage(x, y);
+      for (const end = Date.now() + 20000; (await scene()) === from;) {
+        assert.ok(Date.now() < end, `a click at (${x}, ${y}) leaves ${from}`);
+        await page.mouse.click(at.x, at.y);
+        await frames(10);
+      }
+    };
+    // A click skips the jingle to the home screen, where Play comes in after
+    // the intro (a click before that finds nothing) and starts level 1.
+    await clickToLeave("0 Startup", 0, 0);
+    await page.waitForFunction(() => document.body.dataset.scene === "1 Home");
+    await clickToLeave("1 Home", 0, -2.7);
+    await page.waitForFunction(() => document.body.dataset.scene === "L1 Garden", null, { timeout: 20000 });
+
     // The garden's lamp: each switch makes the flower beside it grow.
     const flower = onPage(-1.5, -1.5);
     const flowerArea = () => page.screenshot({
       clip: { x: flower.x - frame.width / 16, y: flower.y - frame.height / 9, width: frame.width / 8, height: frame.height / 4.5 },
     });
-    const bud = await flowerArea();
+    let bud = await flowerArea();
+    for (let tries = 0; tries < 40; ++tries) {  // the transition's cover fades out first
+      await frames(5);
+      const now = await flowerArea();
+      if (now.equals(bud)) break;
+      bud = now;
+    }
     const lamp = onPage(-4.5, 1);
     await page.mouse.click(lamp.x, lamp.y);
     await frames(10);
