@@ -306,7 +306,10 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     console.log(`first frame shown, ms since navigation: first visit ${online.toFixed(1)}, offline from the cache ${(await shownAt()).toFixed(1)}`);
     await levelOnePlays(page);
     assert.strictEqual(await fetchPack(), extra.length, "a pack fetched once is there offline");
-    assert.deepStrictEqual(server.askedOffline, [], "nothing went to the network");
+    // Only the browser's own checks for a newer worker script pass the page's
+    // offline emulation (they are made outside the page); nothing of the game does.
+    assert.deepStrictEqual(server.askedOffline.filter((url) => !url.startsWith("/sw.js")), [],
+      "nothing of the game went to the network");
     problems.push(...(await gameErrors(page)));
 
     // Back online with a new build: a reload finds the new worker, which
