@@ -131,24 +131,35 @@ constexpr size_t kMaxFileSize = 1 << 20;
 
 // The whole file; false with the problem. A missing file (or folder) is an
 // empty text and no problem.
-bool ReadAll(const std::string& path, std::string& text, bool& missing, std::string& problem) {
+// False with `problem` when the file is no preferences file (a folder, too
+// large): it may be set aside. `readError` is set as well when reading it
+// failed (no access, a device error): the file may be good and is left alone.
+bool ReadAll(const std::string& path, std::string& text, bool& missing, bool& readError, std::string& problem) {
     missing = false;
+    readError = false;
+    auto unreadable = [&] {
+        // A folder in the file's place holds no preferences; other errors may pass.
+        readError = errno != EISDIR;
+        problem = "unreadable: " + Errno();
+        return false;
+    };
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             missing = true;
             return true;
         }
-        problem = "unreadable: " + Errno();
-        return false;
+        return unreadable();
     }
     char buffer[16384];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            problem = "unreadable: " + Errno();
+            unreadable();
+            int saved = errno;
             ::close(fd);
+            errno = saved;
             return false;
         }
         if (got == 0) break;
@@ -283,8 +294,16 @@ void FilePreferences::Load() {
     }
 
     std::string text, problem;
-    bool missing = false;
-    if (!ReadAll(path_, text, missing, problem)) return SetAside(problem);
+    bool missing = false, readError = false;
+    if (!ReadAll(path_, text, missing, readError, problem)) {
+        if (!readError) return SetAside(problem);
+        // The stored values may be whole: neither moved nor written over.
+        keepFile_ = true;
+        Engine::Log::Warning("Preferences file '{0}' cannot be read ({1}); it is left as it is, and changes are "
+                             "kept for this run only",
+                             path_, problem);
+        return;
+    }
     if (missing) return;
     Reader reader;
     reader.size = text.size();
@@ -303,16 +322,19 @@ void FilePreferences::SetAside(const std::string& problem) {
             Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}); set aside as '{2}', starting with no preferences",
                                  path_, problem, aside);
         } else {
+            keepFile_ = true;  // not to be written over while it cannot be kept aside
             Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no preferences",
                                  path_, problem, Errno());
         }
         return;
     }
+    keepFile_ = true;
     Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no preferences",
                          path_, problem, std::string("every name for it is taken"));
 }
 
 void FilePreferences::Save() {
+    if (keepFile_) return;  // reported when it was read
     std::string step;
     if (WriteFile(step)) {
         dirty_ = false;
@@ -356,8 +378,13 @@ bool FilePreferences::WriteFile(std::string& step) {
     if (closed != 0) return fail("writing");
     if (Prefs::testHookBeforeRename) Prefs::testHookBeforeRename();
     if (::rename(temp.c_str(), path_.c_str()) != 0) return fail("renaming");
-    step = "syncing the folder";
-    return SyncFolder(folder);
+    // The new file is in place; only a power cut could still undo the rename.
+    if (!SyncFolder(folder) && !syncReported_) {
+        syncReported_ = true;
+        Engine::Log::Warning("Preferences file '{0}' is written, but its folder cannot be synced ({1})", path_,
+                             Errno());
+    }
+    return true;
 }
 
 namespace Prefs {

@@ -67,7 +67,9 @@ private:
 // On loading, leftover "preferences.json.tmp-*" files of a writer that died are
 // removed. A file that cannot be read or is not a JSON object of 32-bit
 // integers and texts is reported once, renamed to the first free
-// "preferences.json.broken-N" (N = 1, 2, ...), and the store starts empty.
+// "preferences.json.broken-N" (N = 1, 2, ...), and the store starts empty. A
+// file that is there but cannot be read (no access, a device error) may be
+// whole: it is reported once and left alone, and changes live in memory only.
 // A change creates the folder when missing (mode 0700), writes a temporary file
 // in it, syncs it, renames it over the file and syncs the folder; when any step
 // fails the old file stays, the first failure is reported, and the new value is
@@ -90,6 +92,8 @@ private:
     bool loaded_ = false;
     bool dirty_ = false;     // memory holds what the file does not: the last write failed
     bool reported_ = false;  // a failed write was reported
+    bool syncReported_ = false;  // a folder that cannot be synced was reported
+    bool keepFile_ = false;  // the file could not be read or set aside: never written over
 
     void Load();
     void SetAside(const std::string& problem);

@@ -61,18 +61,24 @@
   // window or a frame of its own site (a hosting page of another site decides
   // for itself). Any failure leaves the game as it is, online.
   var started = false;  // the game's code and content are all loaded
+  // A new build's worker that takes over while this page still loads the old
+  // build's files (the browser checks for one at every visit) would mix the
+  // two: load the page again, all new. Watched from the page's start.
+  try {
+    if ("serviceWorker" in navigator) {
+      var controlled = !!navigator.serviceWorker.controller;
+      navigator.serviceWorker.addEventListener("controllerchange", function () {
+        if (controlled && !started) location.reload();
+      });
+    }
+  } catch (e) {
+    // a sandboxed frame: no worker, nothing to watch
+  }
   function offerOffline() {
     try {
       var own = window.top === window || window.top.location.origin === location.origin;
       if (!own || !window.isSecureContext || !("serviceWorker" in navigator)) return;
-      var workers = navigator.serviceWorker;
-      // A new build's worker that takes over while this page still loads the
-      // old build's files would mix the two: load the page again, all new.
-      var controlled = !!workers.controller;
-      workers.addEventListener("controllerchange", function () {
-        if (controlled && !started) location.reload();
-      });
-      workers.register("sw.js").catch(function (e) {
+      navigator.serviceWorker.register("sw.js").catch(function (e) {
         console.warn("Offline play is not available: " + e);
       });
     } catch (e) {

@@ -11,10 +11,13 @@
 
 const VERSION = "__BUILD_VERSION__";
 const FILES = __BUILD_FILES__;
-const PREFIX = "adventure-";
-const CACHE = PREFIX + VERSION;
-
 const scope = new URL(self.registration.scope);
+// Caches belong to the whole origin: each copy of the game (one per folder)
+// names its own by its folder, "adventure-/" or "adventure-/beta/", and ends
+// with the build's version.
+const PREFIX = "adventure-" + scope.pathname;
+const CACHE = PREFIX + VERSION;
+const ours = (name) => name.startsWith(PREFIX) && !name.slice(PREFIX.length).includes("/");
 const page = new URL("index.html", scope).href;
 const shipped = new Set(FILES.map((f) => new URL(f, scope).href));
 // Content fetched at run time: packs and anything under a content folder.
@@ -55,8 +58,9 @@ self.addEventListener("install", (event) => {
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
     const names = await caches.keys();
-    // Only our own caches: a hosting page on the same origin keeps its own.
-    await Promise.all(names.filter((n) => n.startsWith(PREFIX) && n !== CACHE).map((n) => caches.delete(n)));
+    // Only this copy's own caches: another copy of the game or a hosting page
+    // on the same origin keeps its own.
+    await Promise.all(names.filter((n) => ours(n) && n !== CACHE).map((n) => caches.delete(n)));
     await self.clients.claim();
   })());
 });

@@ -15,6 +15,14 @@ using LoadAppStateEvent = Events::AppState_LoadAppStateEvent;
 using SaveAppStateEvent = Events::AppState_SaveAppStateEvent;
 using RemoveAppStateEvent = Events::AppState_RemoveAppStateEvent;
 
+// One subscription per event at most: an earlier request still waiting is
+// answered once, and the destructor's removal leaves none behind.
+template <typename Hub>
+void Connector::Listen(typename Hub::Type type, void (Connector::*handler)(const typename Hub::Response&)) {
+    Hub::RemoveEventListener(type, this, handler);
+    Hub::AddEventListener(type, this, handler);
+}
+
 Connector::~Connector() {
     // A request still under way must not call back into a connector that is gone.
     GetAppStatesEvent::RemoveEventListener(GetAppStatesEvent::Type::GET_APP_STATES, this,
@@ -28,8 +36,7 @@ Connector::~Connector() {
 }
 
 void Connector::LoadGameState() {
-    GetAppStatesEvent::AddEventListener(GetAppStatesEvent::Type::GET_APP_STATES, this,
-                                        &Connector::GetAppStatesHandler);
+    Listen<GetAppStatesEvent>(GetAppStatesEvent::Type::GET_APP_STATES, &Connector::GetAppStatesHandler);
     RestAPI::appStateService->GetAppStates(RestAPI::Token());
 }
 
@@ -44,8 +51,7 @@ void Connector::GetAppStatesHandler(const GetAppStatesEvent::Response& r) {
 }
 
 void Connector::LoadAppState(int32_t slotNumber, const std::string& stateName, const std::string& token) {
-    LoadAppStateEvent::AddEventListener(LoadAppStateEvent::Type::LOAD_APP_STATE, this,
-                                        &Connector::LoadAppStateHandler);
+    Listen<LoadAppStateEvent>(LoadAppStateEvent::Type::LOAD_APP_STATE, &Connector::LoadAppStateHandler);
     RestAPI::appStateService->LoadAppState(slotNumber, stateName, token);
 }
 
@@ -61,8 +67,7 @@ void Connector::LoadAppStateHandler(const LoadAppStateEvent::Response& r) {
 
 void Connector::SaveAppState(int32_t slotNumber, const std::string& metaData, const std::string& stateName,
                              const std::string& state, const std::string& token) {
-    SaveAppStateEvent::AddEventListener(SaveAppStateEvent::Type::SAVE_APP_STATE, this,
-                                        &Connector::SaveAppStateHandler);
+    Listen<SaveAppStateEvent>(SaveAppStateEvent::Type::SAVE_APP_STATE, &Connector::SaveAppStateHandler);
     RestAPI::appStateService->SaveAppState(slotNumber, metaData,
                                            Tamvoro::Network::Data::StateData{stateName, state}, token);
 }
@@ -73,8 +78,7 @@ void Connector::SaveAppStateHandler(const SaveAppStateEvent::Response&) {
 }
 
 void Connector::RemoveAppState(int32_t slotNumber) {
-    RemoveAppStateEvent::AddEventListener(RemoveAppStateEvent::Type::REMOVE_APP_STATE, this,
-                                          &Connector::RemoveAppStateHandler);
+    Listen<RemoveAppStateEvent>(RemoveAppStateEvent::Type::REMOVE_APP_STATE, &Connector::RemoveAppStateHandler);
     RestAPI::appStateService->RemoveAppState(slotNumber, RestAPI::Token());
 }
 

@@ -41,6 +41,9 @@ public:
     void RemoveAppStateHandler(const Tamvoro::Network::Events::AppState_RemoveAppStateEvent::Response& r);
 
 private:
+    template <typename Hub>
+    void Listen(typename Hub::Type type, void (Connector::*handler)(const typename Hub::Response&));
+
     std::function<void(int)> complete_;
     std::function<void()> removed_;
 };

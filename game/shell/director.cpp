@@ -132,19 +132,28 @@ void Director::ButtonsPress(ButtonHome::Type type) {
 }
 
 void Director::NavigateToGame(ButtonHome::Type type) {
+    // The load happens at the next frame; progress is saved only once it is sure.
+    if (!world().LoadScene("2 Game")) {
+        Engine::Log::Warning("Director: the game cannot start; the home buttons come back");
+        if (Home* h = PresentHome()) {
+            h->Shown = true;
+            ShowButtons();
+        }
+        return;
+    }
     if (type == ButtonHome::Type::Continue) {
         SaveState(StartLevelId);
     } else {
         StartLevelId = 1;
         SaveState(1);
     }
-    world().LoadScene("2 Game");
 }
 
 bool Director::NavigateToHome() {
+    if (!world().LoadScene("1 Home")) return false;
     StartLevelId = 1;
     SaveState(1);
-    return world().LoadScene("1 Home");
+    return true;
 }
 
 // ---- the settings menu's events (their content is not read)

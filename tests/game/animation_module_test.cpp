@@ -12,6 +12,7 @@
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
 #include "tests/game/fakes.h"
+#include "tests/silent_wav.h"
 
 using namespace Game;
 using namespace Testing;
@@ -47,18 +48,6 @@ public:
 
 constexpr float kFrame = 1.0f / 60;
 
-// A silent mono 16-bit PCM WAV file of one second, long enough to be cut.
-std::string SecondOfSilence() {
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
-    };
-    auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-    std::string samples(16000, '\0');
-    return "RIFF" + u32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-           u32(8000) + u32(16000) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(samples.size())) +
-           samples;
-}
 
 // A view with a back button and a skip button. Each target reports by creating
 // an item named after the condition ("Step", "Finish"). Changer clips are

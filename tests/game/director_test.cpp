@@ -20,11 +20,16 @@ using Button = ButtonHome::Type;
 
 namespace {
 
-// A settings menu that records what the Director asks of it.
+// A settings menu that records what the Director asks of it; like the real
+// one it survives scene loads.
 class FakeMenu : public Tamvoro::Settings::SettingsMenu {
 public:
     static constexpr std::string_view kTypeName = "Test.FakeMenu";
     int shown = 0, hidden = 0;
+    void Awake() override {
+        Claim(*this);
+        world().KeepAcrossLoads(object());
+    }
     void Show() override { ++shown; }
     void Hide() override { ++hidden; }
 };
@@ -56,9 +61,8 @@ std::string Clip(float length, Engine::Vector2 play, Engine::Vector2 cont, Engin
 // "1 Home": the host, the Director, the home screen with its buttons (and a
 // settings menu when asked); "2 Game": the Screenplay with three one-screen
 // levels whose target "Finale" ends the level.
-class DirectorTest : public testing::Test {
+class DirectorTest : public GameFixture {
 protected:
-    Engine::MemorySource files;
     Platform::MemoryPreferences prefs;
     Platform::RecordingSink analytics;
     std::string platform = "MOBILE";
@@ -147,17 +151,7 @@ protected:
         Seconds(1);
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Frame(1.0f / 60);
-    }
     void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
-    void Click(Engine::Vector2 at) {
-        world->input.FeedMouseMove(Engine::WorldToScreen(*world, at));
-        world->input.FeedMouseButton(true);
-        Frames(1);
-        world->input.FeedMouseButton(false);
-        Frames(1);
-    }
 
     Home* TheHome() { return world->FindFirst<Home>(); }
     std::string HomeState() {
@@ -165,7 +159,7 @@ protected:
         return a ? std::string(a->CurrentState()) : "";
     }
     bool Loaded(std::string_view name) { return world->FindScene(name) != nullptr; }
-    std::string CurrentScreen() {
+    std::string ScreenShown() {
         Screenplay* sp = Screenplay::SI;
         Screen* s = sp ? sp->CurrentScreen.Get() : nullptr;
         return s && s->config ? s->config->name : "";
@@ -181,9 +175,6 @@ protected:
         return nullptr;
     }
     std::optional<int32_t> Stored() { return prefs.GetInt("state"); }
-
-    std::unique_ptr<Engine::Content> content;
-    std::unique_ptr<Engine::World> world;
 };
 
 TEST_F(DirectorTest, PlayOnAFreshDeviceStartsLevelOneAndStoresIt) {
@@ -202,7 +193,7 @@ TEST_F(DirectorTest, PlayOnAFreshDeviceStartsLevelOneAndStoresIt) {
     Seconds(0.5f);
     EXPECT_TRUE(Loaded("2 Game"));
     EXPECT_FALSE(Loaded("1 Home"));
-    EXPECT_EQ(CurrentScreen(), "Room1");
+    EXPECT_EQ(ScreenShown(), "Room1");
     EXPECT_EQ(Stored(), 1);
 }
 
@@ -230,7 +221,7 @@ TEST_F(DirectorTest, StoredProgressOffersContinueAndAgain) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Director::SI->stopwatch[i].has_value(), i == c.stopwatch) << "slot " << i;
         Seconds(0.5f);
-        EXPECT_EQ(CurrentScreen(), c.screen);
+        EXPECT_EQ(ScreenShown(), c.screen);
         EXPECT_EQ(Stored(), c.stored);
         world.reset();
         Director::ResetForNewRun();
@@ -252,7 +243,7 @@ TEST_F(DirectorTest, LevelsAreTimedAndTheLastGoesHome) {
     Director* director = Director::SI;
     Click(kPlay);
     Seconds(0.5f);
-    ASSERT_EQ(CurrentScreen(), "Room1");
+    ASSERT_EQ(ScreenShown(), "Room1");
     Seconds(2);
     Click({3, 0});  // Finale: the level ends
     const auto* finished = Last("LevelFinished");
@@ -268,7 +259,7 @@ TEST_F(DirectorTest, LevelsAreTimedAndTheLastGoesHome) {
 
     for (const char* room : {"Room2", "Room3"}) {
         Seconds(1);
-        ASSERT_EQ(CurrentScreen(), room);
+        ASSERT_EQ(ScreenShown(), room);
         Click({3, 0});
     }
     Frames(3);
@@ -295,7 +286,7 @@ TEST_F(DirectorTest, TheBrowserOffersTheContestFromTheSecondHomeVisitAndStoresNo
     Seconds(0.5f);
     for (const char* room : {"Room1", "Room2", "Room3"}) {
         Seconds(1);
-        ASSERT_EQ(CurrentScreen(), room);
+        ASSERT_EQ(ScreenShown(), room);
         Click({3, 0});
     }
     Frames(3);
@@ -372,6 +363,54 @@ TEST_F(DirectorTest, ARemoteLoadMergesWithTheLocalProgress) {
         Director::ResetForNewRun();
         Kiboo::ResetForNewRun();
     }
+}
+
+TEST_F(DirectorTest, ARemoteLoadDuringTheIntroReplaysIt) {
+    prefs.SetInt("state", 2);
+    StartAtHome();
+    TheHome()->PlayAnimIn();
+    Frames(5);
+    Director::SI->LoadGameStateComplete(3);
+    EXPECT_EQ(Director::SI->StartLevelId, 3);
+    EXPECT_EQ(HomeState(), "AnimIn");
+    EXPECT_FALSE(TheHome()->Shown);
+    Seconds(1);
+    EXPECT_EQ(HomeState(), "ButtonsInAgain");
+}
+
+// The settings menu outlives the home screen: its events in the game scene
+// change the level and the progress only.
+TEST_F(DirectorTest, SettingsEventsInTheGameTouchNoHomeScreen) {
+    menu = true;
+    StartAtHome();
+    Click(kPlay);
+    Seconds(0.5f);
+    ASSERT_EQ(ScreenShown(), "Room1");
+    prefs.SetInt("state", 3);
+    using T = SettingsEvent::Type;
+    for (T event : {T::MENU_OPEN, T::MENU_CLOSE, T::TOKEN})
+        SettingsEvent::InvokeEvent(event, {});
+    EXPECT_EQ(Director::SI->StartLevelId, 3);
+    SettingsEvent::InvokeEvent(T::LOGOUT, {});
+    EXPECT_EQ(Stored(), 1);
+    Frames(2);
+    EXPECT_EQ(ScreenShown(), "Room1") << "the game goes on";
+}
+
+// A game scene that cannot be built leaves the player on the home screen with
+// its buttons, and the stored progress as it was.
+TEST_F(DirectorTest, AGameThatCannotStartBringsTheButtonsBack) {
+    files.Add("scenes/2 Game.json", "{ \"objects\": [");
+    prefs.SetInt("state", 2);
+    StartAtHome();
+    Engine::LogCapture log;
+    Click(kAgain);
+    Seconds(0.5f);
+    EXPECT_TRUE(log.Has("Director: the game cannot start; the home buttons come back"));
+    EXPECT_TRUE(Loaded("1 Home"));
+    EXPECT_EQ(HomeState(), "ButtonsInAgain");
+    EXPECT_TRUE(TheHome()->Shown);
+    EXPECT_EQ(Stored(), 2);
 }
 
 TEST_F(DirectorTest, ARemovedRemoteStateReturnsHome) {

@@ -18,6 +18,7 @@
 #include "game/core/links.h"
 #include "game/core/screenplay.h"
 #include "tests/game/step_counter.h"
+#include "tests/silent_wav.h"
 
 namespace Testing {
 
@@ -159,17 +160,7 @@ inline void RegisterFakes() {
 }
 
 // A valid, very short mono 16-bit PCM WAV file.
-inline std::string TinyWav() {
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                           static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-    };
-    auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-    std::string samples(200, '\0');
-    return "RIFF" + u32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + u32(16) + u16(1) +
-           u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16) + "data" +
-           u32(static_cast<uint32_t>(samples.size())) + samples;
-}
+inline std::string TinyWav() { return SilentWav(100); }
 
 // The mixer of the game scene: a Speaker with one Track per channel.
 inline std::string SpeakerObject() {

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "kit/animation/jingle.h"
+#include "tests/silent_wav.h"
 
 using namespace Tamvoro::Animation;
 using Engine::LogCapture;
@@ -18,18 +19,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-// A silent mono 16-bit PCM WAV file of one second.
-std::string SecondOfSilence() {
-    auto u32 = [](uint32_t v) {
-        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                           static_cast<char>(v >> 24)};
-    };
-    auto u16 = [](uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; };
-    std::string samples(16000, '\0');
-    return "RIFF" + u32(36 + static_cast<uint32_t>(samples.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
-           u32(8000) + u32(16000) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(samples.size())) +
-           samples;
-}
 
 struct JingleSetup {
     std::string playback = "ALWAYS";
@@ -46,7 +35,7 @@ protected:
         world.reset();
         Engine::MemorySource files;
         files.Add("build.json", R"({"scenes": ["0 Startup", "1 Next"]})");
-        files.Add("media/chimes.wav", SecondOfSilence());
+        files.Add("media/chimes.wav", Testing::SecondOfSilence());
         const std::string event = s.onChild ? "Anim_JingleComplete" : "JingleComplete_AnimCallback";
         files.Add("assets/JingleClip.json", R"({"type": "AnimationClip", "length": 1, "events": [
             {"time": 1, "name": ")" + event + R"("}]})");

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,7 +205,26 @@ TEST_F(PreferencesTest, ABrokenFileIsReportedSetAsideUnderANewNameAndTheStoreSta
     EXPECT_EQ(FilePreferences(folder).GetInt("state"), 1);
 }
 
-TEST_F(PreferencesTest, AFileThatCannotBeReadIsSetAsideToo) {
+// A file that is there but cannot be read may hold good values: it is left
+// as it is and never written over; the run's changes live in memory.
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsKeptAndNotWrittenOver) {
+    const std::string file = folder + "/preferences.json";
+    fs::create_symlink("preferences.json", file);  // opening it loops, even for root
+    Engine::LogCapture log;
+    FilePreferences store(folder);
+    store.SetInt("state", 2);
+    store.SetString("user", "Ann");
+    EXPECT_EQ(store.GetInt("state"), 2);
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{"Preferences file '" + file + "' cannot be read (unreadable: " +
+                                        std::strerror(ELOOP) +
+                                        "); it is left as it is, and changes are kept for this run only"}));
+    EXPECT_TRUE(fs::is_symlink(file)) << "neither moved nor replaced";
+    EXPECT_FALSE(fs::exists(file + ".broken-1"));
+}
+
+// A folder in the file's place holds no preferences: it is set aside.
+TEST_F(PreferencesTest, AFolderInTheFilesPlaceIsSetAside) {
     const std::string file = folder + "/preferences.json";
     fs::create_directory(file);
     Engine::LogCapture log;

@@ -281,7 +281,7 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     await waitForFirstScreen(page);
     const online = await shownAt();
     await page.waitForFunction(async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller, null, { timeout: 30000 });
-    assert.deepStrictEqual(await cacheNames(), [`adventure-${version}`]);
+    assert.deepStrictEqual(await cacheNames(), [`adventure-/${version}`]);
     assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length), 9,
       "the start's files are all kept");
 
@@ -321,7 +321,7 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     const until = Date.now() + 30000;
     for (;;) {
       const names = await cacheNames().catch(() => []);  // the page may load itself again meanwhile
-      if (names.length === 1 && names[0] === `adventure-${version}-next`) break;
+      if (names.length === 1 && names[0] === `adventure-/${version}-next`) break;
       assert.ok(Date.now() < until, `the new build's cache replaces the old one: ${names}`);
       await page.waitForTimeout(100);
     }
