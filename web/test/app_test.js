@@ -221,7 +221,12 @@ test("on a phone: the first screen, no long-press menu, full screen, the pixel c
 
     // A big screen: no more than about 1920 x 1080 pixels are drawn.
     await page.setViewportSize({ width: 1366, height: 1024 });
-    await page.waitForFunction(() => document.getElementById("canvas").width < 1366 * 2);
+    // The game follows the new size within a frame or two: wait until it has.
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById("canvas");
+      const box = canvas.getBoundingClientRect();
+      return box.width > 1000 && Math.abs(canvas.width / canvas.height - box.width / box.height) < 0.01;
+    });
     size = await canvasSize(page);
     assert.ok(size.width * size.height <= 1920 * 1080 + size.width + size.height + 1 && size.width * size.height > 1900 * 1070,
       `the drawing buffer capped at about 1920 x 1080 pixels: ${JSON.stringify(size)}`);
