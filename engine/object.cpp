@@ -117,6 +117,12 @@ Object* Object::FindPath(std::string_view path) const {
     return const_cast<Object*>(o);
 }
 
+Object& Object::Root() {
+    Object* o = this;
+    while (o->parent_) o = o->parent_;
+    return *o;
+}
+
 std::string Object::Path() const {
     return parent_ ? parent_->Path() + "/" + name : name;
 }

@@ -111,6 +111,8 @@ public:
 
     // Hierarchy.
     Object* parent() const { return parent_; }
+    // The root object above this one (itself when it has no parent).
+    Object& Root();
     const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
     Object& CreateChild(std::string childName);
     // Moves this object under a new parent (null: a root of its scene), keeping local values.

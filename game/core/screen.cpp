@@ -51,10 +51,7 @@ void Screen::Start() {
 }
 
 void Screen::Update() {
-    if (SafeFrame* frame = SafeFrame::SI) {
-        float r = frame->ScaleRatio;
-        object().transform.localScale = {r, r, 0};
-    }
+    SafeFrame::Fit(object());
 }
 
 void Screen::RegisterChildren() {

@@ -18,7 +18,8 @@ using RemoveAppStateEvent = Events::AppState_RemoveAppStateEvent;
 // One subscription per event at most: an earlier request still waiting is
 // answered once, and the destructor's removal leaves none behind.
 template <typename Hub>
-void Connector::Listen(typename Hub::Type type, void (Connector::*handler)(const typename Hub::Response&)) {
+void Connector::Listen(typename Hub::Type type,
+                       void (Connector::*handler)(const typename Hub::Response&)) {
     Hub::RemoveEventListener(type, this, handler);
     Hub::AddEventListener(type, this, handler);
 }
@@ -36,7 +37,8 @@ Connector::~Connector() {
 }
 
 void Connector::LoadGameState() {
-    Listen<GetAppStatesEvent>(GetAppStatesEvent::Type::GET_APP_STATES, &Connector::GetAppStatesHandler);
+    Listen<GetAppStatesEvent>(GetAppStatesEvent::Type::GET_APP_STATES,
+                              &Connector::GetAppStatesHandler);
     RestAPI::appStateService->GetAppStates(RestAPI::Token());
 }
 
@@ -50,8 +52,10 @@ void Connector::GetAppStatesHandler(const GetAppStatesEvent::Response& r) {
     LoadAppState(0, "levelId", RestAPI::Token());
 }
 
-void Connector::LoadAppState(int32_t slotNumber, const std::string& stateName, const std::string& token) {
-    Listen<LoadAppStateEvent>(LoadAppStateEvent::Type::LOAD_APP_STATE, &Connector::LoadAppStateHandler);
+void Connector::LoadAppState(int32_t slotNumber, const std::string& stateName,
+                             const std::string& token) {
+    Listen<LoadAppStateEvent>(LoadAppStateEvent::Type::LOAD_APP_STATE,
+                              &Connector::LoadAppStateHandler);
     RestAPI::appStateService->LoadAppState(slotNumber, stateName, token);
 }
 
@@ -65,11 +69,13 @@ void Connector::LoadAppStateHandler(const LoadAppStateEvent::Response& r) {
     complete_(ParseLevel(r.state.value_or("")));
 }
 
-void Connector::SaveAppState(int32_t slotNumber, const std::string& metaData, const std::string& stateName,
-                             const std::string& state, const std::string& token) {
-    Listen<SaveAppStateEvent>(SaveAppStateEvent::Type::SAVE_APP_STATE, &Connector::SaveAppStateHandler);
-    RestAPI::appStateService->SaveAppState(slotNumber, metaData,
-                                           Tamvoro::Network::Data::StateData{stateName, state}, token);
+void Connector::SaveAppState(int32_t slotNumber, const std::string& metaData,
+                             const std::string& stateName, const std::string& state,
+                             const std::string& token) {
+    Listen<SaveAppStateEvent>(SaveAppStateEvent::Type::SAVE_APP_STATE,
+                              &Connector::SaveAppStateHandler);
+    RestAPI::appStateService->SaveAppState(
+        slotNumber, metaData, Tamvoro::Network::Data::StateData{stateName, state}, token);
 }
 
 void Connector::SaveAppStateHandler(const SaveAppStateEvent::Response&) {
@@ -78,7 +84,8 @@ void Connector::SaveAppStateHandler(const SaveAppStateEvent::Response&) {
 }
 
 void Connector::RemoveAppState(int32_t slotNumber) {
-    Listen<RemoveAppStateEvent>(RemoveAppStateEvent::Type::REMOVE_APP_STATE, &Connector::RemoveAppStateHandler);
+    Listen<RemoveAppStateEvent>(RemoveAppStateEvent::Type::REMOVE_APP_STATE,
+                                &Connector::RemoveAppStateHandler);
     RestAPI::appStateService->RemoveAppState(slotNumber, RestAPI::Token());
 }
 
@@ -91,7 +98,8 @@ void Connector::RemoveAppStateHandler(const RemoveAppStateEvent::Response&) {
 std::string Connector::ParseSlots(const std::vector<Tamvoro::Network::Data::SlotMetadata>& slots) {
     std::string text;
     for (const auto& slot : slots)
-        text += "SlotNumber: " + std::to_string(slot.slotNumber) + "\nMetadata: " + slot.metadata + "\n";
+        text += "SlotNumber: " + std::to_string(slot.slotNumber) + "\nMetadata: " + slot.metadata +
+                "\n";
     return text;
 }
 

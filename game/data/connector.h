@@ -17,7 +17,7 @@
 namespace Game::Data {
 
 class Connector {
-public:
+  public:
     Connector(std::function<void(int)> complete, std::function<void()> removed)
         : complete_(std::move(complete)), removed_(std::move(removed)) {}
     ~Connector();
@@ -35,12 +35,16 @@ public:
     // A decimal 32-bit integer, blanks around it allowed; -1 for any other text.
     static int ParseLevel(const std::string& text);
 
-    void GetAppStatesHandler(const Tamvoro::Network::Events::AppState_GetAppStatesEvent::Response& r);
-    void LoadAppStateHandler(const Tamvoro::Network::Events::AppState_LoadAppStateEvent::Response& r);
-    void SaveAppStateHandler(const Tamvoro::Network::Events::AppState_SaveAppStateEvent::Response& r);
-    void RemoveAppStateHandler(const Tamvoro::Network::Events::AppState_RemoveAppStateEvent::Response& r);
+    void GetAppStatesHandler(
+        const Tamvoro::Network::Events::AppState_GetAppStatesEvent::Response& r);
+    void LoadAppStateHandler(
+        const Tamvoro::Network::Events::AppState_LoadAppStateEvent::Response& r);
+    void SaveAppStateHandler(
+        const Tamvoro::Network::Events::AppState_SaveAppStateEvent::Response& r);
+    void RemoveAppStateHandler(
+        const Tamvoro::Network::Events::AppState_RemoveAppStateEvent::Response& r);
 
-private:
+  private:
     template <typename Hub>
     void Listen(typename Hub::Type type, void (Connector::*handler)(const typename Hub::Response&));
 

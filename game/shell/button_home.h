@@ -18,7 +18,7 @@ namespace Game {
 class Home;
 
 class ButtonHome : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.ButtonHome";
     enum class Type { Play = 0, Continue = 1, Again = 2 };
 

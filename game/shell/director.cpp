@@ -22,12 +22,6 @@ constexpr const char* kProgressKey = "state";
 
 bool Mobile() { return Kiboo::Platform == Kiboo::TargetPlatform::MOBILE; }
 
-Engine::Object& RootOf(Engine::Object& object) {
-    Engine::Object* o = &object;
-    while (o->parent()) o = o->parent();
-    return *o;
-}
-
 bool Contains(const std::string& text, std::string_view word) {
     return text.find(word) != std::string::npos;
 }
@@ -39,10 +33,10 @@ bool Contains(const std::string& text, std::string_view word) {
 bool Director::DetectSingleton() {
     if (!SI) SI = this;
     if (SI == this) {
-        world().KeepAcrossLoads(RootOf(object()));
+        world().KeepAcrossLoads(object().Root());
         return true;
     }
-    world().Destroy(RootOf(object()));
+    world().Destroy(object().Root());
     return false;
 }
 
@@ -55,8 +49,8 @@ void Director::Awake() {
         InitListeners();
         menu->Hide();
     }
-    connector = std::make_unique<Data::Connector>([this](int level) { LoadGameStateComplete(level); },
-                                                  [this] { AppStateRemoved(); });
+    connector = std::make_unique<Data::Connector>(
+        [this](int level) { LoadGameStateComplete(level); }, [this] { AppStateRemoved(); });
     stopwatch = {};
     levelTime = {};
 }
@@ -102,7 +96,8 @@ void Director::InitGame() {
     if (Screenplay* screenplay = Screenplay::SI)
         screenplay->Init(StartLevelId);
     else
-        Engine::Log::Warning("Director: the scene has no Screenplay to start level {0}", StartLevelId);
+        Engine::Log::Warning("Director: the scene has no Screenplay to start level {0}",
+                             StartLevelId);
 }
 
 // ---- the home screen
@@ -216,7 +211,8 @@ double Director::StopStopwatch(int levelIndex) {
 }
 
 void Director::StoreLevelTime(int levelIndex, double seconds) {
-    if (levelIndex >= 0 && levelIndex < kLevels) levelTime[static_cast<size_t>(levelIndex)] = seconds;
+    if (levelIndex >= 0 && levelIndex < kLevels)
+        levelTime[static_cast<size_t>(levelIndex)] = seconds;
 }
 
 void Director::TrackLevel(int level, double seconds) { Tracker::Level(level, seconds); }

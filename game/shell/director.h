@@ -25,7 +25,7 @@ namespace Game {
 class Home;
 
 class Director : public IDirector {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Director";
     static constexpr int kLevels = 3;  // the timing slots: the game has at most three levels
     using SettingsResponse = Tamvoro::Settings::SettingsEvent::Response;
@@ -85,7 +85,7 @@ public:
     // Back to the state of a fresh start (tests).
     static void ResetForNewRun() { SI = nullptr; }
 
-private:
+  private:
     Home* PresentHome() const;
     void HideSettings();
 };

@@ -11,17 +11,13 @@ void Home::Awake() {
     animator = GetComponent<Engine::Animator>();
     audioSource = GetComponent<Engine::AudioSource>();
     Shown = false;
-    if (!animator) Engine::Log::Warning("Home '{0}' has no Animator on its object", object().Path());
+    if (!animator)
+        Engine::Log::Warning("Home '{0}' has no Animator on its object", object().Path());
 }
 
 void Home::Start() { PlayAnimIn(); }
 
-void Home::Update() {
-    if (SafeFrame* frame = SafeFrame::SI) {
-        float r = frame->ScaleRatio;
-        object().transform.localScale = {r, r, 0};
-    }
-}
+void Home::Update() { SafeFrame::Fit(object()); }
 
 void Home::Play(std::string_view state) {
     if (Engine::Animator* a = animator.Get()) a->Play(state, 0, 0);
@@ -81,13 +77,17 @@ void ButtonHome::Awake() {
     userInput = std::make_unique<UserInput>(world());
     spriteRenderer = GetComponent<Engine::SpriteRenderer>();
     home = GetComponentInParent<Home>();
-    if (!home) Engine::Log::Warning("ButtonHome '{0}' has no Home above it; it does nothing", object().Path());
-    if (Engine::SpriteRenderer* r = spriteRenderer.Get(); r && imageDefault) r->sprite = imageDefault;
+    if (!home)
+        Engine::Log::Warning("ButtonHome '{0}' has no Home above it; it does nothing",
+                             object().Path());
+    if (Engine::SpriteRenderer* r = spriteRenderer.Get(); r && imageDefault)
+        r->sprite = imageDefault;
 }
 
 void ButtonHome::Update() {
     if (Engine::SpriteRenderer* r = spriteRenderer.Get()) {
-        const Engine::Sprite* picture = userInput->Rollover(object()) ? imageRollover : imageDefault;
+        const Engine::Sprite* picture =
+            userInput->Rollover(object()) ? imageRollover : imageDefault;
         if (picture) r->sprite = picture;
     }
     if (userInput->Press(object()))

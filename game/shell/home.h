@@ -18,7 +18,7 @@
 namespace Game {
 
 class Home : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Home";
 
     bool Shown = false;  // the intro has ended and the buttons may be shown
@@ -47,7 +47,7 @@ public:
     void Update() override;
     bool OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg& arg) override;
 
-private:
+  private:
     void Play(std::string_view state);
 };
 

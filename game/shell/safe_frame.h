@@ -79,6 +79,12 @@ public:
     void RelocateStrips();
     void IfCameraChangeAspectRatio();
 
+    // Scales a screen-like object to the frame's ScaleRatio (z 0); without a
+    // safe frame it is left as it is.
+    static void Fit(Engine::Object& object) {
+        if (SI) object.transform.localScale = {SI->ScaleRatio, SI->ScaleRatio, 0};
+    }
+
     // For users that work without a safe frame too.
     static float CurrentScaleRatio() { return SI ? SI->ScaleRatio : 1.0f; }
     static Engine::Vector2 CurrentInputDimensions() {

@@ -4,18 +4,8 @@
 #include <cstdio>
 
 #include "kit/analytics/tracker.h"
-#include "platform/analytics.h"
 
 namespace Game {
-
-namespace {
-
-void Send(const std::string& event, Platform::AnalyticsValues values) {
-    Tamvoro::Tracker::StampVersion(values);
-    Platform::Analytics::Sink().Send(event, values);
-}
-
-}  // namespace
 
 std::string Tracker::Duration(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
@@ -28,18 +18,23 @@ std::string Tracker::Duration(double seconds) {
     return text;
 }
 
+// The kit's sender ends each map with "Version", as the game's events want.
 void Tracker::Level(int levelId, double seconds) {
-    Send("LevelFinished", {{"LevelId", std::to_string(levelId)}, {"Duration", Duration(seconds)}});
+    Tamvoro::Tracker::Send("LevelFinished",
+                           {{"LevelId", std::to_string(levelId)}, {"Duration", Duration(seconds)}});
 }
 
 void Tracker::Button(ButtonHome::Type type) {
-    Send("ButtonHomeScreen", {{"Button", std::string(Engine::EnumName(type))}});
+    Tamvoro::Tracker::Send("ButtonHomeScreen", {{"Button", std::string(Engine::EnumName(type))}});
 }
 
 void Tracker::ToyMachine(bool success) {
-    Send("ToyMachine", {{"Finished", std::string(success ? "Seccessfully" : "Failed")}});
+    Tamvoro::Tracker::Send("ToyMachine",
+                           {{"Finished", std::string(success ? "Seccessfully" : "Failed")}});
 }
 
-void Tracker::Fifteen(int steps) { Send("ToyMachine", {{"Steps", std::to_string(steps)}}); }
+void Tracker::Fifteen(int steps) {
+    Tamvoro::Tracker::Send("ToyMachine", {{"Steps", std::to_string(steps)}});
+}
 
 }  // namespace Game

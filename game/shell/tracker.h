@@ -11,7 +11,7 @@
 namespace Game {
 
 class Tracker {
-public:
+  public:
     // "LevelFinished": "LevelId" (1-based, decimal text), "Duration", "Version".
     static void Level(int levelId, double seconds);
     // "ButtonHomeScreen": "Button" ("Play", "Continue" or "Again"), "Version".

@@ -45,12 +45,6 @@ std::optional<float> MuteFromText(const std::string& value) {
     return volume;
 }
 
-Engine::Object& RootOf(Engine::Object& object) {
-    Engine::Object* o = &object;
-    while (o->parent()) o = o->parent();
-    return *o;
-}
-
 }  // namespace
 
 // ---- host set-up
@@ -66,9 +60,9 @@ void Kiboo::Awake() {
     Tracker::Track(Tracker::Action::HOME_OPEN);
 
     if (first) {
-        world().KeepAcrossLoads(RootOf(object()));
+        world().KeepAcrossLoads(object().Root());
     } else if (instance.Get() != this) {
-        world().Destroy(RootOf(object()));
+        world().Destroy(object().Root());
         return;
     }
 

@@ -16,7 +16,7 @@
 namespace Tamvoro::Settings {
 
 class SettingsMenu : public Engine::Component {
-public:
+  public:
     // The surviving menu; null on builds without one.
     static Engine::Ref<SettingsMenu> instance;
     // Makes `menu` the instance unless one is already set.
@@ -30,7 +30,14 @@ public:
 
 struct SettingsEventTraits {
     static constexpr std::string_view kTypeName = "Tamvoro.Settings.Events.SettingsEvent";
-    enum class Type { MENU_OPEN = 0, MENU_CLOSE = 1, TOKEN = 2, LOGIN_AUTO = 3, LOGIN_MANUAL = 4, LOGOUT = 5 };
+    enum class Type {
+        MENU_OPEN = 0,
+        MENU_CLOSE = 1,
+        TOKEN = 2,
+        LOGIN_AUTO = 3,
+        LOGIN_MANUAL = 4,
+        LOGOUT = 5
+    };
     enum class Status { OK = 0, ERROR = 1, NETWORK_ERROR = 2, HTTP_ERROR = 3 };
     struct Response {
         Status eventStatus = Status::OK;
