@@ -19,6 +19,7 @@
 #include "game/module/image_changer.h"
 #include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
+#include "game/microgame/register.h"
 #include "game/shell/button_back.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
@@ -84,6 +85,7 @@ void RegisterTypes() {
     r.Register<Director>();
     r.Register<Home>();
     r.Register<ButtonHome>();
+    MicroGame::RegisterMicroGames();
 }
 
 }  // namespace Game

@@ -17,7 +17,10 @@
 // type keeps the value it had (a fresh record's zero value). Reading never throws.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -42,9 +45,25 @@ struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
+// The double nearest to the shortest decimal that reads back as `f`, so that a
+// float field of 0.1 is written as 0.1 rather than 0.10000000149011612.
+inline double ShortestDouble(float f) {
+    if (!std::isfinite(f)) return f;
+    char text[32];
+    for (int digits = 6; digits < 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(text, nullptr) == f) return std::strtod(text, nullptr);
+    }
+    return f;
+}
+
 template <typename T>
 OrderedJson WriteValue(const T& v) {
-    if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
+    if constexpr (std::is_same_v<T, float>) {
+        return OrderedJson(ShortestDouble(v));
+    } else if constexpr (std::is_enum_v<T>) {
+        return OrderedJson(static_cast<std::underlying_type_t<T>>(v));
+    } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
                   std::is_same_v<T, std::string>) {
         return OrderedJson(v);
     } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
@@ -60,7 +79,12 @@ OrderedJson WriteValue(const T& v) {
 
 template <typename T>
 void ReadValue(const Json& v, T& out) {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_enum_v<T>) {
+        // Any whole number that fits; whether it names a value is the record's check.
+        auto raw = static_cast<std::underlying_type_t<T>>(out);
+        ReadValue(v, raw);
+        out = static_cast<T>(raw);
+    } else if constexpr (std::is_same_v<T, bool>) {
         if (v.is_boolean()) out = v.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
         // Whole numbers only, and only when they fit the field.

@@ -7,6 +7,8 @@ The media are made, not painted or recorded, so that the demo needs no files
 from elsewhere: run this script again after changing a shape or a warble.
   tools/make_media.py [content/media]
 """
+import glob
+import importlib
 import math
 import os
 import struct
@@ -841,6 +843,16 @@ def main():
     inventory_and_dashboard(p)
     jingle(p, lambda name: os.path.join(sounds, name + ".wav"))
     home(p, sounds)
+    # Each micro game draws and sounds its own media: tools/microgames/<game>.py
+    # has make(picture, sound), both giving a file's path from its name.
+    sound = lambda name: os.path.join(sounds, name + ".wav")
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    for path in sorted(glob.glob(os.path.join(here, "microgames", "*.py"))):
+        name = os.path.splitext(os.path.basename(path))[0]
+        if name.startswith("_"):
+            continue
+        importlib.import_module("microgames." + name).make(p, sound)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,14 @@
+#include "game/microgame/register.h"
+
+#include "engine/registry.h"
+#include "game/microgame/micro_game.h"
+
+namespace Game::MicroGame {
+
+void RegisterMicroGames() {
+    auto& r = Engine::Registry::Instance();
+    r.Register<MicroGame>();
+    // The games, one line each.
+}
+
+}  // namespace Game::MicroGame
