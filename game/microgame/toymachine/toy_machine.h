@@ -57,7 +57,7 @@ public:
     static void Fields(F&) {}
 
 private:
-    float radius = 0.2f;  // for drawing it in an editor only
+    [[maybe_unused]] float radius = 0.2f;  // for drawing it in an editor only
 };
 
 class Button;
