@@ -95,6 +95,26 @@ void Object::SetParent(Object* newParent) {
     }
 }
 
+void Object::SetParent(Object* newParent, bool worldPositionStays) {
+    Object* before = parent_;
+    if (!worldPositionStays || newParent == before) {
+        SetParent(newParent);
+        return;
+    }
+    Vector3 position = WorldPosition();
+    float rotation = WorldRotation();
+    Vector2 scale = LossyScale();
+    SetParent(newParent);
+    if (parent_ != newParent) return;  // refused: a cycle, or not in a tree
+    float parentRotation = parent_ ? parent_->WorldRotation() : 0;
+    Vector2 parentScale = parent_ ? parent_->LossyScale() : Vector2{1, 1};
+    transform.localRotation = rotation - parentRotation;
+    // Per axis, as LossyScale is; a parent flattened to 0 leaves the scale as it was.
+    if (parentScale.x != 0) transform.localScale.x = scale.x / parentScale.x;
+    if (parentScale.y != 0) transform.localScale.y = scale.y / parentScale.y;
+    SetWorldPosition(position);
+}
+
 Scene* Object::scene() const {
     const Object* o = this;
     while (o->parent_) o = o->parent_;

@@ -117,6 +117,9 @@ public:
     Object& CreateChild(std::string childName);
     // Moves this object under a new parent (null: a root of its scene), keeping local values.
     void SetParent(Object* newParent);
+    // The same; with worldPositionStays its local values change instead, so that
+    // its world position, rotation and scale stay where they were.
+    void SetParent(Object* newParent, bool worldPositionStays);
     Object* FindChild(std::string_view childName) const;
     // "Root/Child/Grandchild" below this object.
     Object* FindPath(std::string_view path) const;

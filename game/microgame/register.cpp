@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "game/microgame/micro_game.h"
+#include "game/microgame/toymachine/toy_machine.h"
 
 namespace Game::MicroGame {
 
@@ -9,6 +10,7 @@ void RegisterMicroGames() {
     auto& r = Engine::Registry::Instance();
     r.Register<MicroGame>();
     // The games, one line each.
+    ToyMachine::Register();
 }
 
 }  // namespace Game::MicroGame

@@ -370,6 +370,52 @@ TEST_F(WorldTest, WorldPlacementFollowsTheHierarchy) {
     EXPECT_NEAR(back.y, 0, 1e-5);
 }
 
+TEST_F(WorldTest, ReparentingKeepsLocalValuesOrTheWorldPlacement) {
+    Scene& scene = world->CreateScene("Code");
+    Object& machine = scene.CreateObject("Machine");
+    machine.transform.localPosition = {1, 2, 0};
+    machine.transform.localScale = {2, 2, 1};
+    Object& arm = machine.CreateChild("Arm");
+    arm.transform.localPosition = {1, 1, 0};
+    arm.transform.localRotation = 90;
+    arm.transform.localScale = {0.5f, 0.5f, 1};
+    Object& toy = machine.CreateChild("Toy");
+    toy.transform.localPosition = {2, -1, 0.5f};
+    toy.transform.localRotation = 30;
+
+    Vector3 before = toy.WorldPosition();
+    toy.SetParent(&arm, true);
+    ASSERT_EQ(toy.parent(), &arm);
+    Vector3 after = toy.WorldPosition();
+    EXPECT_NEAR(after.x, before.x, 1e-5);
+    EXPECT_NEAR(after.y, before.y, 1e-5);
+    EXPECT_NEAR(after.z, before.z, 1e-5);
+    EXPECT_NEAR(toy.WorldRotation(), 30, 1e-4);
+    EXPECT_NEAR(toy.LossyScale().x, 2, 1e-5);
+    EXPECT_NEAR(toy.transform.localScale.x, 2, 1e-5) << "the arm halves what its children show";
+
+    toy.SetParent(&machine, true);  // and back: the local values it had
+    EXPECT_NEAR(toy.transform.localPosition.x, 2, 1e-5);
+    EXPECT_NEAR(toy.transform.localPosition.y, -1, 1e-5);
+    EXPECT_NEAR(toy.transform.localRotation, 30, 1e-4);
+    EXPECT_NEAR(toy.transform.localScale.x, 1, 1e-5);
+
+    toy.SetParent(nullptr, true);  // a root keeps its world placement as its local one
+    EXPECT_EQ(toy.parent(), nullptr);
+    EXPECT_NEAR(toy.transform.localPosition.x, before.x, 1e-5);
+    EXPECT_NEAR(toy.transform.localPosition.y, before.y, 1e-5);
+    EXPECT_NEAR(toy.transform.localScale.x, 2, 1e-5);
+
+    machine.SetParent(&arm, true);  // a cycle is refused and nothing moves
+    EXPECT_EQ(machine.parent(), nullptr);
+    EXPECT_NEAR(machine.transform.localPosition.x, 1, 1e-5);
+
+    toy.SetParent(&arm, false);  // without keeping the world: the local values stay
+    EXPECT_NEAR(toy.transform.localPosition.x, before.x, 1e-5);
+    EXPECT_NEAR(toy.transform.localScale.x, 2, 1e-5);
+    EXPECT_NE(toy.WorldPosition().x, before.x);
+}
+
 TEST(RandomTest, SeededSequencesRepeat) {
     Random::Seed(42);
     std::vector<float> a;
