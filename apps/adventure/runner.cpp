@@ -308,7 +308,7 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
         Engine::Collider2D* hit = LiveCollider(arg);
         const Engine::Object* widget = hit ? nullptr : LiveWidget(arg);
         if (!hit && !widget) {
-            why = "tap: no object named '" + arg + "' with an enabled collider or a UI rect";
+            why = "tap: no object named '" + arg + "' with an enabled collider";
             return false;
         }
         if (hit) {
