@@ -1,4 +1,5 @@
 #include "engine/content.h"
+#include "engine/visual.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,6 +130,8 @@ int Content::BuildIndex(std::string_view scene) const {
 int Content::SortingLayerIndex(std::string_view layer) const {
     for (size_t i = 0; i < sortingLayers_.size(); ++i)
         if (sortingLayers_[i] == layer) return static_cast<int>(i);
+    // The UI draws above the game unless the build places its layer itself.
+    if (layer == kUiSortingLayer) return static_cast<int>(sortingLayers_.size());
     return 0;
 }
 

@@ -81,7 +81,8 @@ public:
 
     const std::vector<std::string>& BuildScenes() const { return buildScenes_; }
     int BuildIndex(std::string_view scene) const;  // -1 when not in the build
-    int SortingLayerIndex(std::string_view layer) const;  // unknown layers sort as 0
+    // Unknown layers sort as 0; "UI", when not listed, after every listed layer.
+    int SortingLayerIndex(std::string_view layer) const;
     const std::vector<std::string>& SortingLayers() const { return sortingLayers_; }
 
     // Builds the scene's objects as roots of `scene`. False, with nothing built and

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/font.h"
+
 namespace Engine {
 
 void Input::FeedMouseButton(bool down) {
@@ -57,7 +59,31 @@ void Input::FeedTouchCancel(int finger) {
     if (Finger* f = FindFinger(finger)) f->canceled = true;
 }
 
+void Input::FeedText(char32_t cp) {
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return;
+    pendingKeys_.push_back({true, Key::Enter, cp});
+}
+
+void Input::FeedText(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size();) FeedText(static_cast<char32_t>(NextCodepoint(utf8, i)));
+}
+
+bool Input::GetKeyDown(Key key) const {
+    for (const KeyEvent& e : keys_)
+        if (!e.isText && e.key == key) return true;
+    return false;
+}
+
+std::u32string Input::inputString() const {
+    std::u32string out;
+    for (const KeyEvent& e : keys_)
+        if (e.isText) out += e.codepoint;
+    return out;
+}
+
 void Input::Sample() {
+    keys_.swap(pendingKeys_);
+    pendingKeys_.clear();
     mouse_ = pendingMouse_;
     bool down = pendingDowns_ > 0, up = pendingUps_ > 0;
     pendingDowns_ = pendingUps_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/physics2d.h"
+#include "engine/ui/ui.h"
 #include "engine/visual.h"
 
 namespace Engine {
@@ -65,6 +66,11 @@ void RegisterEngineTypes() {
     r.Register<Animator>();
     r.Register<AnimationClip>();
     r.Register<AnimatorController>();
+    r.Register<UiRect>();
+    r.Register<UiImage>();
+    r.Register<UiText>();
+    r.Register<UiButton>();
+    r.Register<UiInputField>();
 }
 
 }  // namespace Engine

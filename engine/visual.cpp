@@ -60,7 +60,8 @@ void DrawListBuilder::Collect(const Object& object, const Content* content, Draw
         if (r->layerContent_ != content || !SameText(r->layerName_, r->sortingLayer)) {
             r->layerName_ = r->sortingLayer;
             r->layerContent_ = content;
-            r->layerIndex_ = content ? content->SortingLayerIndex(r->sortingLayer) : 0;
+            r->layerIndex_ = content ? content->SortingLayerIndex(r->sortingLayer)
+                                     : r->sortingLayer == kUiSortingLayer ? 1 : 0;
         }
         const size_t i = entries_.size();
         entries_.push_back({r, &object, r->layerIndex_, r->sortingOrder});
@@ -90,7 +91,10 @@ void DrawListBuilder::Fill(DrawItem& item, const Entry& e, bool& changed) {
     Set(item.position, o.WorldPosition(), changed);
     Set(item.rotation, o.WorldRotation(), changed);
     Vector2 scale = o.LossyScale();
-    Set(item.color, r.color, changed);
+    const Color drawn = r.tint == Color{} ? r.color
+                                          : Color{r.color.r * r.tint.r, r.color.g * r.tint.g,
+                                                  r.color.b * r.tint.b, r.color.a * r.tint.a};
+    Set(item.color, drawn, changed);
     Set(item.layer, e.layer, changed);
     Set(item.order, e.order, changed);
     const Sprite* sprite = nullptr;

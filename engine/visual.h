@@ -26,12 +26,18 @@ class Content;
 
 enum class DrawKind { Sprite, Quad, Text };
 
+// The sorting layer of UI widgets: drawn above every layer of the build that
+// does not list it (and above the rest when there is no content).
+inline constexpr std::string_view kUiSortingLayer = "UI";
+
 // Shared by everything drawn: sorting and enabling.
 class Renderer : public Component {
 public:
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     Color color;
+    // Multiplies `color` as drawn; not authored (a UI button tints its image with it).
+    Color tint;
 
     const DrawKind drawKind;
     const Renderer* AsRenderer() const override { return this; }

@@ -14,6 +14,7 @@
 #include "engine/physics2d.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/ui/ui.h"
 #include "game/core/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
@@ -227,6 +228,16 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
             return fail(Engine::Format("random play {0}: after action {1} (frame {2}): {3}", std::to_string(k), r.actions,
                                        r.frames, r.broken));
         Log::Info("Random play {0}: {1} actions over {2} frames, every check held", std::to_string(k), r.actions, r.frames);
+    } else if (command == "type") {
+        // The rest of the line as typed text (seen from the next frame).
+        if (arg.empty()) return fail("type needs a text");
+        world_.input.FeedText(std::string_view(arg));
+    } else if (command == "key") {
+        Engine::Key key;
+        if (!Engine::EnumParse(arg, key))
+            return fail("key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, Home, End, not '" +
+                        arg + "'");
+        world_.input.FeedKey(key);
     } else if (command == "quit") {
         quit_ = true;
     } else if (command == "mouse" || command == "down" || command == "up" || command == "click" ||
@@ -295,11 +306,17 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             return false;
         }
         Engine::Collider2D* hit = LiveCollider(arg);
-        if (!hit) {
+        const Engine::Object* widget = hit ? nullptr : LiveWidget(arg);
+        if (!hit && !widget) {
             why = "tap: no object named '" + arg + "' with an enabled collider";
             return false;
         }
-        px = Engine::WorldToScreen(world_, hit->Center());
+        if (hit) {
+            px = Engine::WorldToScreen(world_, hit->Center());
+        } else {
+            Engine::UiSystem& ui = Engine::UiSystem::Of(world_);
+            px = Engine::WorldToScreen(world_, ui.DesignToWorld(ui.RectOf(*widget)->Center()));
+        }
         // No finger or mouse reaches what lies beyond the screen's edge.
         if (px.x < 0 || px.y < 0 || px.x >= world_.display.width || px.y >= world_.display.height) {
             why = "tap: '" + arg + "' is off the screen";
@@ -340,6 +357,14 @@ Engine::Vector2 ScriptRunner::DesignToWorld(double x, double y) {
     float r = Game::SafeFrame::CurrentScaleRatio();
     if (!(r > 0) || !std::isfinite(r)) r = 1;
     return {static_cast<float>(x) * r, static_cast<float>(y) * r};
+}
+
+const Engine::Object* ScriptRunner::LiveWidget(const std::string& name) const {
+    Engine::UiSystem* ui = Engine::UiSystem::Find(world_);
+    if (!ui) return nullptr;
+    for (Engine::UiRect* r : world_.FindAll<Engine::UiRect>())
+        if (r->object().name == name && ui->RectOf(r->object())) return &r->object();
+    return nullptr;
 }
 
 Engine::Collider2D* ScriptRunner::LiveCollider(const std::string& name) const {

@@ -97,6 +97,8 @@ private:
     static Engine::Vector2 DesignToWorld(double x, double y);
     // The first object of that name whose collider takes part in queries, or null.
     Engine::Collider2D* LiveCollider(const std::string& name) const;
+    // The first object of that name with a UI rect laid out this frame, or null.
+    const Engine::Object* LiveWidget(const std::string& name) const;
     std::function<void()> afterFrame_;
     Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
 };

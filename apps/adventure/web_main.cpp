@@ -9,12 +9,15 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "apps/adventure/runner.h"
 #include "kit/host/kiboo.h"
@@ -103,6 +106,31 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
         }
     }
     return EM_TRUE;  // no emulated mouse events, no scrolling or zooming of the page
+}
+
+// Keys of the page: typed characters as text (KeyboardEvent.key holds the
+// character the layout gives, "ě" on a Czech keyboard), editing keys as keys.
+// Taken from the page only while a UI field is focused, so that the browser's
+// own keys (Tab, shortcuts) work everywhere else.
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    Engine::UiSystem* ui = Engine::UiSystem::Find(*app.world);
+    if (!ui || !ui->focused() || e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
+    static constexpr std::pair<const char*, Engine::Key> kNamed[] = {
+        {"Backspace", Engine::Key::Backspace}, {"Delete", Engine::Key::Delete}, {"Enter", Engine::Key::Enter},
+        {"Tab", Engine::Key::Tab},             {"Escape", Engine::Key::Escape}, {"ArrowLeft", Engine::Key::Left},
+        {"ArrowRight", Engine::Key::Right},    {"ArrowUp", Engine::Key::Up},    {"ArrowDown", Engine::Key::Down},
+        {"Home", Engine::Key::Home},           {"End", Engine::Key::End}};
+    std::string_view key(e->key);
+    for (auto& [name, k] : kNamed)
+        if (key == name) {
+            app.world->input.FeedKey(k);
+            return EM_TRUE;
+        }
+    size_t i = 0;
+    uint32_t cp = key.empty() ? 0 : Engine::NextCodepoint(key, i);
+    if (key.empty() || i != key.size()) return EM_FALSE;  // "Shift", "Dead", ...: not a character
+    app.world->input.FeedText(static_cast<char32_t>(cp));
+    return EM_TRUE;
 }
 
 // Past these the eye sees no sharper picture, while the fill rate (and a
@@ -239,6 +267,7 @@ int main() {
     // Up and move on the whole page, so a press released outside the canvas still ends.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
     emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);

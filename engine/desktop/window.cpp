@@ -42,6 +42,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     glfwSetCursorPosCallback(w->window_, &Window::OnCursor);
     glfwSetMouseButtonCallback(w->window_, &Window::OnButton);
     glfwSetWindowRefreshCallback(w->window_, &Window::OnRefresh);
+    // Text comes as characters (the keyboard layout applied), editing keys as keys.
+    glfwSetKeyCallback(w->window_, &Window::OnKey);
+    glfwSetCharCallback(w->window_, &Window::OnChar);
     // A resize is taken at once, also while Pace waits, so that the pointer
     // events after it are mapped with the new geometry.
     glfwSetFramebufferSizeCallback(w->window_, &Window::OnResize);
@@ -96,6 +99,33 @@ void Window::OnButton(GLFWwindow* glfw, int button, int action, int) {
     double x = 0, y = 0;
     glfwGetCursorPos(glfw, &x, &y);
     self->pointer_.Button(self->world_->input, action == GLFW_PRESS, WindowToViewport(self->geometry(), x, y));
+}
+
+void Window::OnKey(GLFWwindow* glfw, int key, int, int action, int) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw));
+    if (!self || !self->world_ || (action != GLFW_PRESS && action != GLFW_REPEAT)) return;
+    Key k;
+    switch (key) {
+        case GLFW_KEY_BACKSPACE: k = Key::Backspace; break;
+        case GLFW_KEY_DELETE: k = Key::Delete; break;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER: k = Key::Enter; break;
+        case GLFW_KEY_TAB: k = Key::Tab; break;
+        case GLFW_KEY_ESCAPE: k = Key::Escape; break;
+        case GLFW_KEY_LEFT: k = Key::Left; break;
+        case GLFW_KEY_RIGHT: k = Key::Right; break;
+        case GLFW_KEY_UP: k = Key::Up; break;
+        case GLFW_KEY_DOWN: k = Key::Down; break;
+        case GLFW_KEY_HOME: k = Key::Home; break;
+        case GLFW_KEY_END: k = Key::End; break;
+        default: return;
+    }
+    self->world_->input.FeedKey(k);
+}
+
+void Window::OnChar(GLFWwindow* glfw, unsigned int codepoint) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(glfw));
+    if (self && self->world_) self->world_->input.FeedText(static_cast<char32_t>(codepoint));
 }
 
 void Window::OnResize(GLFWwindow* glfw, int, int) {

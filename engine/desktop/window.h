@@ -75,6 +75,8 @@ private:
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
     static void OnRefresh(GLFWwindow* w);
     static void OnResize(GLFWwindow* w, int width, int height);
+    static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void OnChar(GLFWwindow* w, unsigned int codepoint);
 
     GLFWwindow* window_ = nullptr;
     World* world_ = nullptr;

@@ -21,8 +21,15 @@ namespace {
 struct Range {
     int first, count;
 };
-// Printable ASCII, Latin-1 supplement, Latin Extended-A, and U+FFFD.
-constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0xFFFD, 1}};
+// Printable ASCII, Latin-1 supplement, Latin Extended-A, the bullet (password
+// fields) and U+FFFD.
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0x2022, 1}, {0xFFFD, 1}};
+
+bool Baked(uint32_t cp) {
+    for (const Range& r : kRanges)
+        if (cp >= static_cast<uint32_t>(r.first) && cp < static_cast<uint32_t>(r.first + r.count)) return true;
+    return false;
+}
 
 uint32_t Read32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -50,6 +57,43 @@ bool TablesAreSound(std::string_view ttf) {
 }
 
 }  // namespace
+
+std::string DefaultFontPath() {
+#ifdef __EMSCRIPTEN__
+    return "/fonts/DejaVuSans.ttf";
+#else
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
+}
+
+bool FontMetrics::Load(std::string ttf) {
+    ttf_ = std::move(ttf);
+    info_.assign(sizeof(stbtt_fontinfo), 0);
+    auto* info = reinterpret_cast<stbtt_fontinfo*>(info_.data());
+    auto* data = reinterpret_cast<const unsigned char*>(ttf_.data());
+    if (!TablesAreSound(ttf_) || !stbtt_InitFont(info, data, 0)) {
+        info_.clear();
+        return false;
+    }
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
+    lineUnits_ = static_cast<float>(ascent - descent + gap);
+    return lineUnits_ > 0;
+}
+
+float FontMetrics::Width(std::string_view text, float size) const {
+    if (info_.empty() || !(lineUnits_ > 0)) return 0;
+    auto* info = reinterpret_cast<const stbtt_fontinfo*>(info_.data());
+    int units = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\r' || cp == '\n') continue;
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(info, static_cast<int>(Baked(cp) ? cp : '?'), &advance, &bearing);
+        units += advance;
+    }
+    return size * static_cast<float>(units) / lineUnits_;
+}
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,10 +29,13 @@ struct GlyphQuad {
     Vector2 uvMin, uvMax;  // texture coordinates, v from the top
 };
 
+// DejaVu Sans where this build finds it (the web build preloads it).
+std::string DefaultFontPath();
+
 class FontAtlas {
 public:
     // Bakes printable ASCII, Latin-1 and Latin Extended-A (enough for the
-    // European languages the game ships in), packed `atlasSize` pixels wide;
+    // European languages the game ships in) and the bullet of password fields, packed `atlasSize` pixels wide;
     // the picture keeps only the rows the glyphs use. False with a reason when
     // the bytes are not a usable font.
     bool Build(std::string_view ttf, std::string& error, int pixelHeight = 48,
@@ -55,6 +59,21 @@ private:
     Image image_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+};
+
+// Advance widths of a font without baking it: what the UI needs to place a
+// caret or cut a line, in the same units as FontAtlas::Layout (a code point
+// the atlas does not bake counts as its '?').
+class FontMetrics {
+public:
+    bool Load(std::string ttf);  // false when the bytes are not a usable font
+    // Width in world units of one line of `text` at `size` units per line.
+    float Width(std::string_view text, float size) const;
+
+private:
+    std::string ttf_;
+    std::vector<unsigned char> info_;  // stbtt_fontinfo, kept opaque
+    float lineUnits_ = 0;
 };
 
 // The next code point of UTF-8 text at `i` (advancing it); U+FFFD for a broken sequence.

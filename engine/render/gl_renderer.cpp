@@ -74,14 +74,6 @@ GLuint Compile(GLenum kind, const char* source, std::string& error) {
 
 }  // namespace
 
-std::string DefaultFontPath() {
-#ifdef __EMSCRIPTEN__
-    return "/fonts/DejaVuSans.ttf";
-#else
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-#endif
-}
-
 GLRenderer::GLRenderer(Content* content, std::string defaultFontPath)
     : content_(content), defaultFontPath_(std::move(defaultFontPath)) {}
 

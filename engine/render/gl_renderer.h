@@ -32,9 +32,6 @@ struct RenderStats {
     double uploadMs = 0; // so far in the GL calls that make and fill textures (the driver's copy)
 };
 
-// DejaVu Sans where this build finds it (the web build preloads it).
-std::string DefaultFontPath();
-
 class GLRenderer : public TextureSource {
 public:
     static constexpr int kPageSize = 2048;

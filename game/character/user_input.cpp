@@ -30,6 +30,7 @@ bool UserInput::Rollover(const Engine::Object& target) {
 
 bool UserInput::Press(const Engine::Object& target) {
     const Engine::Input& in = world_->input;
+    if (in.pointerCaptured()) return false;  // the press is the UI's
     if (!IsMobile())
         return in.GetMouseButtonDown() && DetectCollision(target, ToWorld(in.mousePosition()));
     if (in.touchCount() == 0) return false;
@@ -39,6 +40,7 @@ bool UserInput::Press(const Engine::Object& target) {
 
 bool UserInput::Drag(const Engine::Object& target, Vector2& coordinates) {
     const Engine::Input& in = world_->input;
+    if (in.pointerCaptured()) return dragNow = false;
     if (!IsMobile()) {
         coordinates = ToWorld(in.mousePosition());
         if (in.GetMouseButtonDown())
@@ -59,6 +61,7 @@ bool UserInput::Drag(const Engine::Object& target, Vector2& coordinates) {
 
 bool UserInput::PressNoColliders(Vector2& coordinates) {
     const Engine::Input& in = world_->input;
+    if (in.pointerCaptured()) return false;
     if (!IsMobile()) {
         if (!in.GetMouseButtonDown()) return false;
         return NoColliders(coordinates, in.mousePosition());

@@ -10,6 +10,7 @@
 #include "engine/content.h"
 #include "game/core/screenplay.h"
 #include "engine/audio.h"
+#include "engine/ui/ui.h"
 #include "kit/network/rest_api.h"
 #include "platform/host_page.h"
 
@@ -70,6 +71,32 @@ TEST_F(ScriptTest, CommandsRunFramesAndExpectationsReadTheLog) {
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "s:4: no log line contained 'never written'");
     EXPECT_EQ(errors[2], "s:6: unknown command 'fly'");
+}
+
+TEST_F(ScriptTest, KeysAndTypedTextReachAFieldTappedByName) {
+    Engine::Object& o = world->CreateScene("Menu").CreateObject("User");
+    o.AddComponent<Engine::UiRect>().size = {6, 1};
+    auto& field = o.AddComponent<Engine::UiInputField>();
+    std::vector<std::string> submitted;
+    field.onSubmit.Subscribe(field, [&](const std::string& v) { submitted.push_back(v); });
+    ScriptRunner runner(*world);
+    std::istringstream script(
+        "frames 1\n"
+        "tap User\n"
+        "type Jiří Novák\n"
+        "key Backspace\n"
+        "key Enter\n"
+        "frames 1\n"
+        "key Jump\n"
+        "type\n");
+    Engine::LogCapture log;
+    EXPECT_FALSE(runner.Run(script, "s"));
+    EXPECT_EQ(field.value, "Jiří Nová");
+    EXPECT_EQ(submitted, std::vector<std::string>{"Jiří Nová"});
+    auto errors = log.Texts(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "s:7: key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, Home, End, not 'Jump'");
+    EXPECT_EQ(errors[1], "s:8: type needs a text");
 }
 
 TEST_F(ScriptTest, ExpectSeesOnlyLinesSinceTheLastExpect) {

@@ -7,6 +7,7 @@
 #include "engine/animator.h"
 #include "engine/audio.h"
 #include "engine/random.h"
+#include "engine/ui/ui.h"
 #include "engine/visual.h"
 #include "game/character/puppet.h"
 #include "game/character/puppeteer.h"
@@ -339,6 +340,36 @@ TEST_F(PuppeteerTest, ATargetPressWalksFirstAndRunsItsCommandsOnArrival) {
     // A tap on the floor forgets the envelope.
     Tap(-3);
     EXPECT_FALSE(P()->commandEnvelope);
+}
+
+// A UI button laid over the crate and over a patch of floor: pressing it
+// neither presses the crate nor walks the character; the button clicks.
+TEST_F(PuppeteerTest, APressOnAUiButtonReachesNeitherTheTargetBeneathNorTheFloor) {
+    Build({});
+    Inventory()->calls.clear();
+    const int steps = TargetNamed("Crate")->GetState().step;
+    Engine::Object& ui = world->CreateScene("Menu").CreateObject("Button");
+    auto& rect = ui.AddComponent<Engine::UiRect>();
+    rect.position = {5, -1};  // design units; the frame fills this 16:9 view
+    rect.size = {4, 4};       // from (3, -3) to (7, 1): the crate at (6, 0) and the floor below
+    ui.AddComponent<Engine::UiImage>();
+    auto& button = ui.AddComponent<Engine::UiButton>();
+    int clicks = 0;
+    button.onClick.Subscribe(button, [&] { ++clicks; });
+    Frames(1);
+    for (Vector2 at : {Vector2{6, 0}, Vector2{4, -2.5f}}) {
+        Click(at);
+        Seconds(3.5f);
+    }
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(X(), 0) << "the character did not walk";
+    EXPECT_NE(StateNow(), static_cast<int>(State::Walk));
+    EXPECT_TRUE(Inventory()->calls.empty());
+    EXPECT_EQ(TargetNamed("Crate")->GetState().step, steps);
+    // Without the button the same press walks to the crate.
+    button.object().SetActive(false);
+    Click({6, 0});
+    EXPECT_EQ(StateNow(), static_cast<int>(State::Walk));
 }
 
 TEST_F(PuppeteerTest, FootstepsPlayOnTheCharacterChannelWhileWalking) {
