@@ -42,6 +42,7 @@ struct TweenNode {
     std::function<std::function<void(float)>()> begin;
     std::function<void(float)> apply;
     std::function<void()> onComplete;
+    std::function<void()> onStepComplete;
     bool begun = false;
     bool killed = false;
 
@@ -91,7 +92,7 @@ void SeekParts(TweenNode& n, double from, double to) {
         for (auto& p : n.parts) Seek(*p.node, from - p.at, to - p.at, true);
         // Callbacks may place more callbacks: walk by index, over a snapshot's length.
         size_t count = n.calls.size();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count && !n.killed; ++i) {
             double at = n.calls[i].at;
             if (from < at && at <= to) {
                 auto call = n.calls[i].call;
@@ -121,7 +122,7 @@ void SeekTimeline(TweenNode& n, double a0, double a1, bool asPart) {
         return a >= total ? n.Runs(asPart) - 1.0 : r;
     };
     double r0 = runOf(a0), r1 = runOf(a1);
-    for (double r = r0; r <= r1; ++r) {
+    for (double r = r0; r <= r1 && !n.killed; ++r) {
         bool back = n.loopType == LoopType::Yoyo && static_cast<int64_t>(r) % 2 == 1;
         double s = r == r0 ? a0 - r * d : 0;
         double e = r == r1 ? a1 - r * d : d;
@@ -134,6 +135,24 @@ void SeekTimeline(TweenNode& n, double a0, double a1, bool asPart) {
             SeekParts(n, d - std::max(s, 0.0), d - e);
         else
             SeekParts(n, s, e);
+    }
+}
+
+// The ends of runs passed in (a0, a1] of active time, one call each.
+void StepCompletes(TweenNode& n, double a0, double a1, bool asPart) {
+    if (!n.onStepComplete || n.killed || n.Dead() || a1 <= a0) return;
+    int runs = n.Runs(asPart);
+    if (n.duration <= 0) {
+        if (a0 < 0 && 0 <= a1) n.onStepComplete();
+        return;
+    }
+    double d = n.duration;
+    int calls = 0;
+    for (double k = std::floor(std::max(a0, 0.0) / d) + 1; k * d <= a1 && (runs < 0 || k <= runs); ++k) {
+        if (k * d <= a0) continue;
+        auto call = n.onStepComplete;  // the call may replace it
+        call();
+        if (n.killed || n.Dead() || ++calls == 64) return;
     }
 }
 
@@ -156,6 +175,8 @@ void Seek(TweenNode& n, double prev, double now, bool asPart) {
             t = static_cast<float>(RunPosition(n, total, asPart) / n.duration);
         n.apply(Evaluate(n.ease, t));
     }
+    StepCompletes(n, a0, a1, asPart);
+    if (n.killed || n.Dead()) return;
     // A part completes each time its parent's playhead passes its end.
     double span = n.Total(asPart);
     if (asPart && n.onComplete && a0 < span && span <= a1) n.onComplete();
@@ -184,6 +205,10 @@ Tween& Tween::SetLoops(int count, LoopType type) {
 }
 Tween& Tween::OnComplete(std::function<void()> call) {
     if (auto* n = Node()) n->onComplete = std::move(call);
+    return *this;
+}
+Tween& Tween::OnStepComplete(std::function<void()> call) {
+    if (auto* n = Node()) n->onStepComplete = std::move(call);
     return *this;
 }
 

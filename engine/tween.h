@@ -13,6 +13,9 @@
 // (fast start, gentle stop). Loops: a count of whole runs, or -1 for endless;
 // Restart jumps back to the start value, Yoyo runs back and forth.
 //
+// A timeline killed by one of its own callbacks fires nothing after it, even
+// what the same frame passed over.
+//
 // Tweens run in the World's advance stage (after updates, routines and delayed
 // calls), on game time: a time scale of 0 pauses them. A tween whose target is
 // destroyed stops silently, without its completion callback. Completion
@@ -54,6 +57,9 @@ public:
     // count: whole runs (1: no repeat), -1: endless.
     Tween& SetLoops(int count, LoopType type = LoopType::Restart);
     Tween& OnComplete(std::function<void()> call);
+    // Called at the end of every run (each loop, the last included, before
+    // OnComplete); a yoyo's run is one way. At most 64 per frame.
+    Tween& OnStepComplete(std::function<void()> call);
 
     // Stops it; with `complete`, it first jumps to its end and calls back.
     void Kill(bool complete = false);
@@ -93,6 +99,10 @@ public:
     }
     Timeline& OnComplete(std::function<void()> call) {
         Tween::OnComplete(std::move(call));
+        return *this;
+    }
+    Timeline& OnStepComplete(std::function<void()> call) {
+        Tween::OnStepComplete(std::move(call));
         return *this;
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "game/microgame/micro_game.h"
+#include "game/microgame/metronome/metronome.h"
 #include "game/microgame/toymachine/toy_machine.h"
 
 namespace Game::MicroGame {
@@ -10,6 +11,7 @@ void RegisterMicroGames() {
     auto& r = Engine::Registry::Instance();
     r.Register<MicroGame>();
     // The games, one line each.
+    Metronome::Register();
     ToyMachine::Register();
 }
 

@@ -24,6 +24,8 @@ Engine::AudioSource* Track::Source() {
 
 bool Track::IsPlaying() const { return source && source->isPlaying(); }
 
+float Track::Time() const { return source ? source->time() : 0.0f; }
+
 void Track::Play(const Engine::AudioClip* clip, bool loop, float volume, float pitch) {
     Engine::AudioSource* s = Source();
     if (!clip || !s) return;

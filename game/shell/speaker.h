@@ -43,6 +43,9 @@ public:
     void OscilatePitch(float from, float to, float duration);
     void KillOscilation(bool stop);
     bool IsPlaying() const;
+    // Seconds into the clip that Play started, where the output plays it now
+    // (0 when none plays): what the player hears, for keeping time with it.
+    float Time() const;
 
 private:
     Engine::AudioSource* Source();

@@ -215,6 +215,67 @@ TEST_F(TweenTest, LoopingTimelinesRestartTheirPartsAndCallbacks) {
     EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenTest, StepCompletionsComeAtTheEndOfEveryRun) {
+    world.time.maximumDeltaTime = 10;  // long frames as they come
+    struct Case {
+        int count;
+        LoopType type;
+        std::vector<float> frames;  // frame times
+        std::vector<std::string> calls;
+    };
+    // A run lasts 0.5 s; a yoyo's run is one way.
+    std::vector<Case> cases = {
+        {-1, LoopType::Yoyo, {0.25f, 0.25f, 0.25f, 0.25f, 0.5f}, {"step", "step", "step"}},
+        {-1, LoopType::Yoyo, {1.6f}, {"step", "step", "step"}},  // a long frame passes three ends
+        {2, LoopType::Restart, {0.25f, 0.25f, 0.25f, 0.25f, 0.25f}, {"step", "step", "done"}},
+        {1, LoopType::Restart, {2.0f}, {"step", "done"}},
+    };
+    for (auto& c : cases) {
+        Object& o = scene.CreateObject("Swing");
+        std::vector<std::string> calls;
+        Tweens::Rotate(o, 30, 0.5f)
+            .SetEase(Ease::Linear)
+            .SetLoops(c.count, c.type)
+            .OnStepComplete([&] { calls.push_back("step"); })
+            .OnComplete([&] { calls.push_back("done"); });
+        for (float f : c.frames) world.Frame(f);
+        EXPECT_EQ(calls, c.calls) << c.count << " runs, " << EnumName(c.type) << ", " << c.frames.size()
+                                  << " frames";
+        Tweens::Kill(o);
+        world.Destroy(o);
+    }
+}
+
+TEST_F(TweenTest, AStepCallbackThatKillsItsTweenEndsIt) {
+    world.time.maximumDeltaTime = 10;
+    int steps = 0;
+    Tween t = Tweens::Rotate(box, 30, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    t.OnStepComplete([&] {
+        ++steps;
+        Tweens::Kill(box);
+    });
+    world.Frame(2.0f);
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(t.IsActive());
+}
+
+TEST_F(TweenTest, ATimelineKilledByItsOwnCallbackFiresNothingMoreThatFrame) {
+    std::vector<std::string> calls;
+    world.time.maximumDeltaTime = 10;
+    Timeline t = Tweens::Sequence(box);
+    t.InsertCallback(0, [&] { calls.push_back("start"); })
+        .InsertCallback(1, [&] {
+            calls.push_back("end");
+            Tweens::Kill(box);
+        })
+        .InsertCallback(1, [&] { calls.push_back("after"); })
+        .SetLoops(-1);
+    world.Frame(0.5f);
+    world.Frame(0.75f);  // over the end and into the next run
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "end"}));
+    EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenTest, KillStopsEveryTweenOfATargetWithOrWithoutCompleting) {
     int done = 0;
     Tweens::LocalMoveX(box, 4, 1).OnComplete([&] { ++done; });

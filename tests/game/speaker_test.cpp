@@ -188,6 +188,21 @@ TEST_F(SpeakerTest, OneShotsOverlapAndLeaveTheChannelsClip) {
     EXPECT_EQ(Lines().size(), 4u);
 }
 
+TEST_F(SpeakerTest, ATracksTimeIsWhereItsLoopingClipPlaysNow) {
+    world.time.maximumDeltaTime = 10;  // long frames as they come
+    Track* t = speaker->track(Mix::MicroGame);
+    EXPECT_EQ(t->Time(), 0) << "nothing plays";
+    speaker->Play(Mix::MicroGame, Clip("Step"), true, 1, 1);
+    EXPECT_EQ(t->Time(), 0);
+    world.Frame(0.5f);
+    EXPECT_FLOAT_EQ(t->Time(), 0.5f);
+    t->PlayOneShot(Clip("Click"));  // one-shots do not move it
+    world.Frame(1.75f);
+    EXPECT_FLOAT_EQ(t->Time(), 0.25f) << "the 2 s clip came round";
+    speaker->Stop(Mix::MicroGame);
+    EXPECT_EQ(t->Time(), 0);
+}
+
 TEST_F(SpeakerTest, VolumeAndPitchTweenOnlyWhatPlays) {
     speaker->Volume(Mix::Music, 0, 1);  // silent: nothing, and nothing kept for later
     speaker->Pitch(Mix::Music, 2, 1);
