@@ -199,6 +199,9 @@ void Fifteen::TileMovementInitiated(Tile&) {
 void Fifteen::TileMovementFinished() {
     ++steps;
     if (IsSolved()) {
+        // Leaving before the report would lose it for good: a restored solved
+        // puzzle never reports again. The back button waits for it.
+        Back(Type::ButtonDashboard::Hide, false);
         if (Speaker* speaker = TheSpeaker()) {
             if (soundSolved) speaker->PlayOneShot(Type::Mix::MicroGame, soundSolved);
             if (voiceSolved) speaker->Play(Type::Mix::Voice, voiceSolved, false, 1, 1);
@@ -213,6 +216,7 @@ void Fifteen::TileMovementFinished() {
 void Fifteen::FinishAfterDelay() {
     if (completeVisualOnSolved) VisuallyFillEmptySpace(true);
     Step(true);
+    Back(Type::ButtonDashboard::Show, false);
 }
 
 bool Fifteen::IsSolved() {

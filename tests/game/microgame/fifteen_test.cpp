@@ -321,6 +321,28 @@ TEST_F(FifteenTest, TheSolvingMoveEndsPlayAndTheLastPieceGrowsInBeforeFinish) {
     for (const std::string& line : Sounds()) EXPECT_EQ(line.rfind("End ", 0), 0u) << "nothing more is played: " << line;
 }
 
+TEST_F(FifteenTest, TheBackButtonWaitsForTheReportOfASolvedPuzzle) {
+    StartGame(R"({"name": "Puzzle", "components": [{"type": "Game.MicroGame.Fifteen.Fifteen", "tilePrefab": "Tile",
+        "scale": 3, "tilesPerSide": 3}], "children": [{"name": "Back", "components": [{"type": "FakeButtonBack"}]}]})",
+              R"("trigger": "Auto")");
+    auto* back = Find<FakeButtonBack>();
+    ASSERT_NE(back, nullptr);
+    Puzzle()->SetStateCustom(Json({0, 1, 2, 3, 4, 5, -1, 6, 7}, 0));
+    back->calls.clear();
+    Press(6);
+    Frames(70);
+    EXPECT_EQ(Arrangement().array, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, -1, 7}));
+    EXPECT_TRUE(back->calls.empty()) << "a move that does not solve leaves the button alone";
+    Press(7);
+    Frames(70);
+    ASSERT_EQ(Puzzle()->State, PuzzleState::Solved);
+    EXPECT_EQ(back->calls, (std::vector<std::string>{"Hide False"}));
+    EXPECT_TRUE(Reports().empty());
+    Frames(30);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Finish"}));
+    EXPECT_EQ(back->calls, (std::vector<std::string>{"Hide False", "Show False"}));
+}
+
 TEST_F(FifteenTest, WithoutCompleteVisualTheCornerStaysEmpty) {
     StartPuzzle(R"(, "completeVisualOnSolved": false, "delayAfterFinish": 0.1)");
     PressTarget();
