@@ -23,6 +23,8 @@ int64_t SteadyMilliseconds() {
 }
 }  // namespace
 
+HttpClient::HttpClient() : clock_(SteadyMilliseconds) {}
+
 void HttpClient::SetClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(SteadyMilliseconds); }
 
 HttpClient::~HttpClient() {
@@ -36,7 +38,6 @@ std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::strin
     request->client_ = this;
     request->id_ = nextId_++;
     request->completion_ = std::move(completion);
-    if (!clock_) clock_ = SteadyMilliseconds;
     // Limits() never holds an unset time-out; an exchange without one is not allowed.
     int64_t timeout = Http::Limits().timeoutMilliseconds;
     if (timeout <= 0) timeout = HttpLimits::kDefaultTimeoutMilliseconds;

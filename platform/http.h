@@ -88,7 +88,7 @@ private:
 // The transport. One current client serves the program (Http::Client()).
 class HttpClient {
 public:
-    HttpClient() = default;
+    HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
     virtual ~HttpClient();
