@@ -1,8 +1,10 @@
 #include "platform/http.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/time.h"
+#include "engine/world.h"
 
 namespace Platform {
 
@@ -12,6 +14,18 @@ std::unique_ptr<HttpClient> MakeBuiltInHttpClient();
 HttpRequest::~HttpRequest() {
     if (client_) client_->Release(*this);
 }
+
+namespace {
+int64_t SteadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+HttpClient::HttpClient() : clock_(SteadyMilliseconds) {}
+
+void HttpClient::SetClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(SteadyMilliseconds); }
 
 HttpClient::~HttpClient() {
     for (auto& [id, request] : live_) request->client_ = nullptr;
@@ -24,6 +38,11 @@ std::shared_ptr<HttpRequest> HttpClient::Post(const std::string& url, std::strin
     request->client_ = this;
     request->id_ = nextId_++;
     request->completion_ = std::move(completion);
+    // Limits() never holds an unset time-out; an exchange without one is not allowed.
+    int64_t timeout = Http::Limits().timeoutMilliseconds;
+    if (timeout <= 0) timeout = HttpLimits::kDefaultTimeoutMilliseconds;
+    request->timeout_ = timeout;
+    request->deadline_ = clock_() + timeout;
     live_[request->id_] = request.get();
     Start(request->id_, url, body, headers);
     return request;
@@ -42,8 +61,25 @@ void HttpClient::Release(HttpRequest& request) {
     Cancel(request.id_);
 }
 
+void HttpClient::ExpireOverdue() {
+    if (live_.empty()) return;
+    int64_t now = clock_();
+    std::vector<std::pair<uint64_t, int64_t>> overdue;  // id, time-out
+    for (auto& [id, request] : live_)
+        if (now >= request->deadline_ && std::find(finished_.begin(), finished_.end(), id) == finished_.end())
+            overdue.emplace_back(id, request->timeout_);
+    for (auto& [id, timeout] : overdue) {
+        Cancel(id);  // the transport lets go of it; the handle stays live until delivered
+        HttpResult r;
+        r.transportFailed = true;
+        r.error = Http::TimedOutText(timeout);
+        Finish(id, std::move(r));
+    }
+}
+
 void HttpClient::Poll() {
     Pump();
+    ExpireOverdue();
     if (delivering_) return;  // the outer Poll delivers what Pump just finished
     delivering_ = true;
     for (size_t i = 0; i < finished_.size(); ++i) {
@@ -69,7 +105,24 @@ void HttpClient::PollOnce(const Engine::Time& time) {
     Poll();
 }
 
+// ---- the per-frame pump
+
+namespace {
+class HttpPumpSystem : public Engine::System {
+public:
+    void BeginFrame(Engine::World&) override { Http::Client().Poll(); }
+};
+}  // namespace
+
+void HttpPump::Of(Engine::World& world) {
+    if (!world.GetSystem<HttpPumpSystem>()) world.AddSystem(std::make_unique<HttpPumpSystem>());
+}
+
 // ---- fake transport
+
+FakeHttpClient::FakeHttpClient() {
+    SetClock([this] { return now_; });
+}
 
 void FakeHttpClient::Start(uint64_t id, const std::string& url, const std::string& body,
                            const HttpHeaders& headers) {
@@ -147,6 +200,10 @@ const HttpLimits& Limits() { return limits; }
 
 std::string TooLargeText(int64_t maxAnswerBytes) {
     return "the answer exceeds the limit of " + std::to_string(maxAnswerBytes) + " bytes";
+}
+
+std::string TimedOutText(int64_t timeoutMilliseconds) {
+    return "the exchange timed out after " + std::to_string(timeoutMilliseconds) + " milliseconds";
 }
 
 }  // namespace Http

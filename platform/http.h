@@ -2,8 +2,10 @@
 //
 // Post() starts an exchange and returns at once with a handle. The exchange
 // proceeds in the background (libcurl's multi interface natively, the browser's
-// fetch on the web); Poll(), once per frame, hands finished exchanges to their
-// completion calls one at a time, in the order in which they finished.
+// fetch on the web); Poll() hands finished exchanges to their completion calls
+// one at a time, in the order in which they finished. In a game the World's
+// HttpPump polls once per frame, at its start (HttpPump::Of(world)); nobody
+// else needs to.
 //
 // The handle owns the exchange: dropping the last reference cancels an exchange
 // still in flight and frees everything it held, so a routine that captures the
@@ -12,8 +14,11 @@
 // Every exchange has limits (Http::SetLimits, read when it starts): an answer
 // larger than `maxAnswerBytes` is stopped as soon as it passes the limit and ends
 // as a transport failure naming the limit, and an exchange that has not finished
-// after `timeoutMilliseconds` ends as a transport failure too. A server that
-// stalls or floods cannot hold a request or the memory for ever.
+// after `timeoutMilliseconds` ends as a transport failure too. The transports
+// enforce the time-out themselves, and the client holds every exchange to it as
+// well (on its clock, SetClock), so that one whose transport never reports ends
+// at Poll() after the time-out with kTimedOutText. A server that stalls or
+// floods cannot hold a request or the memory for ever.
 //
 //   auto request = Platform::Http::Client().Post(url, body, {{"Content-Type", "application/json"}},
 //                                                [](const Platform::HttpResult& r) { ... });
@@ -29,6 +34,7 @@
 
 namespace Engine {
 struct Time;
+class World;
 }
 
 namespace Platform {
@@ -72,6 +78,8 @@ private:
 
     HttpClient* client_ = nullptr;  // null once finished or once the client has gone
     uint64_t id_ = 0;
+    int64_t timeout_ = 0;   // milliseconds, from the limits in force when it started
+    int64_t deadline_ = 0;  // on the client's clock
     bool done_ = false;
     HttpResult result_;
     Completion completion_;
@@ -80,7 +88,7 @@ private:
 // The transport. One current client serves the program (Http::Client()).
 class HttpClient {
 public:
-    HttpClient() = default;
+    HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
     virtual ~HttpClient();
@@ -97,6 +105,12 @@ public:
     // Exchanges started and not yet finished or released.
     size_t InFlight() const { return live_.size(); }
 
+    // The clock the time-outs are read on, in milliseconds; the default is the
+    // system's monotonic clock (tests give a fake one).
+    using Clock = std::function<int64_t()>;
+    void SetClock(Clock clock);
+    int64_t Now() const { return clock_(); }
+
 protected:
     // Transport hooks. Start() begins the exchange with this id; Cancel() abandons
     // one that has not finished; Pump() moves the transport on and reports each
@@ -111,17 +125,25 @@ private:
     friend class HttpRequest;
     void Release(HttpRequest& request);
 
+    // Ends, as transport failures, the exchanges past their deadline.
+    void ExpireOverdue();
+
     std::map<uint64_t, HttpRequest*> live_;
     std::vector<uint64_t> finished_;  // ids in completion order, not yet delivered
+    Clock clock_;
     uint64_t nextId_ = 1;
     const Engine::Time* lastClock_ = nullptr;
     int64_t lastFrame_ = -1;
     bool delivering_ = false;
 };
 
-// An in-process transport for tests: records what was posted and answers when told.
+// An in-process transport for tests: records what was posted and answers when
+// told. Its clock is its own and stands still until Advance moves it.
 class FakeHttpClient : public HttpClient {
 public:
+    FakeHttpClient();
+    void Advance(int64_t milliseconds) { now_ += milliseconds; }
+
     struct Sent {
         uint64_t id;
         std::string url;
@@ -148,6 +170,16 @@ protected:
 private:
     std::vector<Sent> sent_;
     std::vector<bool> answered_;
+    int64_t now_ = 0;
+};
+
+// Moves the program's HTTP client on once per frame of a World, at the start
+// of the frame, so that the routines waiting for exchanges see them finished in
+// that frame's update. Added by whoever first sends from a World (the REST
+// services do); one per World.
+class HttpPump {
+public:
+    static void Of(Engine::World& world);
 };
 
 namespace Http {
@@ -165,6 +197,8 @@ void SetLimits(HttpLimits limits);
 const HttpLimits& Limits();
 // The error text of an answer stopped at the limit, the same on every transport.
 std::string TooLargeText(int64_t maxAnswerBytes);
+// The error text of an exchange that the client ended at its time-out.
+std::string TimedOutText(int64_t timeoutMilliseconds);
 }  // namespace Http
 
 }  // namespace Platform

@@ -21,13 +21,15 @@ need_packages() {
     fi
 }
 
-# The kit is always built in: libcurl carries its native HTTP.
+# The kit is always built in: libcurl carries its native HTTP, libsecret keeps
+# the player's password in the desktop's Secret Service.
 BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev libopenal-dev
     libglfw3-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
-    libcurl4-openssl-dev)
+    libcurl4-openssl-dev pkg-config libsecret-1-dev)
 # A virtual display for trying the window where there is none.
 DISPLAY_PACKAGES=(xvfb xauth)
-TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# dbus and gnome-keyring: a private session bus and keyring for the password store's test.
+TEST_PACKAGES=(libgtest-dev libgmock-dev dbus gnome-keyring)
 WEB_PACKAGES=(emscripten nodejs chromium)
 # The kit's local back end: python3 and openssl run it (its SQLite is Python's
 # own module; the sqlite3 tool inspects its data).

@@ -537,6 +537,23 @@ def ensure_certificate(data_dir):
     return cert, key
 
 
+def read_users(path):
+    """The players of a users file: one "NICK:PASSWORD" a line (the first colon
+    ends the name), blank lines and lines starting with "#" ignored. Raises
+    ValueError naming the line (never its password) when one is not of that form."""
+    users = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\r\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            nick, colon, password = line.partition(":")
+            if not colon or not nick or not password:
+                raise ValueError("%s line %d: expected NICK:PASSWORD" % (path, number))
+            users.append((nick, password))
+    return users
+
+
 def main():
     p = argparse.ArgumentParser(description="Local reference back end of the kit's REST services")
     p.add_argument("--host", default="127.0.0.1", help="address to listen on (default: loopback only)")
@@ -546,6 +563,8 @@ def main():
     p.add_argument("--app", action="append", default=[], help="UUID[:NAME] of an application to know")
     p.add_argument("--planck", type=int, default=0, help="signing constant shared with the client")
     p.add_argument("--add-user", metavar="NICK", help="add or update a player (password from stdin) and exit")
+    p.add_argument("--users", metavar="FILE",
+                   help="add or update the players of FILE (NICK:PASSWORD a line) before serving")
     p.add_argument("--handshake-timeout", type=float, default=5.0,
                    help="seconds a new connection has for its TLS handshake (default 5)")
     p.add_argument("--test-hooks", action="store_true", help="answer special tokens with failures")
@@ -561,6 +580,13 @@ def main():
         store.add_user(a.add_user, password)
         print("player %s stored" % a.add_user)
         return
+    if a.users:
+        try:
+            users = read_users(a.users)
+        except (OSError, ValueError) as e:
+            sys.exit("users file: %s" % e)
+        for nick, password in users:
+            store.add_user(nick, password)
     for app in a.app or [DEFAULT_APP + ":Development"]:
         uuid, _, name = app.partition(":")
         store.add_app(uuid.strip("{}").lower(), name or "Application")

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/time.h"
+#include "engine/world.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "kit/tools/coder.h"
@@ -57,12 +58,15 @@ void Publish(const ::Platform::HttpResult& result, const char* operation,
 // Starts the routine of one call on `service`: POST, wait, publish. The request
 // handle lives in the routine's steps, so it is released when the routine ends,
 // is stopped, or its component goes. The stand-in of an absent service sends
-// and publishes nothing.
+// and publishes nothing. The exchange is moved on by the World's HTTP pump at
+// the start of each frame (its completion publishes there); the routine only
+// waits, and every exchange ends by the transport's time-out at the latest.
 template <typename Family, typename Hub, typename Service, typename Fill>
 void Exchange(Service& service, const std::string& serviceName, const char* operation,
               std::string requestText, Fill fill, const char* networkErrorText = "Network error") {
     if (ServiceRef<Service>::IsStandIn(service)) return;
     std::string url = Engine::Format(RestAPI::Url(), serviceName);
+    if (Engine::World* world = service.Engine::Component::object().world()) ::Platform::HttpPump::Of(*world);
     auto request = std::make_shared<std::shared_ptr<::Platform::HttpRequest>>();
     service.StartRoutine(
         Engine::Routine()
@@ -73,8 +77,7 @@ void Exchange(Service& service, const std::string& serviceName, const char* oper
                         Publish<Family, Hub>(r, operation, networkErrorText, fill);
                     });
             })
-            .Each([request](const Engine::Time& time) {
-                ::Platform::Http::Client().PollOnce(time);
+            .Each([request](const Engine::Time&) {
                 return *request && !(*request)->done() ? Engine::Routine::Flow::Wait
                                                        : Engine::Routine::Flow::Next;
             }));

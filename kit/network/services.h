@@ -4,7 +4,9 @@
 // response on the operation's hub; it returns at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,13 @@ public:
                       const std::string& token);
     void SaveAppState(int32_t slotNumber, const std::string& metaData,
                       const std::vector<Data::StateData>& stateData, const std::string& token);
+    // An array's records, copied into a new list in their order.
+    template <size_t N>
+    void SaveAppState(int32_t slotNumber, const std::string& metaData, const Data::StateData (&stateData)[N],
+                      const std::string& token) {
+        SaveAppState(slotNumber, metaData, std::vector<Data::StateData>(std::begin(stateData), std::end(stateData)),
+                     token);
+    }
     void LoadAppState(int32_t slotNumber, const std::string& resourceName, const std::string& token);
     void RemoveAppState(int32_t slotNumber, const std::string& token);
 };

@@ -22,8 +22,11 @@
 #include "kit/network/services.h"
 #include "kit/register.h"
 #include "kit/tools/await_response.h"
+#include "kit/tools/local_storage.h"
 #include "platform/analytics.h"
+#include "platform/credentials.h"
 #include "platform/http.h"
+#include "platform/preferences.h"
 
 using namespace Tamvoro;
 using namespace Tamvoro::Network;
@@ -155,6 +158,43 @@ TEST_F(EndToEnd, EveryOperationRoundTrips) {
     EXPECT_EQ(dead.eventStatus, RestStatus::ERROR);
     EXPECT_EQ(RestAPI::Token(), "");
     EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+}
+
+// What the settings menu does: a manual login is stored, and the next start
+// logs in again on a new token with what was stored.
+TEST_F(EndToEnd, AStoredLoginLogsInAgainOnANewToken) {
+    auto first = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    ASSERT_EQ(first.eventStatus, RestStatus::OK) << first.error;
+    Tamvoro::Data::Credentials typed{"ann", Env("KIT_E2E_PASSWORD")};
+    ASSERT_TRUE(typed.Validate());
+    auto login = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login(typed, first.token); });
+    ASSERT_EQ(login.eventStatus, RestStatus::OK);
+    Tools::LocalStorage::SaveCredentials(RestAPI::Credentials());
+    EXPECT_EQ(Platform::Prefs::Current().GetString("user"), std::optional<std::string>("ann"));
+    EXPECT_EQ(Platform::Prefs::Current().GetString("password"), std::optional<std::string>(""));
+
+    // The next start: no token, nobody logged in.
+    RestAPI::SetToken("");
+    RestAPI::UserLogged = false;
+    RestAPI::SetCredentials({});
+    auto second = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    ASSERT_EQ(second.eventStatus, RestStatus::OK) << second.error;
+    EXPECT_NE(second.token, first.token);
+    Tamvoro::Data::Credentials stored = Tools::LocalStorage::LoadCredentials();
+    ASSERT_TRUE(stored.Validate());
+    auto again = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login(stored, second.token); });
+    EXPECT_EQ(again.eventStatus, RestStatus::OK);
+    EXPECT_EQ(again.status, "success");
+    EXPECT_TRUE(RestAPI::UserLogged);
+    auto config = Call<AppConfig_GetAppConfigEvent>([&] { RestAPI::appConfigService->GetAppConfig(second.token); });
+    EXPECT_EQ(config.playerName, "ann");
+
+    // A reset login is gone; a wrong stored password is answered "fail".
+    Tools::LocalStorage::ResetCredentials();
+    EXPECT_FALSE(Tools::LocalStorage::LoadCredentials().Validate());
+    auto wrong = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login({"ann", "not it"}, second.token); });
+    EXPECT_EQ(wrong.eventStatus, RestStatus::ERROR);
+    EXPECT_EQ(wrong.status, "fail");
 }
 
 TEST_F(EndToEnd, FailuresOfTheExchangeAreClassified) {
@@ -338,6 +378,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     Game::RegisterTypes();
     Tamvoro::RegisterTypes();
+    // Stored logins stay in memory: the run never writes the user's own
+    // preferences or keyring.
+    Platform::Prefs::UseMemory();
+    Platform::Keyring::UseMemory();
     Engine::Log::SetConsole(std::getenv("ADVENTURE_TEST_LOG") != nullptr);
     return RUN_ALL_TESTS();
 }

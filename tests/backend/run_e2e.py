@@ -14,11 +14,12 @@ def main():
     with tempfile.TemporaryDirectory(prefix="kit-e2e-") as tmp:
         data, port_file = os.path.join(tmp, "data"), os.path.join(tmp, "port")
         password = secrets.token_urlsafe(12)
-        subprocess.run([sys.executable, server, "--data", data, "--add-user", "ann"],
-                       input=password + "\n", text=True, check=True, stdout=subprocess.DEVNULL)
+        users = os.path.join(tmp, "users")
+        with open(os.open(users, os.O_WRONLY | os.O_CREAT, 0o600), "w") as f:
+            f.write("# the players of the run\nann:%s\n" % password)
         backend = subprocess.Popen([sys.executable, server, "--data", data, "--port", "0",
                                     "--port-file", port_file, "--planck", "1000", "--test-hooks",
-                                    "--handshake-timeout", "60"],
+                                    "--handshake-timeout", "60", "--users", users],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             deadline = time.time() + 30

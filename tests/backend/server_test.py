@@ -22,6 +22,41 @@ backend = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(backend)
 
 
+class UsersFile(unittest.TestCase):
+    def read(self, text):
+        with tempfile.NamedTemporaryFile("w", suffix=".users", delete=False, encoding="utf-8") as f:
+            f.write(text)
+        try:
+            return backend.read_users(f.name)
+        finally:
+            os.unlink(f.name)
+
+    def test_players_are_read_one_a_line(self):
+        self.assertEqual(self.read("# players\nann:a pass:word\n\n  \nbob:\u00e4\u00f6\r\n"),
+                         [("ann", "a pass:word"), ("bob", "\u00e4\u00f6")])
+
+    def test_a_line_that_is_not_nick_and_password_is_refused_without_its_text(self):
+        for text in ("ann\n", ":secret\n", "ann:\n"):
+            with self.subTest(text=text):
+                with self.assertRaises(ValueError) as caught:
+                    self.read("ok:fine\n" + text)
+                self.assertIn("line 2: expected NICK:PASSWORD", str(caught.exception))
+                self.assertNotIn("secret", str(caught.exception))
+
+    def test_the_players_of_a_file_log_in_and_a_wrong_password_fails(self):
+        with tempfile.TemporaryDirectory(prefix="kit-backend-") as tmp:
+            store = backend.Store(os.path.join(tmp, "backend.sqlite"))
+            store.add_app(backend.DEFAULT_APP, "Development")
+            for nick, password in self.read("ann:one\nbob:two\n"):
+                store.add_user(nick, password)
+            ops = backend.Operations(store, 0)
+            token = ops.answer("createToken", {"appUuid": backend.DEFAULT_APP})["flashvars"]["token"]
+            login = lambda nick, pw: ops.answer("login", {"token": token, "login": nick, "password": pw})
+            self.assertEqual(login("bob", "one"), {"status": "fail"})
+            self.assertEqual(login("bob", "two"), {"status": "success"})
+            store.db.close()
+
+
 class Logins(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="kit-backend-")

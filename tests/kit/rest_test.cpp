@@ -655,3 +655,93 @@ TEST(Coder, Base64RoundTripsAndRejectsWhatIsNotBase64) {
     for (const char* bad : {"M", "Mw=", "M===", "Mw==Mw==", "Mw=a", "M w=", "\xff\xff\xff\xff"})
         EXPECT_EQ(Tools::Coder::DecodeBase64(std::string(bad)), std::nullopt) << bad;
 }
+
+TEST_F(RestTest, TheArrayFormOfSaveAppStateSendsItsRecordsInOrder) {
+    Start();
+    const Network::Data::StateData states[] = {{"levelId", "3"}, {"score", "12"}};
+    RestAPI::appStateService->SaveAppState(4, "meta", states, "t1");
+    RestAPI::appStateService->SaveAppState(4, "meta", std::vector<Network::Data::StateData>(std::begin(states), std::end(states)), "t1");
+    ASSERT_EQ(http.Requests().size(), 2u);
+    EXPECT_EQ(http.Requests()[0].body,
+              R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":4,"metaData":"meta","data":[{"name":"levelId","state":"3"},{"name":"score","state":"12"}]}]}]})");
+    EXPECT_EQ(http.Requests()[1].body, http.Requests()[0].body);
+}
+
+// An exchange that never answers ends as a network error at the time-out, on
+// the transport's clock (the fake's stands still until told).
+TEST_F(RestTest, ACallThatIsNeverAnsweredEndsAsANetworkErrorAtTheTimeOut) {
+    struct Case {
+        const char* name;
+        int32_t timeoutSetting;  // 0: unset
+        int64_t timeout;
+    };
+    const Case cases[] = {{"set", 250, 250}, {"unset", 0, 15000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestSettings limits;
+        limits.timeoutMilliseconds = c.timeoutSetting;
+        RestSettings::Override(limits);
+        Start();
+        listener.seen.clear();
+        listener.SubscribeAll();
+        RestAPI::tokenService->KillToken("t");
+        RestAPI::rankingService->GetRanking("t");
+        http.Advance(c.timeout - 1);
+        Frames(3);
+        EXPECT_TRUE(listener.seen.empty());
+        http.Advance(1);
+        Frames(1);
+        const std::string text = "the exchange timed out after " + std::to_string(c.timeout) + " milliseconds";
+        EXPECT_EQ(listener.seen, (std::vector<std::string>{"NETWORK_ERROR|Netrown error|0|" + text,
+                                                            "NETWORK_ERROR|Network error|0|" + text}));
+        EXPECT_EQ(http.InFlight(), 0u);
+        world.reset();
+        Kiboo::ResetForNewRun();
+        RestAPI::ResetConnectionState();
+    }
+}
+
+// Every token answer changes the connection state before any listener runs.
+TEST_F(RestTest, ListenersOfEveryTokenOperationSeeTheNewConnectionState) {
+    Start();
+    std::vector<std::string> seen;
+    auto state = [] {
+        return "token=" + RestAPI::Token() + " logged=" + (RestAPI::UserLogged ? "yes" : "no") +
+               " user=" + RestAPI::Credentials().user;
+    };
+    struct Probe {
+        std::vector<std::string>* seen;
+        std::function<std::string()> state;
+        void Created(const Token_CreateTokenEvent::Response&) { seen->push_back("create " + state()); }
+        void Killed(const Token_KillTokenEvent::Response&) { seen->push_back("kill " + state()); }
+        void Logged(const Token_LoginEvent::Response&) { seen->push_back("login " + state()); }
+    } probe{&seen, state};
+    Token_CreateTokenEvent::AddEventListener(Token_CreateTokenEvent::Type::CREATE_TOKEN, &probe, &Probe::Created);
+    Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, &probe, &Probe::Killed);
+    Token_LoginEvent::AddEventListener(Token_LoginEvent::Type::LOGIN, &probe, &Probe::Logged);
+    RestAPI::tokenService->CreateToken(RestAPI::Uuid());
+    AnswerLast(200, Answer(R"({"flashvars":{"token":"new","sessionCreated":"s"}})"));
+    RestAPI::tokenService->Login({"ann", "pw"}, "new");
+    AnswerLast(200, Answer(R"({"status":"fail"})"));
+    RestAPI::tokenService->Login({"ann", "pw"}, "new");
+    AnswerLast(200, Answer(R"({"status":"success"})"));
+    RestAPI::tokenService->KillToken("new");
+    AnswerLast(200, Answer(R"({"tokenStatus":"noaction"})"));
+    RestAPI::tokenService->CreateToken(RestAPI::Uuid());
+    AnswerLast(200, Answer(R"({"flashvars":{"token":"x"}})"));
+    RestAPI::tokenService->CreateToken(RestAPI::Uuid());
+    AnswerLast(200, Answer(R"({"flashvars":{"sessionCreated":"s"}})"));
+    // A login answer that cannot be read changes nothing.
+    RestAPI::UserLogged = false;
+    RestAPI::tokenService->Login({"bob", "pw"}, "t");
+    AnswerLast(200, "not json");
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "create token=new logged=no user=",
+                        "login token=new logged=no user=",
+                        "login token=new logged=yes user=ann",
+                        "kill token= logged=yes user=ann",
+                        "create token=x logged=yes user=ann",
+                        "create token= logged=yes user=ann",
+                        "login token= logged=no user=ann",
+                    }));
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/time.h"
+#include "engine/world.h"
 #include "platform/http.h"
 
 using Platform::FakeHttpClient;
@@ -135,4 +136,75 @@ TEST(Http, LimitsApplyToExchangesStartedAfterwardsAndUnsetMeansTheDefault) {
                                                   "large 200 12345"}));
     EXPECT_TRUE(small->result().transportFailed);
     EXPECT_EQ(http.Requests()[0].limits.timeoutMilliseconds, 100);
+}
+
+TEST(Http, AnExchangeThatNeverFinishesEndsAtItsTimeOutOnTheClientsClock) {
+    FakeHttpClient http;
+    Recorder rec;
+    Platform::Http::SetLimits({0, 250});
+    auto stalled = http.Post("u", "", {}, rec.Note("stalled"));
+    auto answered = http.Post("u", "", {}, rec.Note("answered"));
+    Platform::Http::SetLimits({0, 1000});
+    auto later = http.Post("u", "", {}, rec.Note("later"));
+    Platform::Http::SetLimits({});
+    http.Advance(249);
+    http.Poll();
+    EXPECT_TRUE(rec.seen.empty());
+    // Finished by its transport before the deadline, delivered after it: an answer.
+    http.Answer(1, 200, "in time");
+    http.Advance(1);
+    http.Poll();
+    EXPECT_EQ(rec.seen, (std::vector<std::string>{"answered 200 in time",
+                                                  "stalled 0 the exchange timed out after 250 milliseconds"}));
+    EXPECT_TRUE(stalled->done());
+    EXPECT_TRUE(stalled->result().transportFailed);
+    EXPECT_TRUE(http.Requests()[0].cancelled);  // the transport let go of it
+    // A late answer of the transport changes nothing.
+    http.Answer(0, 200, "too late");
+    http.Advance(749);
+    http.Poll();
+    EXPECT_EQ(rec.seen.size(), 2u);
+    EXPECT_EQ(http.InFlight(), 1u);
+    http.Advance(1);
+    http.Poll();
+    EXPECT_EQ(rec.seen.back(), "later 0 the exchange timed out after 1000 milliseconds");
+    EXPECT_EQ(http.InFlight(), 0u);
+}
+
+TEST(Http, EveryExchangeHasATimeOutEvenWhenTheSettingsLeaveItUnset) {
+    FakeHttpClient http;
+    Recorder rec;
+    Platform::Http::SetLimits({0, 0});
+    auto r = http.Post("u", "", {}, rec.Note("r"));
+    EXPECT_EQ(http.Last().limits.timeoutMilliseconds, 15000);
+    http.Advance(14999);
+    http.Poll();
+    EXPECT_TRUE(rec.seen.empty());
+    http.Advance(1);
+    http.Poll();
+    EXPECT_EQ(rec.seen, (std::vector<std::string>{"r 0 the exchange timed out after 15000 milliseconds"}));
+}
+
+TEST(Http, TheWorldsPumpPollsOncePerFrameAtItsStart) {
+    struct CountingHttp : FakeHttpClient {
+        int polls = 0;
+        void Pump() override { ++polls; }
+    } http;
+    Platform::HttpClient* previous = Platform::Http::Use(&http);
+    {
+        Engine::World world;
+        Platform::HttpPump::Of(world);
+        Platform::HttpPump::Of(world);  // one pump per world
+        // Delivered at the start of the frame: a component's update of that frame sees it.
+        std::vector<int64_t> frames;
+        auto r = http.Post("u", "", {}, [&](const HttpResult&) { frames.push_back(world.time.frameCount); });
+        world.Frame(1.0f / 60);
+        EXPECT_TRUE(frames.empty());
+        http.Answer(0, 200, "");
+        world.Frame(1.0f / 60);
+        world.Frame(1.0f / 60);
+        EXPECT_EQ(frames, (std::vector<int64_t>{2}));
+        EXPECT_EQ(http.polls, 3);
+    }
+    Platform::Http::Use(previous);
 }
