@@ -13,6 +13,12 @@ bool MemoryCredentialStore::StorePassword(const std::string& password) {
     return true;
 }
 
+// Out of line: inlined into a caller, g++ 12 takes the reset text for an
+// uninitialised one and warns.
+std::optional<std::string> MemoryCredentialStore::LoadPassword() { return password_; }
+
+void MemoryCredentialStore::RemovePassword() { password_.reset(); }
+
 bool UnkeptCredentialStore::StorePassword(const std::string&) {
     if (warn_ && !warned_) Engine::Log::Warning(Keyring::kUnkeptWarning);
     warned_ = true;

@@ -35,8 +35,8 @@ public:
 class MemoryCredentialStore : public CredentialStore {
 public:
     bool StorePassword(const std::string& password) override;
-    std::optional<std::string> LoadPassword() override { return password_; }
-    void RemovePassword() override { password_.reset(); }
+    std::optional<std::string> LoadPassword() override;
+    void RemovePassword() override;
     // How often a password was stored (tests check that a move happened once).
     int stores = 0;
 

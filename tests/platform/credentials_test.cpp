@@ -49,12 +49,12 @@ std::string AllLines(const LogCapture& log) {
 
 TEST(CredentialStore, MemoryKeepsOnePasswordUntilRemoved) {
     Platform::MemoryCredentialStore store;
-    EXPECT_EQ(store.LoadPassword(), std::nullopt);
+    EXPECT_FALSE(store.LoadPassword().has_value());
     EXPECT_TRUE(store.StorePassword("first"));
     EXPECT_TRUE(store.StorePassword("second"));
-    EXPECT_EQ(store.LoadPassword(), std::optional<std::string>("second"));
+    EXPECT_EQ(store.LoadPassword().value_or("(none)"), "second");
     store.RemovePassword();
-    EXPECT_EQ(store.LoadPassword(), std::nullopt);
+    EXPECT_FALSE(store.LoadPassword().has_value());
     store.RemovePassword();  // nothing kept: nothing happens
     EXPECT_EQ(store.stores, 2);
 }
