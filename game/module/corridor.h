@@ -28,6 +28,14 @@ struct Boundary {
 
     Boundary() = default;
     Boundary(float l, float r, float t, float b) : left(l), right(r), top(t), bottom(b) {}
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("left", &Boundary::left);
+        f("right", &Boundary::right);
+        f("top", &Boundary::top);
+        f("bottom", &Boundary::bottom);
+    }
 };
 
 // A marker object; only its local position counts.
