@@ -236,8 +236,10 @@ void CatchHidden::HandleUserInputByGameMode() {
     if (!userInput) return;
     if (stateCustom.mode == Mode::Solved) {
         if (hideout && userInput->Press(hideout->object())) {
-            Step(true);
+            // Finished first: the screen records its state as the Finish command
+            // runs, and a game recorded as still solved would wait for a second tap.
             ChangeMode(Mode::Finished);
+            Step(true);
         }
         return;
     }

@@ -276,6 +276,7 @@ TEST_F(CatchHiddenTest, ATouchWithoutADragDoesNotSolveTheNextDraggedOneDoes) {
     Click(spot);  // the duck
     EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
     EXPECT_EQ(Mode(), CH::Mode::Finished);
+    EXPECT_EQ(SavedCustom().substr(0, 9), "{\"mode\":4") << "the state the Finish command records is finished";
     EXPECT_FALSE(Shown("Duck") || On("Duck", false) || Shown("Hand"));
     Click(spot);
     EXPECT_TRUE(Reports().empty()) << "finished: one Finish only";
