@@ -369,9 +369,11 @@ void Physics2D::Advance(World& world) {
         for (size_t i = 0; i < all.size(); ++i) rank[all[i]] = i;
         std::vector<std::pair<const Collider2D*, const Collider2D*>> gone;
         for (auto& pair : touching_)
-            if (!now.count(pair) && rank.count(pair.first) && rank.count(pair.second)) gone.push_back(pair);
+            if (!now.count(pair) && rank.count(pair.first) && rank.count(pair.second))
+                gone.push_back(pair);
         std::sort(gone.begin(), gone.end(), [&rank](const auto& x, const auto& y) {
-            return std::pair(rank[x.first], rank[x.second]) < std::pair(rank[y.first], rank[y.second]);
+            return std::pair(rank[x.first], rank[x.second]) <
+                   std::pair(rank[y.first], rank[y.second]);
         });
         for (auto& [a, b] : gone)
             ended.push_back({1.0f, const_cast<Collider2D*>(a), const_cast<Collider2D*>(b)});

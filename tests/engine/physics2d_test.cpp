@@ -177,7 +177,7 @@ TEST_F(PhysicsTest, TriggerContactsBeginOncePerOverlap) {
 
 // Writes down begins ("+Other") and ends ("-Other") of its object's contacts.
 class ContactSpan : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.ContactSpan";
     std::vector<std::string> seen;
     void OnTriggerEnter(Collider2D& other) override { seen.push_back("+" + other.object().name); }
@@ -214,7 +214,8 @@ TEST_F(PhysicsTest, TriggerContactsEndWhenApartDisabledOrDeactivated) {
     world.Frame(kFrame);
     doorBox.enabled = true;
     world.Frame(kFrame);
-    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door", "+Door"})) << "a disabled collider ends its contacts";
+    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door", "+Door"}))
+        << "a disabled collider ends its contacts";
 
     walkerLog.seen.clear();
     door.SetActive(false);
@@ -235,7 +236,8 @@ TEST_F(PhysicsTest, TriggerContactsEndWhenApartDisabledOrDeactivated) {
     world.Destroy(door);  // removed at the end of the next frame, after its pass
     world.Frame(kFrame);
     world.Frame(kFrame);
-    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door"})) << "a collider being destroyed is no longer live";
+    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door"}))
+        << "a collider being destroyed is no longer live";
     EXPECT_EQ(scene.roots().size(), 1u);
 }
 

@@ -23,7 +23,8 @@ namespace {
 constexpr float kFarAway = 1000;
 
 std::string PositionProblem(const char* name, const Vector2Record& p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::string("'") + name + "' is not finite";
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return std::string("'") + name + "' is not finite";
     if (std::fabs(p.x) > kFarAway || std::fabs(p.y) > kFarAway)
         return std::string("'") + name + "' lies too far away";
     return {};
@@ -34,7 +35,9 @@ void Enable(C* c, bool on) {
     if (c) c->enabled = on;
 }
 
-bool IsCircle(const Engine::Collider2D& c) { return dynamic_cast<const Engine::CircleCollider2D*>(&c); }
+bool IsCircle(const Engine::Collider2D& c) {
+    return dynamic_cast<const Engine::CircleCollider2D*>(&c);
+}
 
 }  // namespace
 
@@ -54,12 +57,15 @@ void AreaHideout::Awake() {
 }
 
 Engine::SpriteRenderer* Area::Renderer() const { return GetComponent<Engine::SpriteRenderer>(); }
-Engine::PolygonCollider2D* Area::Polygon() const { return GetComponent<Engine::PolygonCollider2D>(); }
+Engine::PolygonCollider2D* Area::Polygon() const {
+    return GetComponent<Engine::PolygonCollider2D>();
+}
 
 void Area::Init(CatchHidden& game) {
     catchHidden = &game;
     hideout.clear();
-    for (AreaHideout* h : object().GetComponentsInChildren<AreaHideout>(true)) hideout.emplace_back(h);
+    for (AreaHideout* h : object().GetComponentsInChildren<AreaHideout>(true))
+        hideout.emplace_back(h);
     if (hideout.empty())
         Engine::Log::Warning("CatchHidden '{0}' Area contains no HideoutArea", game.TargetName());
 }
@@ -69,7 +75,8 @@ Vector2 Area::GetRandomAreaHideoutPosition() const {
     for (auto& h : hideout)
         if (h) spots.push_back(h.Get());
     if (spots.empty()) return {};
-    const AreaHideout* spot = spots[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(spots.size())))];
+    const AreaHideout* spot =
+        spots[static_cast<size_t>(Engine::Random::Range(0, static_cast<int>(spots.size())))];
     Engine::Vector3 p = spot->object().WorldPosition();
     return {p.x, p.y};
 }
@@ -104,8 +111,12 @@ void Area::OnTriggerExit(Engine::Collider2D& other) {
 }
 
 Engine::SpriteRenderer* Handler::Renderer() const { return GetComponent<Engine::SpriteRenderer>(); }
-Engine::CircleCollider2D* Handler::Circle() const { return GetComponent<Engine::CircleCollider2D>(); }
-Engine::PolygonCollider2D* Handler::Polygon() const { return GetComponent<Engine::PolygonCollider2D>(); }
+Engine::CircleCollider2D* Handler::Circle() const {
+    return GetComponent<Engine::CircleCollider2D>();
+}
+Engine::PolygonCollider2D* Handler::Polygon() const {
+    return GetComponent<Engine::PolygonCollider2D>();
+}
 
 Vector2 Handler::Current() const {
     Engine::Vector3 p = object().WorldPosition();
@@ -123,12 +134,17 @@ void Handler::SetPosition(Vector2 p) {
 }
 
 Engine::SpriteRenderer* Hideout::Renderer() const { return GetComponent<Engine::SpriteRenderer>(); }
-Engine::CircleCollider2D* Hideout::Circle() const { return GetComponent<Engine::CircleCollider2D>(); }
-Engine::PolygonCollider2D* Hideout::Polygon() const { return GetComponent<Engine::PolygonCollider2D>(); }
+Engine::CircleCollider2D* Hideout::Circle() const {
+    return GetComponent<Engine::CircleCollider2D>();
+}
+Engine::PolygonCollider2D* Hideout::Polygon() const {
+    return GetComponent<Engine::PolygonCollider2D>();
+}
 
 void Hideout::OnTriggerEnter(Engine::Collider2D& other) {
     // Any circle counts, not only the handler's; polygons never do.
-    if (catchHidden && catchHidden->HandlerDragging && IsCircle(other)) catchHidden->ChangeMode(Mode::Solved);
+    if (catchHidden && catchHidden->HandlerDragging && IsCircle(other))
+        catchHidden->ChangeMode(Mode::Solved);
 }
 
 // ---- the game
@@ -149,7 +165,9 @@ void CatchHidden::InitParts() {
     if (hideout) hideout->Init(*this);
     if (!handler || !area || !hideout)
         Engine::Log::Warning("CatchHidden '{0}' lacks its {1}; it cannot be played", TargetName(),
-                             !handler ? "Handler" : !area ? "Area" : "Hideout");
+                             !handler ? "Handler"
+                             : !area  ? "Area"
+                                      : "Hideout");
     if (handler)
         if (auto* r = handler->Renderer()) r->sprite = handlerOut;
 }
@@ -272,8 +290,10 @@ bool CatchHidden::UserInputDetection() {
 
 std::string CatchHidden::GetStateCustom() {
     if (stateCustom.mode != Mode::Initialised) {
-        if (hideout) stateCustom.positionHideout = Vector2Record(hideout->object().transform.localPosition);
-        if (handler) stateCustom.positionHandler = Vector2Record(handler->object().transform.localPosition);
+        if (hideout)
+            stateCustom.positionHideout = Vector2Record(hideout->object().transform.localPosition);
+        if (handler)
+            stateCustom.positionHandler = Vector2Record(handler->object().transform.localPosition);
     }
     return WriteState(stateCustom);
 }

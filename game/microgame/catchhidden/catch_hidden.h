@@ -36,7 +36,13 @@ class SpriteRenderer;
 
 namespace Game::MicroGame::CatchHidden {
 
-enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Solved = 3, Finished = 4 };
+enum class Mode : int32_t {
+    Undefined = 0,
+    Initialised = 1,
+    Gameplay = 2,
+    Solved = 3,
+    Finished = 4
+};
 
 struct StateCustom {
     Mode mode = Mode::Undefined;
@@ -59,7 +65,7 @@ class CatchHidden;
 // A candidate hiding spot. Its picture helps authoring only and is switched off
 // when the spot is created.
 class AreaHideout : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.CatchHidden.AreaHideout";
     float radius = 0.2f;
 
@@ -71,7 +77,7 @@ public:
 };
 
 class Area : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.CatchHidden.Area";
 
     CatchHidden* catchHidden = nullptr;
@@ -94,7 +100,7 @@ public:
 };
 
 class Handler : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.CatchHidden.Handler";
 
     CatchHidden* catchHidden = nullptr;
@@ -112,7 +118,7 @@ public:
 };
 
 class Hideout : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.CatchHidden.Hideout";
 
     CatchHidden* catchHidden = nullptr;
@@ -126,7 +132,7 @@ public:
 };
 
 class CatchHidden : public MicroGameBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.CatchHidden.CatchHidden";
 
     float shakeStep = 0.01f;
@@ -170,7 +176,7 @@ public:
     void RefreshPartsVisibleAndInteractive();
     bool UserInputDetection();
 
-private:
+  private:
     friend class Area;
     void EnterGameplay();
     void StartRustle();
@@ -178,8 +184,8 @@ private:
     // The pointer's world position now (the first finger on touch devices).
     Engine::Vector2 PointerWorld() const;
 
-    float rustleVolume_ = 0;        // the volume the rustle was last asked to fade to
-    int64_t gameplayFrame_ = -1;    // the frame gameplay was entered in
+    float rustleVolume_ = 0;      // the volume the rustle was last asked to fade to
+    int64_t gameplayFrame_ = -1;  // the frame gameplay was entered in
 };
 
 void Register();

@@ -31,7 +31,8 @@ std::string GameJson(const std::string& spots = R"([
       "children": [
         {"name": "Heap", "components": [{"type": "Game.MicroGame.CatchHidden.Area"}, {"type": "SpriteRenderer"},
           {"type": "PolygonCollider2D", "isTrigger": true, "points": [[-3, -2], [3, -2], [3, 1], [-3, 1]]}],
-          "children": )" + spots + R"(},
+          "children": )" +
+           spots + R"(},
         {"name": "Hand", "components": [{"type": "Game.MicroGame.CatchHidden.Handler"}, {"type": "SpriteRenderer"},
           {"type": "PolygonCollider2D", "points": [[-0.4, -0.4], [0.4, -0.4], [0.4, 0.4], [-0.4, 0.4]]},
           {"type": "CircleCollider2D", "radius": 0.3}]},
@@ -44,7 +45,7 @@ std::string GameJson(const std::string& spots = R"([
 }
 
 class CatchHiddenTest : public MicroGameFixture {
-protected:
+  protected:
     void Begin(uint64_t seed = 1, const std::string& game = GameJson()) {
         Engine::Random::Seed(seed);
         Clip("grab");
@@ -81,11 +82,14 @@ protected:
     Vector2 Local(const char* name) { return Named(name).transform.localPosition.xy(); }
     bool On(const char* object, bool circle) {
         auto& o = Named(object);
-        Engine::Component* c = circle ? static_cast<Engine::Component*>(o.GetComponent<Engine::CircleCollider2D>())
-                                      : o.GetComponent<Engine::PolygonCollider2D>();
+        Engine::Component* c =
+            circle ? static_cast<Engine::Component*>(o.GetComponent<Engine::CircleCollider2D>())
+                   : o.GetComponent<Engine::PolygonCollider2D>();
         return c && c->enabled;
     }
-    bool Shown(const char* object) { return Named(object).GetComponent<Engine::SpriteRenderer>()->enabled; }
+    bool Shown(const char* object) {
+        return Named(object).GetComponent<Engine::SpriteRenderer>()->enabled;
+    }
     float RustleVolume() {
         auto* track = Find<Game::Speaker>()->track(Game::Type::Mix::MicroGame);
         return track->source->volume;
@@ -135,9 +139,10 @@ TEST_F(CatchHiddenTest, CreatedIdleWithASpotDrawnFromTheMarkers) {
     EXPECT_FALSE(Shown("SpotA")) << "the markers are seen only while authoring";
     EXPECT_EQ(Named("Hand").GetComponent<Engine::SpriteRenderer>()->sprite,
               AssetNamed<Engine::Sprite>("hand-out"));
-    EXPECT_EQ(Game()->GetStateCustom(), "{\"mode\":1,\"positionHandler\":{\"x\":0.0,\"y\":0.0},\"positionHideout\":" +
-                                            std::string(Spot().x < 0 ? "{\"x\":-2.0,\"y\":-1.0}}"
-                                                                     : "{\"x\":2.0,\"y\":-1.0}}"));
+    EXPECT_EQ(
+        Game()->GetStateCustom(),
+        "{\"mode\":1,\"positionHandler\":{\"x\":0.0,\"y\":0.0},\"positionHideout\":" +
+            std::string(Spot().x < 0 ? "{\"x\":-2.0,\"y\":-1.0}}" : "{\"x\":2.0,\"y\":-1.0}}"));
     Leave();
     EXPECT_EQ(SavedCustom().substr(0, 9), "{\"mode\":1") << "a first visit saves the idle game";
 }
@@ -207,7 +212,8 @@ TEST_F(CatchHiddenTest, DraggingInsideTheHeapShakesAndRustlesAndStillnessSilence
 
     MoveTo({0, 0.5f});  // in the heap, away from both spots
     EXPECT_TRUE(Game()->area->HandlerInArea);
-    EXPECT_EQ(Named("Hand").GetComponent<Engine::SpriteRenderer>()->sprite, AssetNamed<Engine::Sprite>("hand-in"));
+    EXPECT_EQ(Named("Hand").GetComponent<Engine::SpriteRenderer>()->sprite,
+              AssetNamed<Engine::Sprite>("hand-in"));
     for (int i = 0; i < 40; ++i) {  // wander about inside
         MoveTo({std::sin(i * 0.7f) * 2.5f, 0.5f}, 1);
         Vector2 offset = Local("Heap");
@@ -228,7 +234,8 @@ TEST_F(CatchHiddenTest, DraggingInsideTheHeapShakesAndRustlesAndStillnessSilence
 
     MoveTo({0, 2.5f});  // out of the heap: the hand's picture and the rustle follow
     EXPECT_FALSE(Game()->area->HandlerInArea);
-    EXPECT_EQ(Named("Hand").GetComponent<Engine::SpriteRenderer>()->sprite, AssetNamed<Engine::Sprite>("hand-out"));
+    EXPECT_EQ(Named("Hand").GetComponent<Engine::SpriteRenderer>()->sprite,
+              AssetNamed<Engine::Sprite>("hand-out"));
     Frames(18);
     EXPECT_EQ(RustleVolume(), 0);
     Up();
@@ -276,7 +283,8 @@ TEST_F(CatchHiddenTest, ATouchWithoutADragDoesNotSolveTheNextDraggedOneDoes) {
     Click(spot);  // the duck
     EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
     EXPECT_EQ(Mode(), CH::Mode::Finished);
-    EXPECT_EQ(SavedCustom().substr(0, 9), "{\"mode\":4") << "the state the Finish command records is finished";
+    EXPECT_EQ(SavedCustom().substr(0, 9), "{\"mode\":4")
+        << "the state the Finish command records is finished";
     EXPECT_FALSE(Shown("Duck") || On("Duck", false) || Shown("Hand"));
     Click(spot);
     EXPECT_TRUE(Reports().empty()) << "finished: one Finish only";
@@ -295,7 +303,8 @@ TEST_F(CatchHiddenTest, AnyCircleFindsTheDuckDuringADragButNoPolygon) {
         Frames(1);
         Named(c.mover).transform.localPosition = {Spot().x, Spot().y, 0};
         Frames(2);
-        EXPECT_EQ(Mode() == CH::Mode::Solved, c.solves) << c.mover << (c.dragging ? " while dragging" : "");
+        EXPECT_EQ(Mode() == CH::Mode::Solved, c.solves)
+            << c.mover << (c.dragging ? " while dragging" : "");
         if (c.dragging) Up();
         Reset();
     }
@@ -310,8 +319,9 @@ TEST_F(CatchHiddenTest, LeavingMidGameKeepsSpotHandAndModeAndRestartsTheSilentRu
     Vector2 spot = Spot();
     Leave();
     std::string saved = SavedCustom();
-    EXPECT_EQ(saved, "{\"mode\":2,\"positionHandler\":{\"x\":-5.0,\"y\":3.0},\"positionHideout\":" +
-                         std::string(spot.x < 0 ? "{\"x\":-2.0,\"y\":-1.0}}" : "{\"x\":2.0,\"y\":-1.0}}"));
+    EXPECT_EQ(saved,
+              "{\"mode\":2,\"positionHandler\":{\"x\":-5.0,\"y\":3.0},\"positionHideout\":" +
+                  std::string(spot.x < 0 ? "{\"x\":-2.0,\"y\":-1.0}}" : "{\"x\":2.0,\"y\":-1.0}}"));
     Sounds();
     Return();
     EXPECT_EQ(Mode(), CH::Mode::Gameplay);
@@ -381,7 +391,8 @@ TEST_F(CatchHiddenTest, BadSavedStringsAreReportedAndTheGameStartsAfreshInPlay) 
         {R"({"mode":2,"positionHandler":[0,0]})", "'positionHandler' is not an object"},
         {R"({"mode":2,"positionHandler":{"x":"left"}})", "'positionHandler.x' is not a number"},
         {R"({"mode":2,"positionHandler":{"x":1e39,"y":0}})", "'positionHandler' is not finite"},
-        {R"({"mode":3,"positionHideout":{"x":0,"y":-5000}})", "'positionHideout' lies too far away"},
+        {R"({"mode":3,"positionHideout":{"x":0,"y":-5000}})",
+         "'positionHideout' lies too far away"},
     };
     for (auto& c : cases) {
         Begin();
@@ -390,10 +401,11 @@ TEST_F(CatchHiddenTest, BadSavedStringsAreReportedAndTheGameStartsAfreshInPlay) 
         Saved("Room")->stateTarget.Find("Game")->stateCustom = c.text;
         LogCapture log;
         Return();
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << c.text;
-        EXPECT_EQ(Mode(), CH::Mode::Gameplay) << c.text << ": the target was started, so the game plays";
+        EXPECT_EQ(Mode(), CH::Mode::Gameplay)
+            << c.text << ": the target was started, so the game plays";
         EXPECT_TRUE(IsSpot(Spot())) << c.text;
         EXPECT_EQ(Local("Duck"), Spot()) << c.text;
         Reset();
