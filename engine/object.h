@@ -58,6 +58,9 @@ public:
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnTriggerEnter(Collider2D& /*other*/) {}
+    // A touching pair stopped touching: apart again, or one collider disabled
+    // or its object deactivated (engine/physics2d.h).
+    virtual void OnTriggerExit(Collider2D& /*other*/) {}
     virtual void OnDestroy() {}
     // An animation event of the animator on this object (engine/animator.h):
     // true when this component has the operation `name` and ran it.

@@ -360,23 +360,52 @@ void Physics2D::Advance(World& world) {
                 begun_[{a, b}] = Begun{time, swept ? *move[i] : Vector2(), swept ? *move[j] : Vector2()};
             }
     }
+    // Pairs that touched and no longer do (apart, or one side no longer live),
+    // in tree order.
+    std::vector<Told> ended;
+    {
+        std::unordered_map<const Collider2D*, size_t> rank;
+        const std::vector<Collider2D*>& all = Ordered(world);
+        for (size_t i = 0; i < all.size(); ++i) rank[all[i]] = i;
+        std::vector<std::pair<const Collider2D*, const Collider2D*>> gone;
+        for (auto& pair : touching_)
+            if (!now.count(pair) && rank.count(pair.first) && rank.count(pair.second))
+                gone.push_back(pair);
+        std::sort(gone.begin(), gone.end(), [&rank](const auto& x, const auto& y) {
+            return std::pair(rank[x.first], rank[x.second]) <
+                   std::pair(rank[y.first], rank[y.second]);
+        });
+        for (auto& [a, b] : gone)
+            ended.push_back({1.0f, const_cast<Collider2D*>(a), const_cast<Collider2D*>(b)});
+    }
     touching_ = std::move(now);
     // Hooks may destroy or disable anything: every call checks what still lives.
-    auto tell = [](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
+    auto tell = [](const Ref<Collider2D>& self, const Ref<Collider2D>& other, bool begins) {
         if (!self || !other) return;
         std::vector<Ref<Component>> listeners;
         for (auto& c : self->object().components()) listeners.push_back(c.get());
-        for (auto& l : listeners)
-            if (l && other) l->OnTriggerEnter(*other);
+        for (auto& l : listeners) {
+            if (!l || !other) continue;
+            if (begins)
+                l->OnTriggerEnter(*other);
+            else
+                l->OnTriggerExit(*other);
+        }
     };
     // In the order things happened along the move, so that a mover stopped by its
     // first touch can tell the later ones apart; ties keep the tree order.
     std::stable_sort(begun.begin(), begun.end(),
                      [](const Told& x, const Told& y) { return x.time < y.time; });
     telling_ = true;
+    // Ends first: a contact that ended cannot be mistaken for one still going on
+    // by a listener that hears of a new one in the same pass.
+    for (auto& told : ended) {
+        tell(told.a, told.b, false);
+        tell(told.b, told.a, false);
+    }
     for (auto& told : begun) {
-        tell(told.a, told.b);
-        tell(told.b, told.a);
+        tell(told.a, told.b, true);
+        tell(told.b, told.a, true);
     }
     telling_ = false;
     begun_.clear();

@@ -12,7 +12,14 @@
 // Trigger contacts: once per frame, in the advance stage, every pair of
 // colliders (on different objects, at least one a trigger) that begins to
 // touch calls OnTriggerEnter(other) on every component of each of the two
-// objects. Contacts are continuous: each collider's move since the previous
+// objects, and every such pair that stops touching (apart again, or one of the
+// colliders disabled or its object deactivated) calls OnTriggerExit(other) the
+// same way at the next pass, before that pass's begins. A collider being
+// destroyed is not live, so a pass before its removal ends its contacts; one
+// removed first (destroyed after the frame's pass, or unloaded with its scene)
+// ends them silently: there is no other left to tell about.
+// A pair swept through in one move begins, and ends at the next pass unless it
+// still overlaps. Contacts are continuous: each collider's move since the previous
 // advance is swept (as a translation of its shape as it is now), so that a
 // fast mover or a long frame cannot pass through a thin trigger unnoticed; a
 // pair that touched somewhere along the way counts, even when it no longer

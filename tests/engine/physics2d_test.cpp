@@ -175,6 +175,72 @@ TEST_F(PhysicsTest, TriggerContactsBeginOncePerOverlap) {
     EXPECT_TRUE(wallLog.seen.empty());
 }
 
+// Writes down begins ("+Other") and ends ("-Other") of its object's contacts.
+class ContactSpan : public Component {
+  public:
+    static constexpr std::string_view kTypeName = "Test.ContactSpan";
+    std::vector<std::string> seen;
+    void OnTriggerEnter(Collider2D& other) override { seen.push_back("+" + other.object().name); }
+    void OnTriggerExit(Collider2D& other) override { seen.push_back("-" + other.object().name); }
+};
+
+TEST_F(PhysicsTest, TriggerContactsEndWhenApartDisabledOrDeactivated) {
+    Object& walker = scene.CreateObject("Walker");
+    walker.AddComponent<CircleCollider2D>().radius = 0.25f;
+    auto& walkerLog = walker.AddComponent<ContactSpan>();
+    Object& door = scene.CreateObject("Door");
+    door.transform.localPosition = {3, 0};
+    auto& doorBox = door.AddComponent<BoxCollider2D>();
+    doorBox.isTrigger = true;
+    auto& doorLog = door.AddComponent<ContactSpan>();
+    using Seen = std::vector<std::string>;
+    auto step = [&](Vector2 at) {
+        walker.transform.localPosition = at;
+        world.Frame(kFrame);
+    };
+    step({0, 0});
+    step({3, 0});
+    step({3.2f, 0});  // still touching: nothing
+    EXPECT_EQ(walkerLog.seen, Seen{"+Door"});
+    step({0, 0});
+    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door"})) << "apart again";
+    EXPECT_EQ(doorLog.seen, (Seen{"+Walker", "-Walker"}));
+    step({0, 0});
+    EXPECT_EQ(walkerLog.seen.size(), 2u) << "an end is told once";
+
+    walkerLog.seen.clear();
+    step({3, 0});
+    doorBox.enabled = false;
+    world.Frame(kFrame);
+    doorBox.enabled = true;
+    world.Frame(kFrame);
+    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door", "+Door"}))
+        << "a disabled collider ends its contacts";
+
+    walkerLog.seen.clear();
+    door.SetActive(false);
+    world.Frame(kFrame);
+    EXPECT_EQ(walkerLog.seen, Seen{"-Door"}) << "so does a deactivated object";
+    door.SetActive(true);
+    world.Frame(kFrame);
+
+    walkerLog.seen.clear();
+    step({0, 0});
+    step({10, 0});  // swept through in one move: begins, then ends at the next pass
+    EXPECT_EQ(walkerLog.seen, (Seen{"-Door", "+Door"}));
+    world.Frame(kFrame);
+    EXPECT_EQ(walkerLog.seen, (Seen{"-Door", "+Door", "-Door"}));
+
+    walkerLog.seen.clear();
+    step({3, 0});
+    world.Destroy(door);  // removed at the end of the next frame, after its pass
+    world.Frame(kFrame);
+    world.Frame(kFrame);
+    EXPECT_EQ(walkerLog.seen, (Seen{"+Door", "-Door"}))
+        << "a collider being destroyed is no longer live";
+    EXPECT_EQ(scene.roots().size(), 1u);
+}
+
 // Writes down each contact with where along the move it began.
 class SweptContact : public Component {
 public:
