@@ -466,7 +466,8 @@ TEST_F(FifteenTest, ARestoredSolvedPuzzleShowsItsLastPieceAndSaysNothing) {
     for (int v = 0; v < 8; ++v) EXPECT_FALSE(TileOf(v)->col->enabled);
     EXPECT_TRUE(Reports().empty());
     EXPECT_TRUE(Events().empty());
-    EXPECT_TRUE(Sounds().empty());
+    for (const std::string& line : Sounds())  // the cheer of the first visit may still end
+        EXPECT_EQ(line.rfind("End Speaker/Voice hooray", 0), 0u) << line;
     EXPECT_EQ(Arrangement().steps, 3);
 }
 

@@ -193,7 +193,7 @@ TEST_F(MetronomeTest, TheRightTempoCountsTheMainBeatsLocksTheSliderAndFinishesOn
     Frames(600);
     EXPECT_TRUE(Reports().empty()) << "Finish is reported once";
     auto later = Sounds();
-    EXPECT_EQ(Count(later, "finish"), 0);
+    EXPECT_EQ(Count(later, "Play Speaker/Voice finish"), 0) << "spoken once (its end may follow)";
     EXPECT_EQ(Count(later, "kick"), 0) << "the loop stopped";
     EXPECT_EQ(Count(later, "click"), 0) << "the pendulum stopped";
 }

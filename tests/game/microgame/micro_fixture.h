@@ -104,7 +104,7 @@ protected:
     }
     // Adds a silent clip media/NAME.wav and its AudioClip asset.
     void Clip(const std::string& name, int milliseconds = 100) {
-        files.Add("media/" + name + ".wav", SilentWav(milliseconds));
+        files.Add("media/" + name + ".wav", SilentWav(static_cast<uint32_t>(milliseconds) * 8));  // 8000 Hz
     }
 };
 
