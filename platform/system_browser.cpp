@@ -76,10 +76,6 @@ public:
     }
 };
 
-Launcher& BuiltIn() {
-    static SpawnLauncher launcher;
-    return launcher;
-}
 #endif
 
 Launcher* replacement = nullptr;
@@ -113,7 +109,7 @@ bool Open(const std::string& url) {
 #endif
     Launcher* launcher = replacement;
 #ifndef __EMSCRIPTEN__
-    if (!launcher) launcher = &BuiltIn();
+    if (!launcher) launcher = &BuiltInLauncher();
 #endif
     std::string error;
     if (!launcher->Launch(Command(url), error)) {
@@ -122,6 +118,13 @@ bool Open(const std::string& url) {
     }
     return true;
 }
+
+#ifndef __EMSCRIPTEN__
+Launcher& BuiltInLauncher() {
+    static SpawnLauncher launcher;
+    return launcher;
+}
+#endif
 
 Launcher* Use(Launcher* launcher) {
     Launcher* previous = replacement;

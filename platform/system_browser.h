@@ -40,6 +40,10 @@ bool Open(const std::string& url);
 // Replaces the native launcher (tests); null restores the built-in one.
 // Returns the previous replacement.
 Launcher* Use(Launcher* launcher);
+#ifndef __EMSCRIPTEN__
+// The native launcher: posix_spawnp, standard streams on /dev/null.
+Launcher& BuiltInLauncher();
+#endif
 }  // namespace SystemBrowser
 
 }  // namespace Platform
