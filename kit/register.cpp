@@ -7,6 +7,7 @@
 #include "kit/network/events.h"
 #include "kit/network/rest_api.h"
 #include "kit/network/services.h"
+#include "kit/settings/settings.h"
 
 namespace Tamvoro {
 
@@ -26,9 +27,11 @@ void RegisterTypes() {
     r.Register<Animation::Transition>();
     r.Register<Animation::Jingle>();
     r.Register<Animation::JingleAnimation>();
+    r.Register<Settings::Settings>();
 
     r.Register<IntegrativeContainerEvent>();
     r.Register<Animation::TransitionEvent>();
+    r.Register<Settings::SettingsEvent>();
     using namespace Network::Events;
     r.Register<RestAPIEvent>();
     r.Register<Token_CreateTokenEvent>();

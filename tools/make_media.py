@@ -853,6 +853,8 @@ def main():
         if name.startswith("_"):
             continue
         importlib.import_module("microgames." + name).make(p, sound)
+    # The kit's settings menu draws its own pictures.
+    importlib.import_module("settings_media").make(p)
 
 
 if __name__ == "__main__":

@@ -81,9 +81,12 @@ void Director::InitHome() {
     StartLevelId = 1;
     if (Mobile()) {
         HideSettings();
-        // Without a settings menu no token or login event will ever come to
-        // read the stored level: read it now, so that Continue is offered.
-        if (!settings) StartLevelId = LoadAndCompareLocalState(1);
+        // Without a settings menu, or with one that cannot reach the token
+        // service (network services off), no token or login event will ever
+        // come to read the stored level: read it now, so that Continue is offered.
+        SettingsMenu* menu = settings.Get();
+        if (!menu || menu->object().IsBeingDestroyed() || !menu->AnnouncesLogin())
+            StartLevelId = LoadAndCompareLocalState(1);
         return;
     }
     if (allowContest)

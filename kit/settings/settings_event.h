@@ -24,6 +24,10 @@ class SettingsMenu : public Engine::Component {
 
     virtual void Show() = 0;  // the menu bar
     virtual void Hide() = 0;
+    // Whether a token or login event is on its way (the login at start can
+    // reach the token service). A menu that will never announce one lets the
+    // Director read the stored level itself.
+    virtual bool AnnouncesLogin() const { return true; }
 
     void OnDestroy() override;
 };

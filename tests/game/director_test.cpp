@@ -26,6 +26,8 @@ class FakeMenu : public Tamvoro::Settings::SettingsMenu {
 public:
     static constexpr std::string_view kTypeName = "Test.FakeMenu";
     int shown = 0, hidden = 0;
+    static inline bool announces = true;
+    bool AnnouncesLogin() const override { return announces; }
     void Awake() override {
         Claim(*this);
         world().KeepAcrossLoads(object());
@@ -329,6 +331,24 @@ TEST_F(DirectorTest, SettingsEventsHideShowAndReReadTheButtons) {
 
     Click(kAgain);
     EXPECT_EQ(settings->hidden, 3) << "a press hides the menu";
+}
+
+TEST_F(DirectorTest, AMenuThatAnnouncesNoLoginLeavesTheStoredLevelToTheHomeLoad) {
+    // A menu without network services never reports a token or a login, so
+    // the home load reads the stored level itself, as without a menu.
+    for (bool withMenu : {false, true}) {
+        SCOPED_TRACE(withMenu ? "silent menu" : "no menu");
+        menu = withMenu;
+        FakeMenu::announces = false;
+        prefs.SetInt("state", 2);
+        StartAtHome();
+        EXPECT_EQ(Director::SI->StartLevelId, 2);
+        EXPECT_EQ(HomeState(), "ButtonsInAgain");
+        world.reset();
+        Director::ResetForNewRun();
+        Kiboo::ResetForNewRun();
+    }
+    FakeMenu::announces = true;
 }
 
 TEST_F(DirectorTest, ARemoteLoadMergesWithTheLocalProgress) {
