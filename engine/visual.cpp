@@ -88,7 +88,15 @@ void DrawListBuilder::Fill(DrawItem& item, const Entry& e, bool& changed) {
     Set(item.kind, r.drawKind, changed);
     Set(item.renderer, e.renderer, changed);
     Set(item.object, e.object, changed);
-    Set(item.position, o.WorldPosition(), changed);
+    Vector3 position = o.WorldPosition();
+    if (r.drawKind == DrawKind::Quad) {
+        Vector2 offset = static_cast<const QuadMesh&>(r).offset;
+        if (offset.x != 0 || offset.y != 0) {
+            Vector2 at = o.TransformPoint(offset);
+            position = {at.x, at.y, position.z};
+        }
+    }
+    Set(item.position, position, changed);
     Set(item.rotation, o.WorldRotation(), changed);
     Vector2 scale = o.LossyScale();
     const Color drawn = r.tint == Color{} ? r.color

@@ -81,11 +81,15 @@ public:
     Vector2 size{1, 1};
     Vector2 uvMin{0, 0};
     Vector2 uvMax{1, 1};
+    // Where the rectangle's centre lies in the object's space: a background
+    // can share its object with a text anchored elsewhere.
+    Vector2 offset{0, 0};
 
     template <typename F>
     static void Fields(F& f) {
         f("texture", &QuadMesh::texture);
         f("size", &QuadMesh::size);
+        f("offset", &QuadMesh::offset);
         f("uvMin", &QuadMesh::uvMin);
         f("uvMax", &QuadMesh::uvMax);
         f("color", &QuadMesh::color);

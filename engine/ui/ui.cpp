@@ -238,14 +238,20 @@ void UiSystem::Walk(Object& object, const UiRectangle* parent, int order) {
             }
         laid_.push_back({r, order});
         // The object sits at its rect's centre (a text at its anchor), drawn in design units.
-        Vector2 at = r->rect_.Center();
+        // An image sharing its object with a text is offset back to the rect's centre.
+        const Vector2 centre = r->rect_.Center();
+        Vector2 at = centre;
         for (auto& c : object.components()) {
-            if (auto* image = dynamic_cast<UiImage*>(c.get())) image->size = r->rect_.Size();
             if (auto* field = dynamic_cast<UiInputField*>(c.get()))
                 at = TextPoint(r->rect_, TextAnchor::Left, field->padding);
             else if (auto* text = dynamic_cast<UiText*>(c.get()))
                 at = TextPoint(r->rect_, text->anchor, 0);
         }
+        for (auto& c : object.components())
+            if (auto* image = dynamic_cast<UiImage*>(c.get())) {
+                image->size = r->rect_.Size();
+                image->offset = {centre.x - at.x, centre.y - at.y};  // design units are the object's
+            }
         Vector2 ps = object.parent() ? object.parent()->LossyScale() : Vector2{1, 1};
         object.transform.localScale = {ps.x != 0 ? scale_ / ps.x : scale_, ps.y != 0 ? scale_ / ps.y : scale_,
                                        object.transform.localScale.z};

@@ -158,6 +158,25 @@ TEST_F(UiTest, TextsSitAtTheirRectsLeftEdgeCentreOrRightEdge) {
     }
 }
 
+TEST_F(UiTest, AnImageSharingItsObjectWithATextStaysCentredOnTheRect) {
+    // The object goes to the text's anchor point; its background must not follow it.
+    UiInputField& field = Field("Nick", {1, -1});
+    Object& label = scene.CreateObject("Label");
+    Rect(label, UiAnchor::Center, {0, 2}, {4, 1});
+    label.AddComponent<UiImage>();
+    label.AddComponent<UiText>().anchor = TextAnchor::Right;
+    Frame();
+    const DrawItem* back = Drawn(*field.object().GetComponent<UiImage>());
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->position.x, 1, 1e-5);
+    EXPECT_NEAR(back->position.y, -1, 1e-5);
+    EXPECT_LT(field.object().WorldPosition().x, -1.5f) << "the text starts at the left edge";
+    const DrawItem* plate = Drawn(*label.GetComponent<UiImage>());
+    EXPECT_NEAR(plate->position.x, 0, 1e-5);
+    EXPECT_NEAR(plate->position.y, 2, 1e-5);
+    EXPECT_EQ(label.WorldPosition().xy(), Vector2(2, 2));
+}
+
 TEST_F(UiTest, AButtonClicksOnReleaseOverItTintsWhilePressedAndNotWhenItCannot) {
     UiButton& button = Button("Login", {0, 0});
     auto& image = *button.object().GetComponent<UiImage>();
