@@ -82,8 +82,11 @@ std::string TypeProblem(const Platform::JsonFields::Json& v, const std::string& 
                               v.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max());
         return fits ? std::string() : "'" + at + "' is out of range";
     } else if constexpr (std::is_floating_point_v<T>) {
-        return v.is_number() && std::isfinite(v.get<double>()) ? std::string()
-                                                                : "'" + at + "' is not a number";
+        if (!v.is_number() || !std::isfinite(v.get<double>())) return "'" + at + "' is not a number";
+        // A double beyond the field's range has no value of the field's type.
+        return std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max())
+                   ? std::string()
+                   : "'" + at + "' is out of range";
     } else if constexpr (std::is_same_v<T, std::string>) {
         return v.is_string() ? std::string() : "'" + at + "' is not a text";
     } else if constexpr (IsVector<T>::value) {

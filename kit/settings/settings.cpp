@@ -263,6 +263,7 @@ void Settings::OnLogin(const Token_LoginEvent::Response& response) {
         return;
     }
     PrintError(StatusName(response.eventStatus), kLoginRefused);
+    credentials = {};  // a refused password is not kept in memory either
     Publish(SettingsEvent::Type::LOGIN_MANUAL, SettingsEvent::Status::ERROR);
     statusButtons = StatusButtons::ENABLED;
     RefreshDisplay();
@@ -350,6 +351,7 @@ void Settings::ButtonLogoutHandler_Inspector() {
     ClearConsole();
     RestAPI::UserLogged = false;
     RestAPI::SetCredentials({});
+    credentials = {};  // the password is not kept in memory past its use
     Tools::LocalStorage::ResetCredentials();
     RefreshDisplay();
     Publish(SettingsEvent::Type::LOGOUT);

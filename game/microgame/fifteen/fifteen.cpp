@@ -116,6 +116,8 @@ void Fifteen::Initialize(const std::string* serializedState, const Engine::Textu
 }
 
 void Fifteen::DiscardCurrentState() {
+    // A solve still to be reported hid the back button: a rebuild gives it back.
+    if (IsInvoking("FinishAfterDelay")) Back(Type::ButtonDashboard::Show, false);
     CancelInvoke("FinishAfterDelay");
     DestroyTiles();
     if (Tile* extra = emptyVisualTile.Get()) extra->DestroySelf();
@@ -297,6 +299,9 @@ bool Fifteen::SetInitialStateFromSerializedState(const std::string& json) {
 }
 
 std::string Fifteen::GetCurrentSerializedState() const {
+    // Without tiles (a template that cannot be built) there is no arrangement
+    // to keep: the empty string restores a fresh puzzle.
+    if (tiles.empty()) return {};
     IntArrayObject record(initialState.size());
     record.steps = steps;
     Cell e = GetEmptySpacePuzzlePos();

@@ -263,7 +263,8 @@ void Button::UpdateCollider(bool state) {
 float Button::Snap(float x) const {
     if (!metronome) return x;
     const Interval& range = metronome->rangeButton;
-    x = std::clamp(x, range.min, range.max);
+    // min and max, not clamp: an authored range the wrong way round must not be undefined.
+    x = std::max(std::min(range.min, range.max), std::min(x, std::max(range.min, range.max)));
     if (!(stepX > 0)) return x;
     return std::nearbyint(x / stepX) * stepX;  // the default rounding: a half goes to even
 }

@@ -390,7 +390,7 @@ TEST_F(CatchHiddenTest, BadSavedStringsAreReportedAndTheGameStartsAfreshInPlay) 
         {R"({"positionHideout":{"x":1}})", "'mode' is 0, not a mode of this game"},
         {R"({"mode":2,"positionHandler":[0,0]})", "'positionHandler' is not an object"},
         {R"({"mode":2,"positionHandler":{"x":"left"}})", "'positionHandler.x' is not a number"},
-        {R"({"mode":2,"positionHandler":{"x":1e39,"y":0}})", "'positionHandler' is not finite"},
+        {R"({"mode":2,"positionHandler":{"x":1e39,"y":0}})", "'positionHandler.x' is out of range"},
         {R"({"mode":3,"positionHideout":{"x":0,"y":-5000}})",
          "'positionHideout' lies too far away"},
     };

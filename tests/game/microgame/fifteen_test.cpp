@@ -343,6 +343,25 @@ TEST_F(FifteenTest, TheBackButtonWaitsForTheReportOfASolvedPuzzle) {
     EXPECT_EQ(back->calls, (std::vector<std::string>{"Hide False", "Show False"}));
 }
 
+TEST_F(FifteenTest, ARebuildWhileASolveWaitsToBeReportedGivesTheBackButtonBack) {
+    StartGame(R"({"name": "Puzzle", "components": [{"type": "Game.MicroGame.Fifteen.Fifteen", "tilePrefab": "Tile",
+        "scale": 3, "tilesPerSide": 3}], "children": [{"name": "Back", "components": [{"type": "FakeButtonBack"}]}]})",
+              R"("trigger": "Auto")");
+    auto* back = Find<FakeButtonBack>();
+    ASSERT_NE(back, nullptr);
+    Puzzle()->SetStateCustom(Json({0, 1, 2, 3, 4, 5, 6, -1, 7}, 0));
+    back->calls.clear();
+    Press(7);
+    Frames(70);  // the slide (1 s) is over; the report waits another 0.5 s
+    ASSERT_EQ(Puzzle()->State, PuzzleState::Solved);
+    ASSERT_TRUE(Reports().empty());
+    Puzzle()->SetStateCustom(Json({0, 1, 2, 3, 4, 5, 6, -1, 7}, 1));
+    EXPECT_EQ(back->calls, (std::vector<std::string>{"Hide False", "Show False"}))
+        << "the button is not left hidden for good";
+    Frames(60);
+    EXPECT_TRUE(Reports().empty()) << "the cancelled report does not come late";
+}
+
 TEST_F(FifteenTest, WithoutCompleteVisualTheCornerStaysEmpty) {
     StartPuzzle(R"(, "completeVisualOnSolved": false, "delayAfterFinish": 0.1)");
     PressTarget();

@@ -147,6 +147,7 @@ TEST(StateCustom, RefusesWhatIsNotItsRecordNamingTheTarget) {
         {R"({"mode":2.5})", "'mode' is not a whole number"},
         {R"({"position":[1,2]})", "'position' is not an object"},
         {R"({"position":{"x":"left"}})", "'position.x' is not a number"},
+        {R"({"position":{"x":1e300}})", "'position.x' is out of range"},
         {R"({"numbers":[1,"two"]})", "'numbers[1]' is not a whole number"},
         {R"({"numbers":{}})", "'numbers' is not an array"},
         {R"({"mode":7})", "'mode' is 7, not a mode of this game"},

@@ -289,7 +289,7 @@ TEST_F(ToyMachineTest, ABrokenSavedStringIsReportedAndTheGameStartsFresh) {
         {R"({"mode":"Gameplay"})", "'mode' is not a whole number"},
         {R"({"positionToy":[1,2]})", "'positionToy' is not an object"},
         {R"({"mode":2,"positionToy":{"x":"left","y":0}})", "'positionToy.x' is not a number"},
-        {R"({"mode":2,"positionToy":{"x":1e39,"y":0}})", "'positionToy' is not a finite position"},
+        {R"({"mode":2,"positionToy":{"x":1e39,"y":0}})", "'positionToy.x' is out of range"},
         {R"({"mode":2,"positionToy":{"x":40,"y":-2}})", "'positionToy' is (40, -2), outside the machine"},
         {R"({"mode":3,"positionToy":{"x":0,"y":-9}})", "'positionToy' is (0, -9), outside the machine"},
     };
