@@ -32,6 +32,15 @@ def png(path, width, height, pixel):
         f.write(data)
 
 
+def write_wav(path, frames, rate):
+    """Writes frames (bytes of mono 16-bit samples) as a WAV file."""
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
 def clear(_x, _y):
     return (0, 0, 0, 0)
 
@@ -84,11 +93,7 @@ def warble(path, seconds, pitch, glide, rate=8000):
         phase += 2 * math.pi * frequency / rate
         envelope = min(1.0, t * 10, (1 - t) * 5)
         frames += struct.pack("<h", int(9000 * envelope * math.sin(phase)))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, rate)
 
 
 # ---- Figures: flat shapes with one ink outline around their silhouette.
@@ -301,11 +306,7 @@ def blip(path, seconds, pitch, glide, noise=0.0, volume=9000, rate=8000, seed=1)
         grain = state / 0x3FFFFFFF - 1
         envelope = min(1.0, t * 40) * (1 - t) ** 2
         frames += struct.pack("<h", int(volume * envelope * ((1 - noise) * math.sin(phase) + noise * grain)))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, rate)
 
 
 def chime(path, notes, step, rate=8000):
@@ -319,11 +320,7 @@ def chime(path, notes, step, rate=8000):
             if t >= 0:
                 s += math.sin(2 * math.pi * f * t) * math.exp(-t * 9) * min(1.0, t * 400)
         frames += struct.pack("<h", int(max(-1, min(1, s * 0.6)) * 12000))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, rate)
 
 
 def effects(sounds):
@@ -614,11 +611,7 @@ def tune(path, seconds, parts, rate=22050, peak=13000):
     frames = bytearray()
     for v in mixdown:
         frames += struct.pack("<h", int(v / top * peak))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, rate)
 
 
 def _voice(harmonics, decay, release=0.25, volume=1.0, rate=22050):

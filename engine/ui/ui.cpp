@@ -92,13 +92,13 @@ size_t CodepointOffset(std::string_view utf8, size_t codepoints) {
 void UiRect::Awake() {
     if (registered_) return;
     registered_ = true;
-    ++UiSystem::Of(world()).registered_;
+    UiSystem::Of(world()).rects_.push_back(this);
 }
 
 void UiRect::OnDestroy() {
     if (!registered_) return;
     registered_ = false;
-    if (UiSystem* ui = UiSystem::Find(world())) --ui->registered_;
+    if (UiSystem* ui = UiSystem::Find(world())) std::erase(ui->rects_, this);
 }
 
 // ---- UiInputField
@@ -213,7 +213,7 @@ Object* UiSystem::HitTest(Vector2 p) const {
 
 void UiSystem::Layout(World& world) {
     laid_.clear();
-    if (registered_ <= 0) return;
+    if (rects_.empty()) return;
     const Camera* camera = Camera::Main(world);
     origin_ = camera ? camera->object().WorldPosition().xy() : Vector2{};
     float h = camera ? camera->orthographicSize : kFrameHalfHeight;
@@ -222,8 +222,15 @@ void UiSystem::Layout(World& world) {
     if (!(scale_ > 0) || !std::isfinite(scale_)) scale_ = 1;
     frame_ = {{-kFrameHalfWidth, -kFrameHalfHeight}, {kFrameHalfWidth, kFrameHalfHeight}};
     view_ = {{-w / scale_, -h / scale_}, {w / scale_, h / scale_}};
+    roots_.clear();
+    for (const UiRect* r : rects_) {
+        const Object* root = &r->object();
+        while (root->parent()) root = root->parent();
+        if (std::find(roots_.begin(), roots_.end(), root) == roots_.end()) roots_.push_back(root);
+    }
     for (auto& scene : world.scenes())
-        for (auto& root : scene->roots()) Walk(*root, nullptr, 0);
+        for (auto& root : scene->roots())
+            if (std::find(roots_.begin(), roots_.end(), root.get()) != roots_.end()) Walk(*root, nullptr, 0);
 }
 
 void UiSystem::Walk(Object& object, const UiRectangle* parent, int order) {
@@ -379,7 +386,7 @@ void UiSystem::ApplyTints() {
 
 void UiSystem::BeginFrame(World& world) {
     world_ = &world;
-    if (registered_ <= 0 && !captured_) {
+    if (rects_.empty() && !captured_) {
         world.input.SetPointerCaptured(false);
         return;
     }
@@ -390,7 +397,7 @@ void UiSystem::BeginFrame(World& world) {
 
 void UiSystem::Advance(World& world) {
     world_ = &world;
-    if (registered_ <= 0) return;
+    if (rects_.empty()) return;
     Layout(world);
     for (const Laid& l : laid_) {
         auto* field = l.rect->object().GetComponent<UiInputField>();

@@ -296,7 +296,10 @@ private:
     float Width(const Font* font, std::string_view text, float size);
 
     World* world_ = nullptr;
-    int registered_ = 0;
+    // The rects that exist (awoken, not destroyed): layout walks only the
+    // trees that hold one, not the whole game beside a menu.
+    std::vector<const UiRect*> rects_;
+    std::vector<const Object*> roots_;  // this layout's trees, refilled each time
     float scale_ = 1;
     Vector2 origin_;
     UiRectangle frame_, view_;

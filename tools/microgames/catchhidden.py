@@ -5,9 +5,8 @@ a happy chime)."""
 import math
 import random
 import struct
-import wave
 
-from make_media import blip, chime, figure, painting, sky_and_ground, png, lighter
+from make_media import write_wav, blip, chime, figure, painting, sky_and_ground, png, lighter
 
 SHAVING = (236, 196, 120, 255)
 SHAVING_DARK = (206, 158, 86, 255)
@@ -92,11 +91,7 @@ def rustle(path, seconds=1.2, rate=8000):
         crackle = rng.uniform(-1, 1) if rng.random() < 0.03 else 0.0
         swell = 0.75 + 0.25 * math.sin(2 * math.pi * 3 * i / count)
         frames += struct.pack("<h", int(6000 * swell * (low + 0.6 * crackle)))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, rate)
 
 
 def make(picture, sound):

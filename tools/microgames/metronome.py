@@ -4,9 +4,8 @@ drum that plays the loop, the workshop's little metronome on its shelf, and the
 drums, the tick, the one-bar drum loop and the closing line."""
 import math
 import struct
-import wave
 
-from make_media import INK, figure, painting, png, sky_and_ground, warble
+from make_media import write_wav, INK, figure, painting, png, sky_and_ground, warble
 
 WOOD = (190, 120, 60, 255)
 WOOD_DARK = (140, 85, 40, 255)
@@ -41,11 +40,7 @@ def _write(path, samples, volume=11000):
     frames = bytearray()
     for v in samples:
         frames += struct.pack("<h", int(max(-1.0, min(1.0, v)) * volume))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, RATE)
 
 
 def sounds(sound):

@@ -7,9 +7,8 @@ The cabinet's pictures share one frame: 760 x 920 pixels centred on the
 machine's origin (100 pixels a unit), so design coordinates map straight in."""
 import math
 import struct
-import wave
 
-from make_media import INK, blip, chime, lighter, painting, png, sky_and_ground
+from make_media import write_wav, INK, blip, chime, lighter, painting, png, sky_and_ground
 
 BODY = (235, 95, 115, 255)
 BODY_DARK = (200, 70, 95, 255)
@@ -150,8 +149,4 @@ def motor(path, partials, wobble, seconds=1.0, rate=8000):
         s = sum(a * math.sin(2 * math.pi * f * t) for f, a in partials) / total
         s *= 0.8 + 0.2 * math.sin(2 * math.pi * wobble * t)
         frames += struct.pack("<h", int(7000 * s))
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    write_wav(path, frames, rate)
