@@ -1,5 +1,8 @@
 #include "engine/reflect.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/asset.h"
 #include "engine/content.h"
 #include "engine/log.h"
@@ -15,6 +18,25 @@ void LoadContext::Warn(std::string_view problem) const {
     text += ": ";
     text += problem;
     Log::Warning(std::string_view(text));
+}
+
+FieldInfo& AddField(std::vector<FieldInfo>& out, std::string_view name, std::string (*typeName)(),
+                    FieldInfo::Reader reader, FieldInfo::Writer writer, const void* member,
+                    size_t memberSize) {
+    FieldInfo& f = out.emplace_back();
+    f.name = std::string(name);
+    f.typeName = typeName();
+    f.reader = reader;
+    f.writer = writer;
+    std::memcpy(f.member.data(), member, std::min(memberSize, f.member.size()));
+    return f;
+}
+
+void FieldInfo::read(void* instance, const Json& value, LoadContext& ctx) const {
+    std::string outer = ctx.field;
+    ctx.field = outer.empty() ? name : outer + "." + name;
+    reader(*this, instance, value, ctx);
+    ctx.field = outer;
 }
 
 const FieldInfo* TypeInfo::Field(std::string_view name) const {

@@ -13,7 +13,9 @@
 // and the field keeps its default.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -57,11 +59,34 @@ template <typename T, typename Enable = void>
 struct Codec;
 
 struct FieldInfo {
+    using Reader = void (*)(const FieldInfo&, void* instance, const Json& value, LoadContext& ctx);
+    using Writer = Json (*)(const FieldInfo&, const void* instance);
+
     std::string name;
     std::string typeName;
-    std::function<void(void* instance, const Json& value, LoadContext& ctx)> read;
-    std::function<Json(const void* instance)> write;
+    Reader reader = nullptr;
+    Writer writer = nullptr;
+    // The field's member pointer, kept as its bytes: each (type, field type) pair
+    // then costs two plain functions, not a closure per field.
+    std::array<unsigned char, sizeof(int FieldInfo::*)> member{};
+
+    // Reads the field of `instance`; warnings name it after the fields around it.
+    void read(void* instance, const Json& value, LoadContext& ctx) const;
+    Json write(const void* instance) const { return writer(*this, instance); }
+
+    template <typename T, typename M>
+    M T::*Member() const {
+        M T::*m;
+        std::memcpy(&m, member.data(), sizeof m);
+        return m;
+    }
 };
+
+// Appends a field (reflect.cpp): kept out of line, it is the one copy of what
+// every registered field does.
+FieldInfo& AddField(std::vector<FieldInfo>& out, std::string_view name, std::string (*typeName)(),
+                    FieldInfo::Reader reader, FieldInfo::Writer writer, const void* member,
+                    size_t memberSize);
 
 struct TypeInfo {
     enum class Kind { Component, Asset, Record };
@@ -71,10 +96,12 @@ struct TypeInfo {
     Kind kind = Kind::Record;
     std::type_index type = typeid(void);
     std::vector<FieldInfo> fields;
-    std::function<std::unique_ptr<Component>()> makeComponent;
-    std::function<std::unique_ptr<Asset>()> makeAsset;
-    std::function<Json()> defaults;  // a fresh instance's fields
+    std::unique_ptr<Component> (*makeComponent)() = nullptr;
+    std::unique_ptr<Asset> (*makeAsset)() = nullptr;
+    Json (*makeDefaults)(const TypeInfo&) = nullptr;
 
+    // A fresh instance's fields.
+    Json defaults() const { return makeDefaults ? makeDefaults(*this) : Json::object(); }
     const FieldInfo* Field(std::string_view name) const;
     // Reads every member of `object` except those in `skip`; unknown members warn.
     void ReadFields(void* instance, const Json& object, LoadContext& ctx,
@@ -90,25 +117,23 @@ public:
 
     template <typename C, typename M>
         requires std::is_base_of_v<C, T>
-    FieldList& operator()(std::string name, M C::*member) {
-        FieldInfo f;
-        f.name = std::move(name);
-        f.typeName = Codec<M>::Name();
-        std::string fieldName = f.name;
-        f.read = [member, fieldName](void* instance, const Json& value, LoadContext& ctx) {
-            std::string outer = ctx.field;
-            ctx.field = outer.empty() ? fieldName : outer + "." + fieldName;
-            Codec<M>::Read(value, static_cast<T*>(instance)->*member, ctx);
-            ctx.field = outer;
-        };
-        f.write = [member](const void* instance) {
-            return Codec<M>::Write(static_cast<const T*>(instance)->*member);
-        };
-        out_.push_back(std::move(f));
+    FieldList& operator()(std::string_view name, M C::*member) {
+        M T::*own = member;
+        static_assert(sizeof own == sizeof(FieldInfo::member));
+        AddField(out_, name, &Codec<M>::Name, &Read<M>, &Write<M>, &own, sizeof own);
         return *this;
     }
 
 private:
+    template <typename M>
+    static void Read(const FieldInfo& f, void* instance, const Json& value, LoadContext& ctx) {
+        Codec<M>::Read(value, static_cast<T*>(instance)->*f.Member<T, M>(), ctx);
+    }
+    template <typename M>
+    static Json Write(const FieldInfo& f, const void* instance) {
+        return Codec<M>::Write(static_cast<const T*>(instance)->*f.Member<T, M>());
+    }
+
     std::vector<FieldInfo>& out_;
 };
 
@@ -133,9 +158,9 @@ const TypeInfo& RecordInfo() {
         i.kind = TypeInfo::Kind::Record;
         i.type = typeid(T);
         i.fields = FieldsOf<T>();
-        i.defaults = [] {
+        i.makeDefaults = [](const TypeInfo& self) {
             T fresh{};
-            return RecordInfo<T>().WriteFields(&fresh);
+            return self.WriteFields(&fresh);
         };
         return i;
     }();

@@ -14,6 +14,16 @@ Registry& Registry::Instance() {
     return registry;
 }
 
+std::unique_ptr<TypeInfo> Registry::NewInfo(std::string_view qualifiedName, std::type_index type) {
+    auto info = std::make_unique<TypeInfo>();
+    info->qualifiedName = std::string(qualifiedName);
+    auto dot = info->qualifiedName.rfind('.');
+    info->shortName =
+        dot == std::string::npos ? info->qualifiedName : info->qualifiedName.substr(dot + 1);
+    info->type = type;
+    return info;
+}
+
 const TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info) {
     const TypeInfo* raw = info.get();
     byType_[raw->type] = raw;
@@ -38,7 +48,7 @@ std::string Registry::Describe() const {
     for (auto& t : types_) {
         out += t->qualifiedName;
         out += t->kind == TypeInfo::Kind::Component ? " (component)\n" : " (asset)\n";
-        Json defaults = t->defaults ? t->defaults() : Json::object();
+        Json defaults = t->defaults();
         for (auto& f : t->fields) {
             out += "  " + f.name + ": " + f.typeName;
             auto it = defaults.find(f.name);

@@ -26,12 +26,7 @@ public:
     template <typename T>
     const TypeInfo& Register() {
         if (auto* existing = Find(std::type_index(typeid(T)))) return *existing;
-        auto info = std::make_unique<TypeInfo>();
-        info->qualifiedName = std::string(T::kTypeName);
-        auto dot = info->qualifiedName.rfind('.');
-        info->shortName =
-            dot == std::string::npos ? info->qualifiedName : info->qualifiedName.substr(dot + 1);
-        info->type = typeid(T);
+        auto info = NewInfo(T::kTypeName, typeid(T));
         info->fields = FieldsOf<T>();
         if constexpr (std::is_base_of_v<Component, T>) {
             info->kind = TypeInfo::Kind::Component;
@@ -41,10 +36,9 @@ public:
             info->kind = TypeInfo::Kind::Asset;
             info->makeAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
-        const TypeInfo* self = info.get();
-        info->defaults = [self] {
+        info->makeDefaults = [](const TypeInfo& self) {
             T fresh{};
-            return self->WriteFields(&fresh);
+            return self.WriteFields(&fresh);
         };
         return Add(std::move(info));
     }
@@ -57,6 +51,7 @@ public:
     std::string Describe() const;
 
 private:
+    static std::unique_ptr<TypeInfo> NewInfo(std::string_view qualifiedName, std::type_index type);
     const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::type_index, const TypeInfo*> byType_;
