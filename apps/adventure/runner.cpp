@@ -502,6 +502,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
             content->BuildScene(scene, s);
             Game::CheckSceneAnimation(s, "scenes/" + scene + ".json");
             Game::CheckSceneCharacter(s, "scenes/" + scene + ".json");
+            Game::CheckSceneTargets(s, "scenes/" + scene + ".json");
         }
         Game::CheckSceneReferences(*content);
         Game::CheckAnimationAssets(*content);

@@ -1,5 +1,8 @@
 #include "game/core/content_check.h"
 
+#include <map>
+#include <string>
+
 #include "engine/animator.h"
 #include "engine/content.h"
 #include "engine/log.h"
@@ -13,6 +16,7 @@
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
 #include "game/core/screen.h"
+#include "game/core/target.h"
 
 namespace Game {
 
@@ -193,6 +197,33 @@ int CheckSceneCharacter(const Engine::Scene& scene, std::string_view file) {
                     trigger = trigger || collider->isTrigger;
             if (!trigger)
                 warn(*waypoint, "Waypoint", "", "there is no trigger collider on its object: the character walks past it");
+        }
+    }
+    return problems;
+}
+
+int CheckSceneTargets(const Engine::Scene& scene, std::string_view file) {
+    int problems = 0;
+    for (auto& root : scene.roots()) {
+        for (auto* target : root->GetComponentsInChildren<Target>(true))
+            if (!target->config) {
+                Engine::Log::Warning("{0}: object '{1}', component Target, field 'config': the target has no "
+                                     "configuration",
+                                     file, target->object().Path());
+                ++problems;
+            }
+        for (auto* screen : root->GetComponentsInChildren<Screen>(true)) {
+            std::map<std::string, const Target*> seen;
+            for (auto* target : screen->object().GetComponentsInChildren<Target>(true)) {
+                if (!target->config) continue;
+                auto [at, fresh] = seen.emplace(target->config->name, target);
+                if (fresh) continue;
+                Engine::Log::Warning("{0}: objects '{1}' and '{2}' are both the target '{3}' of one screen: "
+                                     "the second would be ignored",
+                                     file, at->second->object().Path(), target->object().Path(),
+                                     target->config->name);
+                ++problems;
+            }
         }
     }
     return problems;

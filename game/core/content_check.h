@@ -43,4 +43,10 @@ int CheckSceneAnimation(const Engine::Scene& scene, std::string_view file);
 // One warning each, naming the file, the object and the field; returns how many.
 int CheckSceneCharacter(const Engine::Scene& scene, std::string_view file);
 
+// The targets of one built scene: each Target needs its configuration, and the
+// names of the targets of one Screen must differ (the screen's saved state
+// keys them by name; the second of a name would be ignored). One warning each,
+// naming the file and the objects; returns how many.
+int CheckSceneTargets(const Engine::Scene& scene, std::string_view file);
+
 }  // namespace Game

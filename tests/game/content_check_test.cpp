@@ -2,6 +2,7 @@
 
 #include "engine/content.h"
 #include "engine/log.h"
+#include "engine/world.h"
 #include "game/core/content_check.h"
 
 namespace {
@@ -57,6 +58,42 @@ TEST(ContentCheckTest, ScreenNamesHoldingHomeOrGameAreReported) {
               (std::vector<std::string>{
                   "assets/Level1.json: start names the screen 'Homestead', whose name contains 'Home': loading "
                   "it would start the home screen again",
+              }));
+}
+
+}  // namespace
+
+namespace {
+
+// The targets of a screen are its saved state's keys: two of one name, or one
+// without a name at all, are reported with the file and the objects.
+TEST(ContentCheckTest, TargetsWithoutConfigOrSharingANameAreReported) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Yard"]})");
+    files.Add("assets/Yard.json", R"({"type": "ConfigScreen", "name": "Yard"})");
+    files.Add("assets/Door.json", R"({"type": "ConfigTarget", "name": "Door"})");
+    files.Add("assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp"})");
+    files.Add("scenes/Yard.json", R"({"objects": [
+        {"name": "Yard", "components": [{"type": "Screen", "config": "Yard"}], "children": [
+            {"name": "FrontDoor", "components": [{"type": "Target", "config": "Door"}]},
+            {"name": "Lamp", "components": [{"type": "Target", "config": "Lamp"}]},
+            {"name": "Shelf", "children": [{"name": "BackDoor", "components": [{"type": "Target", "config": "Door"}]}]},
+            {"name": "Nameless", "components": [{"type": "Target"}]}]},
+        {"name": "Other", "components": [{"type": "Screen", "config": "Yard"}], "children": [
+            {"name": "Door", "components": [{"type": "Target", "config": "Door"}]}]}]})");
+    auto content = Engine::Content::FromMemory(files);
+    ASSERT_TRUE(content);
+    Engine::World world(content.get());
+    Engine::Scene& scene = world.CreateScene("check");
+    content->BuildScene("Yard", scene);
+    Engine::LogCapture log;
+    EXPECT_EQ(Game::CheckSceneTargets(scene, "scenes/Yard.json"), 2);
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{
+                  "scenes/Yard.json: object 'Yard/Nameless', component Target, field 'config': the target has no "
+                  "configuration",
+                  "scenes/Yard.json: objects 'Yard/FrontDoor' and 'Yard/Shelf/BackDoor' are both the target 'Door' "
+                  "of one screen: the second would be ignored",
               }));
 }
 
