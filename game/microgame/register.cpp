@@ -3,6 +3,7 @@
 #include "engine/registry.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/catchhidden/catch_hidden.h"
+#include "game/microgame/drummer/drummer.h"
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/metronome/metronome.h"
 #include "game/microgame/toymachine/toy_machine.h"
@@ -14,6 +15,7 @@ void RegisterMicroGames() {
     r.Register<MicroGame>();
     // The games, one line each.
     CatchHidden::Register();
+    Drummer::Register();
     Fifteen::Register();
     Metronome::Register();
     ToyMachine::Register();

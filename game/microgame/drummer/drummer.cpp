@@ -1,0 +1,161 @@
+#include "game/microgame/drummer/drummer.h"
+
+#include <algorithm>
+
+#include "engine/asset.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/tween.h"
+#include "engine/visual.h"
+#include "game/microgame/state_custom.h"
+#include "game/shell/speaker.h"
+
+namespace Game::MicroGame::Drummer {
+
+using Engine::Log;
+
+// ---- Drummer
+
+void Drummer::Awake() {
+    stateCustom = StateCustom{};
+    // Authoring faults that leave the drummer asleep for good; the game still runs.
+    if (bpm <= 0 || bpm > 60)
+        Log::Warning("Drummer '{0}': bpm {1} makes every window a single frame; the eyes can never open",
+                     object().Path(), bpm);
+    if (strokes < 1)
+        Log::Warning("Drummer '{0}': strokes {1} can never be reached; give it 1 or more", object().Path(),
+                     strokes);
+    InitParts();
+    ChangeMode(Mode::Initialised);
+    ChangeMode(Mode::Gameplay);
+}
+
+void Drummer::InitParts() {
+    button = GetComponentInChildren<Button>(true);
+    mouth = GetComponentInChildren<Mouth>(true);
+    eyelidTop = nullptr;
+    eyelidBottom = nullptr;
+    // With several of a kind, the last in scene order.
+    for (Eyelid* eyelid : object().GetComponentsInChildren<Eyelid>(true)) {
+        if (eyelid->location == Eyelid::Location::Top) eyelidTop = &eyelid->object();
+        if (eyelid->location == Eyelid::Location::Bottom) eyelidBottom = &eyelid->object();
+    }
+    if (!button) Log::Warning("Drummer '{0}' has no Button among its children", object().Path());
+    if (!mouth) Log::Warning("Drummer '{0}' has no Mouth among its children", object().Path());
+    if (!eyelidTop || !eyelidBottom)
+        Log::Warning("Drummer '{0}' lacks an Eyelid at the Top or the Bottom among its children", object().Path());
+}
+
+void Drummer::Play() { ChangeMode(Mode::Gameplay); }
+
+std::string Drummer::GetStateCustom() { return WriteState(stateCustom); }
+
+void Drummer::SetStateCustom(const std::string& state) {
+    if (state.empty()) return;
+    std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
+        std::string problem = ModeProblem(r.mode, Mode::Undefined, Mode::Finished);
+        if (!problem.empty()) return problem;
+        // In play from its creation on: never saved idle, and an idle drum
+        // could not be played.
+        if (r.mode != Mode::Gameplay && r.mode != Mode::Finished)
+            return "'mode' is " + std::to_string(static_cast<int>(r.mode)) +
+                   ", but the game is saved only in play (2) or finished (3)";
+        return std::string();
+    };
+    auto record = ReadState<StateCustom>(state, TargetName(), check);
+    if (!record) return;  // the game goes on as it was created
+    stateCustom = *record;
+    ChangeMode(stateCustom.mode);
+}
+
+void Drummer::ChangeMode(Mode mode) {
+    if (mode != stateCustom.mode) {
+        stateCustom.mode = mode;
+        switch (mode) {
+            case Mode::Gameplay:
+                Timer();
+                break;
+            case Mode::Finished:
+                if (Speaker* speaker = TheSpeaker())
+                    speaker->Play(Type::Mix::Voice, voiceFinished, false, 1, 1);
+                if (Mouth* m = mouth.Get()) m->ChangeImage(mouthSmile);
+                Step(true);
+                break;
+            case Mode::Undefined:
+            case Mode::Initialised:
+                break;
+        }
+    }
+    RefreshPartsVisibleAndInteractive();
+}
+
+void Drummer::RefreshPartsVisibleAndInteractive() {
+    if (Button* b = button.Get()) b->UpdateCollider(stateCustom.mode == Mode::Gameplay);
+}
+
+void Drummer::Action() {
+    counter += 1;
+    // A plain play: each tap starts the drum again from its beginning.
+    if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::MicroGame, drum, false, 1, 1);
+}
+
+int Drummer::WindowSeconds() const {
+    // The whole quotient, as the tempo is meant; no tempo at all is the next frame.
+    return bpm > 0 ? 60 / bpm : 0;
+}
+
+void Drummer::Timer() {
+    if (counter >= 2 && counter <= 5)
+        progress += 1;
+    else
+        progress -= 1;
+    UpdateEyelids();
+    counter = 0;
+    if (progress == static_cast<float>(strokes)) {
+        ChangeMode(Mode::Finished);
+        return;
+    }
+    if (progress < 0) progress = 0;
+    Invoke("Timer", static_cast<float>(WindowSeconds()), [this] { Timer(); });
+}
+
+void Drummer::UpdateEyelids() {
+    float f = strokes > 0 ? std::clamp(progress / static_cast<float>(strokes), 0.0f, 1.0f) : 0.0f;
+    MoveEyelid(eyelidTop.Get(), eyelidTopMax * f);
+    MoveEyelid(eyelidBottom.Get(), eyelidBottomMax * f);
+}
+
+void Drummer::MoveEyelid(Engine::Object* eyelid, float y) {
+    if (!eyelid) return;
+    Engine::Tweens::Kill(*eyelid);  // a move still running gives way to the new one
+    Engine::Tweens::LocalMoveY(*eyelid, y, openingDuration);
+}
+
+// ---- Mouth
+
+void Mouth::ChangeImage(const Engine::Sprite* sprite) {
+    if (auto* renderer = GetComponent<Engine::SpriteRenderer>()) renderer->sprite = sprite;
+}
+
+// ---- Button
+
+void Button::Awake() {
+    ButtonBase::Awake();
+    drummer = GetComponentInParent<Drummer>();
+}
+
+void Button::Pressed() {
+    if (Drummer* d = drummer.Get()) d->Action();
+}
+
+// ---- registration
+
+void Register() {
+    auto& r = Engine::Registry::Instance();
+    r.Register<Drummer>();
+    r.Register<Eyelid>();
+    r.Register<Mouth>();
+    r.Register<Button>();
+}
+
+}  // namespace Game::MicroGame::Drummer
