@@ -228,6 +228,20 @@ TEST_F(WaiterTest, AfterAFailurePlayOffersTheSameArrangementAgain) {
     EXPECT_EQ(Mode(), W::Mode::Finished);
 }
 
+TEST_F(WaiterTest, APickWhileTheGoodsStillGrowShrinksThemFromWhereTheyAre) {
+    Open();
+    PressTarget();
+    Frames(15);
+    Tap(PlaceOf(0));
+    EXPECT_LT(ScaleOf(PlaceOf(0)), 1);
+    Frames(27);
+    EXPECT_TRUE(Reports().empty());
+    Frames(1);
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Finish"}));
+    Seconds(1);
+    for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(ScaleOf(i), 0) << "no pop-up left running";
+}
+
 TEST_F(WaiterTest, AStoredGameplayRestoresOnlyTheMode) {
     Open();
     PressTarget();
@@ -239,6 +253,7 @@ TEST_F(WaiterTest, AStoredGameplayRestoresOnlyTheMode) {
     EXPECT_TRUE(BackCalls().empty()) << "no entry actions again";
     Seconds(1);
     for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(ScaleOf(i), 0) << "the goods stay hidden";
+    EXPECT_FALSE(AnyCollider());
     Sounds();
     for (size_t i = 0; i < 4; ++i) Tap(i);
     Seconds(1);
