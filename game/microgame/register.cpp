@@ -7,6 +7,7 @@
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/metronome/metronome.h"
 #include "game/microgame/toymachine/toy_machine.h"
+#include "game/microgame/waiter/waiter.h"
 
 namespace Game::MicroGame {
 
@@ -19,6 +20,7 @@ void RegisterMicroGames() {
     Fifteen::Register();
     Metronome::Register();
     ToyMachine::Register();
+    Waiter::Register();
 }
 
 }  // namespace Game::MicroGame

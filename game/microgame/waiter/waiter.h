@@ -1,0 +1,105 @@
+// The waiter: a choice game. A tray holds one place (a Button) per good; the
+// goods are shuffled onto the places at creation and pop up when the game is
+// played. Picking one speaks that good's line, the offer shrinks away, and the
+// game reports success when the pick was good 0, the ordered one. A failed
+// game goes back to idle, so that a later Play pops the same arrangement up
+// again; the arrangement is not saved, a new screen draws a new one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+#include "game/microgame/micro_game.h"
+#include "game/microgame/state_custom.h"
+
+namespace Engine {
+class Sprite;
+}
+
+namespace Game::MicroGame::Waiter {
+
+enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Finished = 3 };
+
+struct StateCustom {
+    Mode mode = Mode::Undefined;
+    int32_t step = 0;  // always 0; kept as read
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("mode", &StateCustom::mode);
+        f("step", &StateCustom::step);
+    }
+};
+
+class Button;
+
+class Waiter : public MicroGameBase {
+public:
+    static constexpr std::string_view kTypeName = "Game.MicroGame.Waiter.Waiter";
+
+    std::vector<const Engine::Sprite*> goods;      // index 0 is the ordered one
+    std::vector<const Engine::AudioClip*> voice;   // the line for picking each good
+    float duration = 0.5f;                         // seconds of each pop-up and disappearance
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("goods", &Waiter::goods);
+        f("voice", &Waiter::voice);
+        f("duration", &Waiter::duration);
+    }
+
+    StateCustom stateCustom;
+    std::vector<Engine::Ref<Button>> button;  // the tray's places, in scene order
+    bool success = false;                     // the last pick was good 0
+
+    // The longest delay before a good pops up: they come slightly out of step.
+    static constexpr float kOfferDelayMax = 0.2f;
+
+    void Awake() override;
+
+    // IMicroGame
+    void Play() override { ChangeMode(Mode::Gameplay); }
+    std::string GetStateCustom() override { return WriteState(stateCustom); }
+    void SetStateCustom(const std::string& stateCustomJson) override;
+
+    void InitParts();
+    void ChangeMode(Mode mode);
+    void RefreshPartsVisibleAndInteractive();
+    // A pick of the good `id`.
+    void Action(int id);
+    void MakeOffer();
+    void UpdateButtons(bool state);
+
+private:
+    void EnterFinished();
+    // The goods are out and not yet picked from: only then can a place be hit
+    // (a place at scale 0 still holds its collider's centre).
+    bool offered_ = false;
+};
+
+// One place on the tray: its first child shows the good `Id`.
+class Button : public ButtonBase {
+public:
+    static constexpr std::string_view kTypeName = "Game.MicroGame.Waiter.Button";
+    template <typename F>
+    static void Fields(F&) {}
+
+    Engine::Ref<Waiter> bar;
+
+    int Id() const { return id_; }
+    void Id(int id) { id_ = id; }
+
+    void Awake() override;
+
+protected:
+    void Pressed() override;
+
+private:
+    int id_ = -1;  // no good until the game sets one
+};
+
+void Register();
+
+}  // namespace Game::MicroGame::Waiter
