@@ -5,6 +5,7 @@
 #include "game/microgame/catchhidden/catch_hidden.h"
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/metronome/metronome.h"
+#include "game/microgame/numericlock/numeric_lock.h"
 #include "game/microgame/toymachine/toy_machine.h"
 
 namespace Game::MicroGame {
@@ -16,6 +17,7 @@ void RegisterMicroGames() {
     CatchHidden::Register();
     Fifteen::Register();
     Metronome::Register();
+    NumericLock::Register();
     ToyMachine::Register();
 }
 
