@@ -6,6 +6,7 @@
 #include "game/microgame/drummer/drummer.h"
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/metronome/metronome.h"
+#include "game/microgame/numericlock/numeric_lock.h"
 #include "game/microgame/toymachine/toy_machine.h"
 #include "game/microgame/waiter/waiter.h"
 
@@ -19,6 +20,7 @@ void RegisterMicroGames() {
     Drummer::Register();
     Fifteen::Register();
     Metronome::Register();
+    NumericLock::Register();
     ToyMachine::Register();
     Waiter::Register();
 }

@@ -1,0 +1,122 @@
+// NumericLock: a combination lock. A row of dials each shows one digit; a tap
+// turns a dial to its next digit, round to the first after the last. When
+// every dial shows its target at once the lock clicks open, the dials lock,
+// and a second later the digits go and the game reports success.
+//
+// A dial counts only once its number was set by a turn or a restore: one that
+// is created showing its target does not open the lock until it has gone
+// round (or came back from a saved state on it).
+//
+// The dials are found among the lock's children, in scene order; each has its
+// own sprite renderer (the digit shown) and polygon collider (the tap).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "game/character/user_input.h"
+#include "game/microgame/micro_game.h"
+#include "game/microgame/state_custom.h"
+
+namespace Engine {
+class AudioClip;
+class PolygonCollider2D;
+class Sprite;
+class SpriteRenderer;
+}  // namespace Engine
+
+namespace Game::MicroGame::NumericLock {
+
+enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Solved = 3, Finished = 4 };
+
+struct StateCustom {
+    Mode mode = Mode::Undefined;
+    std::vector<int32_t> dialNumber;  // each dial's number, in dial order; empty while Initialised
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("mode", &StateCustom::mode);
+        f("dialNumber", &StateCustom::dialNumber);
+    }
+};
+
+// What a stored record holds that a lock with dials of `digitCounts` digits
+// cannot use, or an empty text. Fewer numbers than dials are fine (the dials
+// without one keep theirs); more are not, nor a number that is not one of its
+// dial's digits.
+std::string StateProblem(const StateCustom& state, const std::vector<size_t>& digitCounts);
+
+class NumericLock;
+
+class Dial : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Game.MicroGame.NumericLock.Dial";
+
+    int32_t numberInit = 0;                    // shown at creation
+    int32_t numberTarget = 0;                  // opens the lock
+    std::vector<const Engine::Sprite*> digits;  // one picture per number
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("numberInit", &Dial::numberInit);
+        f("numberTarget", &Dial::numberTarget);
+        f("digits", &Dial::digits);
+    }
+
+    int32_t NumberCurrent = 0;  // the number shown, an index into digits
+    bool NumberEquals = false;  // set only by UpdateNumber: false at creation
+    std::unique_ptr<UserInput> userInput;
+    NumericLock* numericLock = nullptr;
+
+    void Awake() override;
+    void Update() override;
+
+    void UpdateNumber(int32_t num);
+    void Enable(bool state);
+    void Show(bool state);
+    // As created: its first number, not counting yet, shown, not tappable.
+    void ResetNumber();
+
+    Engine::SpriteRenderer* Renderer() const;
+    Engine::PolygonCollider2D* Collider() const;
+
+private:
+    void ShowDigit();
+};
+
+class NumericLock : public MicroGameBase {
+public:
+    static constexpr std::string_view kTypeName = "Game.MicroGame.NumericLock.NumericLock";
+
+    const Engine::AudioClip* soundDial = nullptr;    // a turn
+    const Engine::AudioClip* soundSolved = nullptr;  // the lock opens
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("soundDial", &NumericLock::soundDial);
+        f("soundSolved", &NumericLock::soundSolved);
+    }
+
+    StateCustom stateCustom;
+    std::vector<Engine::Ref<Dial>> dials;  // the dials among the children, in scene order
+
+    void Awake() override;
+
+    void Play() override;
+    std::string GetStateCustom() override;
+    void SetStateCustom(const std::string& state) override;
+
+    void DialChange();
+    void ChangeMode(Mode mode);
+    void LockSolvedDelay();
+    void InitParts();
+    void RefreshPartsVisibleAndInteractive();
+};
+
+void Register();
+
+}  // namespace Game::MicroGame::NumericLock
