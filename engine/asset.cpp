@@ -102,7 +102,7 @@ std::unique_ptr<Asset> AssetStore::LoadConfig(const std::string& name, const std
     }
     const TypeInfo* info = Registry::Instance().Find(typeIt->get<std::string>());
     if (!info || info->kind != TypeInfo::Kind::Asset || !info->makeAsset) {
-        ctx.Warn("unknown asset type '" + typeIt->get<std::string>() + "'");
+        ctx.Warn(Registry::Instance().Unknown("asset type", typeIt->get<std::string>()));
         return nullptr;
     }
     std::unique_ptr<Asset> asset = info->makeAsset();

@@ -310,7 +310,7 @@ void Content::ReadComponents(const Json& list, Object& object, LoadContext& ctx)
         }
         const TypeInfo* info = Registry::Instance().Find(type->get<std::string>());
         if (!info || info->kind != TypeInfo::Kind::Component) {
-            ctx.Warn("unknown component '" + type->get<std::string>() + "'");
+            ctx.Warn(Registry::Instance().Unknown("component", type->get<std::string>()));
             continue;
         }
         std::unique_ptr<Component> component = info->makeComponent();

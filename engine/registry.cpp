@@ -28,7 +28,15 @@ const TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info) {
     const TypeInfo* raw = info.get();
     byType_[raw->type] = raw;
     byName_.emplace(raw->qualifiedName, raw);
-    byName_.emplace(raw->shortName, raw);  // the first type of a short name keeps it
+    // A short name two types share names neither: content must say which.
+    auto [it, fresh] = byName_.emplace(raw->shortName, raw);
+    bool fullName = it->second && it->second->qualifiedName == raw->shortName;
+    if (!fresh && !fullName) {
+        auto& sharing = shared_[raw->shortName];
+        if (it->second) sharing.push_back(it->second->qualifiedName);
+        sharing.push_back(raw->qualifiedName);
+        it->second = nullptr;
+    }
     types_.push_back(std::move(info));
     return *raw;
 }
@@ -36,6 +44,15 @@ const TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info) {
 const TypeInfo* Registry::Find(std::string_view name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
+}
+
+std::string Registry::Unknown(std::string_view kind, std::string_view name) const {
+    auto it = shared_.find(name);
+    if (it == shared_.end()) return "unknown " + std::string(kind) + " '" + std::string(name) + "'";
+    std::string names;
+    for (auto& n : it->second) names += (names.empty() ? "" : ", ") + n;
+    return "the " + std::string(kind) + " name '" + std::string(name) + "' is shared by " + names +
+           ": write the full name";
 }
 
 const TypeInfo* Registry::Find(std::type_index type) const {

@@ -45,6 +45,9 @@ public:
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
+    // Why Find(name) found nothing fit for `kind` ("component", "asset type"):
+    // "unknown component 'X'", or which types share a short name.
+    std::string Unknown(std::string_view kind, std::string_view name) const;
     const std::vector<std::unique_ptr<TypeInfo>>& Types() const { return types_; }
 
     // One line per field: "Screenplay.startLevel: int = 1", for tools and designers.
@@ -55,7 +58,8 @@ private:
     const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::type_index, const TypeInfo*> byType_;
-    std::map<std::string, const TypeInfo*, std::less<>> byName_;
+    std::map<std::string, const TypeInfo*, std::less<>> byName_;  // null: a shared short name
+    std::map<std::string, std::vector<std::string>, std::less<>> shared_;
 };
 
 // The engine's own types (renderers, media, colliders, animation).

@@ -84,8 +84,18 @@ public:
     }
 };
 
+// Two components of one short name, in different modules.
+struct PartA : Component {
+    static constexpr std::string_view kTypeName = "Test.A.Part";
+};
+struct PartB : Component {
+    static constexpr std::string_view kTypeName = "Test.B.Part";
+};
+
 void RegisterOnce() {
     static bool done = [] {
+        Registry::Instance().Register<PartA>();
+        Registry::Instance().Register<PartB>();
         Registry::Instance().Register<Item>();
         Registry::Instance().Register<Other>();
         Registry::Instance().Register<Holder>();
@@ -162,6 +172,11 @@ TEST(ContentTest, BadContentGivesOneWarningAndTheRestLoads) {
          R"([{"type": "Nope"}, {"type": "Holder", "label": "ok"}])",
          {},
          "scenes/S.json: object 'Root/Child', field 'components[0]': unknown component 'Nope'"},
+        {"short name two components share",
+         R"([{"type": "Part"}, {"type": "Test.B.Part"}, {"type": "Holder", "label": "ok"}])",
+         {},
+         "scenes/S.json: object 'Root/Child', field 'components[0]': the component name 'Part' is "
+         "shared by Test.A.Part, Test.B.Part: write the full name"},
         {"unknown field",
          R"([{"type": "Holder", "colour": 1, "label": "ok"}])",
          {},

@@ -25,7 +25,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-const char* kTransitionObject = R"({"name": "Transition", "components": [{"type": "Transition"}],
+const char* kTransitionObject = R"({"name": "Transition", "components": [{"type": "Game.Transition"}],
     "children": [{"name": "Cover", "components": [{"type": "SpriteRenderer"}]},
                  {"name": "Picture", "components": [{"type": "SpriteRenderer"}]}]})";
 
@@ -207,7 +207,7 @@ TEST_F(ShellTest, HideScreenCoversAtOnceAndStopsAFadeOut) {
 
 TEST_F(ShellTest, ATransitionWithoutPicturesIsReportedAndStillCallsBack) {
     LogCapture log;
-    StartGame(R"({"name": "Transition", "components": [{"type": "Transition"}]})");
+    StartGame(R"({"name": "Transition", "components": [{"type": "Game.Transition"}]})");
     EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
                                   "Transition 'Transition' has no cover: its first child needs a SpriteRenderer",
                                   "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"}));
@@ -228,7 +228,7 @@ TEST_F(ShellTest, AFadeOutCancelsTheSwapOfAFadeInUnderWay) {
         bool image;
         int frames;  // before the fade-out: within the fade-in, or the flash
     };
-    const std::string bare = R"({"name": "Transition", "components": [{"type": "Transition"}]})";
+    const std::string bare = R"({"name": "Transition", "components": [{"type": "Game.Transition"}]})";
     // The swap would come at 0.75 s, or after the flash that begins at 1.55 s.
     const Case cases[] = {
         {"cover", kTransitionObject, false, 40},
@@ -264,7 +264,7 @@ TEST_F(ShellTest, AFadeOutCancelsTheSwapOfAFadeInUnderWay) {
 // cover is opaque.
 TEST_F(ShellTest, AFadeInAskingForAMissingPictureSwapsWhenTheCoverIsOpaque) {
     LogCapture log;
-    StartGame(R"({"name": "Transition", "components": [{"type": "Transition"}],
+    StartGame(R"({"name": "Transition", "components": [{"type": "Game.Transition"}],
         "children": [{"name": "Cover", "components": [{"type": "SpriteRenderer"}]}]})");
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{
                                   "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"});
