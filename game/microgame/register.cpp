@@ -6,6 +6,7 @@
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/metronome/metronome.h"
 #include "game/microgame/toymachine/toy_machine.h"
+#include "game/microgame/tuner/tuner.h"
 
 namespace Game::MicroGame {
 
@@ -17,6 +18,7 @@ void RegisterMicroGames() {
     Fifteen::Register();
     Metronome::Register();
     ToyMachine::Register();
+    Tuner::Register();
 }
 
 }  // namespace Game::MicroGame
