@@ -29,6 +29,18 @@ void Tuner::Awake() {
     ChangeMode(Mode::Gameplay);
 }
 
+// Leaving the view stops and empties the channel but leaves its pitch sweep
+// running, which would go on bending whatever the channel plays next: cancel
+// it unless another game's clip has taken the channel meanwhile.
+void Tuner::OnDestroy() {
+    Speaker* speaker = TheSpeaker();
+    Track* track = speaker ? speaker->track(Type::Mix::MicroGame) : nullptr;
+    if (!track) return;
+    bool ours = !track->Clip;
+    for (const Engine::AudioClip* tone : soundTone) ours = ours || (tone && track->Clip == tone);
+    if (ours) speaker->KillOscilation(Type::Mix::MicroGame, false);
+}
+
 void Tuner::InitParts() {
     hand = GetComponentInChildren<Hand>(true);
     button = GetComponentInChildren<Button>(true);

@@ -114,6 +114,7 @@ public:
     float swing = 0;     // seconds of the swing under way
 
     void Awake() override;
+    void OnDestroy() override;
 
     void Play() override;
     std::string GetStateCustom() override;

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/physics2d.h"
 #include "engine/random.h"
+#include "engine/tween.h"
 #include "engine/visual.h"
 #include "game/core/screenplay.h"
 #include "game/microgame/tuner/tuner.h"
@@ -303,6 +304,22 @@ TEST_F(TunerTest, ComingBackMidWordStartsTheWordAgainFromItsFirstLetter) {
     EXPECT_EQ(Reports(), std::vector<std::string>{});
     for (int i = 0; i < 4; ++i) PressAt(0);
     EXPECT_EQ(Reports(), (std::vector<std::string>{"Finish"})) << "and it can still be won";
+}
+
+TEST_F(TunerTest, LeavingCancelsThePitchSweepSoThatItCannotBendTheNextSound) {
+    Open();
+    Frames(10);
+    ASSERT_GT(Engine::Tweens::Count(*Tone()), 0);
+    screenplay->sceneNavigate = Game::SceneNavigate(Game::Navigate::Scene, "Hall");
+    screenplay->Navigator();
+    int frames = 0;
+    while (CurrentName() != "Hall" && frames < 40) {
+        Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(CurrentName(), "Hall") << "within the sweep under way";
+    EXPECT_EQ(Engine::Tweens::Count(*Tone()), 0);
+    EXPECT_FALSE(Sounding());
 }
 
 TEST_F(TunerTest, ComingBackFinishedOnlyLocksTheButtonWhileTheNeedleAndFirstToneGoOn) {
