@@ -8,6 +8,7 @@
 #include "game/microgame/metronome/metronome.h"
 #include "game/microgame/numericlock/numeric_lock.h"
 #include "game/microgame/toymachine/toy_machine.h"
+#include "game/microgame/tuner/tuner.h"
 #include "game/microgame/viola/viola.h"
 #include "game/microgame/waiter/waiter.h"
 
@@ -23,6 +24,7 @@ void RegisterMicroGames() {
     Metronome::Register();
     NumericLock::Register();
     ToyMachine::Register();
+    Tuner::Register();
     Viola::Register();
     Waiter::Register();
 }
