@@ -74,7 +74,6 @@ void Tuner::SetStateCustom(const std::string& state) {
         if (r.mode != Mode::Gameplay && r.mode != Mode::Finished)
             return "'mode' is " + std::to_string(static_cast<int>(r.mode)) +
                    ", but the game is saved only in play (2) or finished (3)";
-        if (r.step != 0) return "'step' is " + std::to_string(r.step) + ", not 0";
         return std::string();
     };
     auto record = ReadState<StateCustom>(state, TargetName(), check);

@@ -31,7 +31,7 @@ enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Finish
 
 struct StateCustom {
     Mode mode = Mode::Undefined;
-    int step = 0;  // always 0
+    int step = 0;  // always 0; kept as read
 
     template <typename F>
     static void Fields(F& f) {

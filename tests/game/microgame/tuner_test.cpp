@@ -365,8 +365,6 @@ TEST_F(TunerTest, ABadSavedStringIsReportedAndTheGameGoesOnAsCreated) {
         {R"({"mode": 0, "step": 0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
         {R"({"mode": 1, "step": 0})", "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
         {R"({"step": 0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
-        {R"({"mode": 3, "step": 2})", "'step' is 2, not 0"},
-        {R"({"mode": 2, "step": -1})", "'step' is -1, not 0"},
     };
     for (const Case& c : cases) {
         Open();
@@ -400,6 +398,23 @@ TEST_F(TunerTest, GoodSavedStringsRestoreQuietly) {
     EXPECT_EQ(Mode(), T::Mode::Finished);
     EXPECT_FALSE(ButtonOn());
     EXPECT_EQ(Reports(), std::vector<std::string>{});
+}
+
+// `step` has no effect: whatever it holds, a finished tuner stays finished
+// (it would otherwise become playable again and could report a second Finish).
+TEST_F(TunerTest, AStoredStepIsKeptAsReadAndChangesNothing) {
+    for (const char* text : {R"({"mode":3,"step":2})", R"({"mode":3,"step":-1})"}) {
+        Open();
+        LogCapture log;
+        Tuner()->SetStateCustom(text);
+        EXPECT_TRUE(log.Lines().empty()) << text;
+        EXPECT_EQ(Mode(), T::Mode::Finished) << text;
+        EXPECT_FALSE(ButtonOn()) << text;
+        EXPECT_EQ(Tuner()->step, 0) << "the letter being tuned is not the stored step: " << text;
+        EXPECT_EQ(Tuner()->GetStateCustom(), std::string(text)) << text;
+        Frames(2);
+        EXPECT_TRUE(Reports().empty()) << text;
+    }
 }
 
 TEST_F(TunerTest, MissingPartsAreReportedAndNeverCrash) {
