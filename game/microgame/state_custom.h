@@ -148,4 +148,15 @@ std::string ModeProblem(E mode, E first, E last) {
     return "'mode' is " + std::to_string(v) + ", not a mode of this game";
 }
 
+// The mode check of a game that is in play from its creation on (its modes
+// Undefined 0 to Finished 3): it is never saved idle, and one restored idle
+// would keep its parts locked for good, so only Gameplay and Finished pass.
+template <typename E>
+std::string InPlayModeProblem(E mode) {
+    std::string problem = ModeProblem(mode, E::Undefined, E::Finished);
+    if (!problem.empty() || mode == E::Gameplay || mode == E::Finished) return problem;
+    return "'mode' is " + std::to_string(static_cast<int64_t>(mode)) +
+           ", but the game is saved only in play (2) or finished (3)";
+}
+
 }  // namespace Game::MicroGame

@@ -22,9 +22,11 @@ void Drummer::Awake() {
     if (bpm <= 0 || bpm > 60)
         Log::Warning("Drummer '{0}': bpm {1} makes every window a single frame; the eyes can never open",
                      object().Path(), bpm);
-    if (strokes < 1)
-        Log::Warning("Drummer '{0}': strokes {1} can never be reached; give it 1 or more", object().Path(),
-                     strokes);
+    if (strokes < 1) {
+        // Fewer would end the game on a bad window, or at its very first one.
+        Log::Warning("Drummer '{0}': strokes {1} is less than 1; it plays as 1", object().Path(), strokes);
+        strokes = 1;
+    }
     InitParts();
     ChangeMode(Mode::Initialised);
     ChangeMode(Mode::Gameplay);
@@ -53,14 +55,7 @@ std::string Drummer::GetStateCustom() { return WriteState(stateCustom); }
 void Drummer::SetStateCustom(const std::string& state) {
     if (state.empty()) return;
     std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
-        std::string problem = ModeProblem(r.mode, Mode::Undefined, Mode::Finished);
-        if (!problem.empty()) return problem;
-        // In play from its creation on: never saved idle, and an idle drum
-        // could not be played.
-        if (r.mode != Mode::Gameplay && r.mode != Mode::Finished)
-            return "'mode' is " + std::to_string(static_cast<int>(r.mode)) +
-                   ", but the game is saved only in play (2) or finished (3)";
-        return std::string();
+        return InPlayModeProblem(r.mode);
     };
     auto record = ReadState<StateCustom>(state, TargetName(), check);
     if (!record) return;  // the game goes on as it was created
@@ -120,7 +115,7 @@ void Drummer::Timer() {
 }
 
 void Drummer::UpdateEyelids() {
-    float f = strokes > 0 ? std::clamp(progress / static_cast<float>(strokes), 0.0f, 1.0f) : 0.0f;
+    float f = std::clamp(progress / static_cast<float>(std::max(strokes, 1)), 0.0f, 1.0f);
     MoveEyelid(eyelidTop.Get(), eyelidTopMax * f);
     MoveEyelid(eyelidBottom.Get(), eyelidBottomMax * f);
 }

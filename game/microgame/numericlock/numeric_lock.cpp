@@ -61,11 +61,12 @@ void Dial::Update() {
     if (!userInput || !userInput->Press(object())) return;
     // The collider is off outside play; this also holds off a second dial
     // pressed in the frame the lock opened.
-    if (numericLock && numericLock->stateCustom.mode != Mode::Gameplay) return;
+    NumericLock* lock = numericLock.Get();
+    if (lock && lock->stateCustom.mode != Mode::Gameplay) return;
     int32_t next = NumberCurrent + 1;
     if (next >= static_cast<int32_t>(digits.size())) next = 0;
     UpdateNumber(next);
-    if (numericLock) numericLock->DialChange();
+    if (lock) lock->DialChange();
 }
 
 void Dial::UpdateNumber(int32_t num) {

@@ -70,7 +70,7 @@ public:
     int32_t NumberCurrent = 0;  // the number shown, an index into digits
     bool NumberEquals = false;  // set only by UpdateNumber: false at creation
     std::unique_ptr<UserInput> userInput;
-    NumericLock* numericLock = nullptr;
+    Engine::Ref<NumericLock> numericLock;
 
     void Awake() override;
     void Update() override;

@@ -67,14 +67,7 @@ std::string Tuner::GetStateCustom() { return WriteState(stateCustom); }
 void Tuner::SetStateCustom(const std::string& state) {
     if (state.empty()) return;
     std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
-        std::string problem = ModeProblem(r.mode, Mode::Undefined, Mode::Finished);
-        if (!problem.empty()) return problem;
-        // In play from its creation: never saved idle, and an idle one would
-        // keep its button locked for good.
-        if (r.mode != Mode::Gameplay && r.mode != Mode::Finished)
-            return "'mode' is " + std::to_string(static_cast<int>(r.mode)) +
-                   ", but the game is saved only in play (2) or finished (3)";
-        return std::string();
+        return InPlayModeProblem(r.mode);
     };
     auto record = ReadState<StateCustom>(state, TargetName(), check);
     if (!record) return;  // the game goes on as it was created

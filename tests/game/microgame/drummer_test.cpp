@@ -221,10 +221,27 @@ TEST_F(DrummerTest, NoTempoAndNoStrokesWarnButDoNotBreak) {
     Begin(0, 0);
     EXPECT_TRUE(log.Has("Drummer 'Room/Game/Module/Drummer': bpm 0 makes every window a single frame; "
                         "the eyes can never open"));
-    EXPECT_TRUE(log.Has("Drummer 'Room/Game/Module/Drummer': strokes 0 can never be reached; give it 1 or more"));
+    EXPECT_TRUE(log.Has("Drummer 'Room/Game/Module/Drummer': strokes 0 is less than 1; it plays as 1"));
     for (int i = 0; i < 30; ++i) Tap();
     EXPECT_FLOAT_EQ(TopY(), 0);
     EXPECT_EQ(Game()->stateCustom.mode, D::Mode::Gameplay);
+}
+
+// Fewer than one stroke would finish on a bad window (0) or at the first
+// window of all (below 0): it plays as one good window.
+TEST_F(DrummerTest, StrokesBelowOnePlayAsOne) {
+    for (int strokes : {0, -2}) {
+        LogCapture log;
+        Begin(30, strokes);
+        Sync();
+        Window(0);
+        Window(1);
+        EXPECT_EQ(Game()->stateCustom.mode, D::Mode::Gameplay) << strokes;
+        EXPECT_TRUE(Reports().empty()) << strokes;
+        Window(3);
+        EXPECT_EQ(Game()->stateCustom.mode, D::Mode::Finished) << strokes;
+        Reset();
+    }
 }
 
 TEST_F(DrummerTest, EyelidsMoveToTheirShareOfTheTravelOverTheOpeningDuration) {
