@@ -120,10 +120,18 @@ void Waiter::SetStateCustom(const std::string& stateCustomJson) {
         return ModeProblem(r.mode, Mode::Undefined, Mode::Finished);
     };
     std::optional<StateCustom> record = ReadState<StateCustom>(stateCustomJson, TargetName(), check);
-    // A refused string leaves a fresh game, idle until played.
-    stateCustom = record ? *record : StateCustom{Mode::Initialised, 0};
     // The goods stay hidden: only entering play afresh offers them.
     offered_ = false;
+    if (!record) {
+        // A fresh game; under a target that was started already (nothing will
+        // call Play again) it goes on into play, so the tray is never stuck.
+        stateCustom = StateCustom{Mode::Initialised, 0};
+        ChangeMode(Mode::Initialised);
+        auto* host = GetComponentInParent<MicroGame>();
+        if (host && host->CurrentStep > 0) ChangeMode(Mode::Gameplay);
+        return;
+    }
+    stateCustom = *record;
     ChangeMode(stateCustom.mode);
 }
 

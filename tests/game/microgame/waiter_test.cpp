@@ -312,11 +312,27 @@ TEST_F(WaiterTest, ABrokenSavedStringIsReportedAndTheGameStartsFresh) {
         EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
                             "); it starts afresh"))
             << (log.Lines().empty() ? std::string() : log.Lines().back().text);
-        EXPECT_EQ(Mode(), W::Mode::Initialised);
-        EXPECT_FALSE(AnyCollider());
         EXPECT_EQ(Ids(), ids) << "the arrangement is the screen's";
-        EXPECT_EQ(Tray()->GetStateCustom(), R"({"mode":1,"step":0})");
+        // The target was started: nothing would play the game again, so it
+        // goes on into play afresh and offers the goods.
+        EXPECT_EQ(Mode(), W::Mode::Gameplay);
+        EXPECT_EQ(Tray()->GetStateCustom(), R"({"mode":2,"step":0})");
+        Seconds(1);
+        for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(ScaleOf(i), 1) << i;
+        EXPECT_TRUE(AnyCollider());
     }
+}
+
+TEST_F(WaiterTest, ABrokenSavedStringBeforePlayLeavesTheTrayIdle) {
+    Open();
+    LogCapture log;
+    Tray()->SetStateCustom("tray");
+    EXPECT_TRUE(log.Has("MicroGame 'Game' cannot restore its saved state (not JSON); it starts afresh"));
+    EXPECT_EQ(Mode(), W::Mode::Initialised);
+    EXPECT_FALSE(AnyCollider());
+    PressTarget();
+    Seconds(1);
+    EXPECT_TRUE(AnyCollider()) << "played as any fresh tray";
 }
 
 TEST_F(WaiterTest, ATrayWithAPlaceTooManyWarnsAndNeverOffersIt) {
