@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/preload.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "apps/adventure/runner.h"
@@ -232,6 +233,23 @@ int main() {
     // The canvas takes its size before the context is made, so that the
     // drawing buffer is not made twice.
     FollowCanvasSize();
+    // The first screen loads, and its pictures decode and its fonts bake, before
+    // the WebGL context is asked for: the browser starts its GPU side meanwhile,
+    // so that asking for the context later waits the less.
+    app.world = std::make_unique<Engine::World>(app.content.get());
+    app.world->input.platform = Engine::Platform::Browser;
+    Tamvoro::Kiboo::BuildPlatform = Tamvoro::Kiboo::TargetPlatform::WEBGL;
+    // The browser keeps it suspended until the first tap; the page resumes it.
+    // It is made after the first frame (see Frame).
+    Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);
+    app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
+    Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
+    app.world->display = {app.width, app.height};
+    if (!app.world->LoadScene(0)) return 1;
+    app.world->Frame(0);  // lays the first screen out: its draw list names what it shows
+    Engine::FramePreload preload;
+    preload.Start(*app.world, Engine::DefaultFontPath());
+    Mark("world and scene");
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     // The renderer is plain WebGL 1; enabling every extension the browser has
@@ -251,18 +269,10 @@ int main() {
         return typeof location !== "undefined" && new URLSearchParams(location.search).has("drawEveryFrame");
     });
     if (!MakeRenderer()) return 1;
+    app.renderer->Adopt(preload);
     Mark("renderer");
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_TRUE, OnContextLost);
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_TRUE, OnContextRestored);
-    app.world = std::make_unique<Engine::World>(app.content.get());
-    app.world->input.platform = Engine::Platform::Browser;
-    Tamvoro::Kiboo::BuildPlatform = Tamvoro::Kiboo::TargetPlatform::WEBGL;
-    // The browser keeps it suspended until the first tap; the page resumes it.
-    // It is made after the first frame (see Frame).
-    Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);
-    app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
-    Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
-    app.world->display = {app.width, app.height};
     emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
     // Up and move on the whole page, so a press released outside the canvas still ends.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
@@ -272,7 +282,6 @@ int main() {
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
-    if (!app.world->LoadScene(0)) return 1;
     app.last = emscripten_get_now();
     Mark("started");
     emscripten_set_main_loop(Frame, 0, false);

@@ -122,8 +122,9 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     const stage = (from, to) => (at[from] !== undefined && at[to] !== undefined ? (at[to] - at[from]).toFixed(1) : "-");
     console.log(`start stages, ms: to first frame ${(at["first frame shown"] || 0).toFixed(1)}; ` +
       `download and compile ${stage("page", "runtime ready")}, types ${stage("main", "types")}, content ${stage("types", "content")}, ` +
-      `webgl context ${stage("content", "webgl context")}, renderer ${stage("webgl context", "renderer")}, ` +
-      `world and scene ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
+      `first screen loaded and its pictures decoded ${stage("content", "world and scene")}, ` +
+      `webgl context ${stage("world and scene", "webgl context")}, renderer ${stage("webgl context", "renderer")}, ` +
+      `the rest ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
       `wasm main to first frame ${stage("main", "first frame")}`);
 
     // The canvas fills the 10:7 page; the game fits the 16:9 design frame into
