@@ -41,6 +41,17 @@ def write_wav(path, frames, rate):
         w.writeframes(bytes(frames))
 
 
+def write_normalized(path, samples, rate, peak):
+    """Writes float samples scaled so that the loudest reaches `peak` (of 32767)."""
+    top = max((abs(v) for v in samples), default=0) or 1
+    write_wav(path, b"".join(struct.pack("<h", int(v / top * peak)) for v in samples), rate)
+
+
+def write_clipped(path, samples, rate, volume):
+    """Writes float samples clipped to -1..1, at `volume` (of 32767)."""
+    write_wav(path, b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * volume)) for v in samples), rate)
+
+
 def clear(_x, _y):
     return (0, 0, 0, 0)
 
@@ -607,11 +618,7 @@ def tune(path, seconds, parts, rate=22050, peak=13000):
             first = int(start * rate)
             for i, v in enumerate(tail):
                 mixdown[(first + i) % count] += v
-    top = max(abs(v) for v in mixdown) or 1
-    frames = bytearray()
-    for v in mixdown:
-        frames += struct.pack("<h", int(v / top * peak))
-    write_wav(path, frames, rate)
+    write_normalized(path, mixdown, rate, peak)
 
 
 def _voice(harmonics, decay, release=0.25, volume=1.0, rate=22050):

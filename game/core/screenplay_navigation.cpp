@@ -56,7 +56,12 @@ void Screenplay::FadeInComplete() {
 
 void Screenplay::Navigator() {
     if (!sceneNavigate) return;
-    if (Game::Speaker* speaker = Speaker.Get()) speaker->Stop(Type::Mix::MicroGame);
+    // The game left behind keeps no sound: its channel stops, and its volume
+    // and pitch sweeps go too, or they would bend what the channel plays next.
+    if (Game::Speaker* speaker = Speaker.Get()) {
+        speaker->KillOscilation(Type::Mix::MicroGame, false);
+        speaker->Stop(Type::Mix::MicroGame);
+    }
     const Data::ConfigScreen& screen = ScreenConfigOrDefaults();
     ITransition* fade = transition.Get();
     NavigationInProgress = true;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -40,6 +41,20 @@ struct Vector2Record {
     static void Fields(F& f) {
         f("x", &Vector2Record::x);
         f("y", &Vector2Record::y);
+    }
+};
+
+// The record of a game whose saved progress is its mode alone: `step` is
+// always written as 0, and kept as read.
+template <typename E>
+struct ModeStep {
+    E mode = E::Undefined;
+    int32_t step = 0;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("mode", &ModeStep::mode);
+        f("step", &ModeStep::step);
     }
 };
 
@@ -157,6 +172,14 @@ std::string InPlayModeProblem(E mode) {
     if (!problem.empty() || mode == E::Gameplay || mode == E::Finished) return problem;
     return "'mode' is " + std::to_string(static_cast<int64_t>(mode)) +
            ", but the game is saved only in play (2) or finished (3)";
+}
+
+// The saved record of such a game, or none: an empty text (silently) and a
+// refused one (reported) leave the game as it was created.
+template <typename T>
+std::optional<T> ReadInPlayState(const std::string& text, const std::string& target) {
+    if (text.empty()) return std::nullopt;
+    return ReadState<T>(text, target, [](const T& r) { return InPlayModeProblem(r.mode); });
 }
 
 }  // namespace Game::MicroGame

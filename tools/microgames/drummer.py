@@ -9,9 +9,8 @@ eyes on the line y = 1.15 at x = -0.35 and 0.35, the mouth at y = 0.6, the hat
 at y = 1.9."""
 import math
 import random
-import struct
 
-from make_media import write_wav, INK, arc, painting, png, sky_and_ground, warble
+from make_media import INK, arc, painting, png, sky_and_ground, warble, write_clipped
 
 SKIN = (250, 210, 170, 255)
 SKIN_DARK = (235, 180, 140, 255)
@@ -212,10 +211,7 @@ def back(picture):
 
 
 def _write(path, samples, peak=14000):
-    frames = bytearray()
-    for v in samples:
-        frames += struct.pack("<h", int(max(-1.0, min(1.0, v)) * peak))
-    write_wav(path, frames, RATE)
+    write_clipped(path, samples, RATE, peak)
 
 
 def thump(seconds=0.45):

@@ -3,9 +3,8 @@ slider under it with a snail at the slow end and a hare at the fast end, a toy
 drum that plays the loop, the workshop's little metronome on its shelf, and the
 drums, the tick, the one-bar drum loop and the closing line."""
 import math
-import struct
 
-from make_media import write_wav, INK, figure, painting, png, sky_and_ground, warble
+from make_media import INK, figure, painting, png, sky_and_ground, warble, write_clipped
 
 WOOD = (190, 120, 60, 255)
 WOOD_DARK = (140, 85, 40, 255)
@@ -37,10 +36,7 @@ def _drum(seconds, pitch, glide, noise, decay, seed):
 
 
 def _write(path, samples, volume=11000):
-    frames = bytearray()
-    for v in samples:
-        frames += struct.pack("<h", int(max(-1.0, min(1.0, v)) * volume))
-    write_wav(path, frames, RATE)
+    write_clipped(path, samples, RATE, volume)
 
 
 def sounds(sound):

@@ -4,9 +4,8 @@ the wall above (2 birds, 4 flowers, 1 sun: the three numbers, left to right),
 the room behind, the small chest on the tower (closed, then open), the crown
 found inside, and the dial's click and the opening clunk and chime."""
 import math
-import struct
 
-from make_media import INK, lighter, mix, painting, png, write_wav
+from make_media import INK, lighter, mix, painting, png, write_normalized
 
 RATE = 22050
 CREAM = (255, 248, 225, 255)
@@ -204,11 +203,7 @@ def room(path):
 
 
 def write(path, samples):
-    top = max(1e-9, max(abs(v) for v in samples))
-    frames = bytearray()
-    for v in samples:
-        frames += struct.pack("<h", int(v / top * 14000))
-    write_wav(path, frames, RATE)
+    write_normalized(path, samples, RATE, 14000)
 
 
 def noise(seed):

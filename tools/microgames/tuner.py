@@ -4,9 +4,8 @@ cells of the word AHOJ in their three looks and the letters themselves, the
 tower's little radio on its shelf (silent and playing), the four looped tones
 (one note per letter) and the closing line."""
 import math
-import struct
 
-from make_media import INK, arc, painting, png, sky_and_ground, write_wav
+from make_media import INK, arc, painting, png, sky_and_ground, write_clipped
 
 WOOD = (185, 115, 60, 255)
 WOOD_DARK = (130, 80, 40, 255)
@@ -164,10 +163,7 @@ RATE = 22050
 
 
 def _write(path, samples, volume):
-    frames = bytearray()
-    for v in samples:
-        frames += struct.pack("<h", int(max(-1.0, min(1.0, v)) * volume))
-    write_wav(path, frames, RATE)
+    write_clipped(path, samples, RATE, volume)
 
 
 def tone(path, hz):
@@ -204,10 +200,7 @@ def greeting(path):
             grain = (seed / 0x3FFFFFFF - 1) * breath * max(0.0, 1 - t * 6)
             env = min(1.0, t * 12, (1 - t) * 5)
             out[int(start * rate) + i] += env * (0.8 * math.sin(phase) + 0.2 * math.sin(2 * phase) + grain)
-    frames = bytearray()
-    for v in out:
-        frames += struct.pack("<h", int(max(-1.0, min(1.0, v)) * 9000))
-    write_wav(path, frames, rate)
+    write_clipped(path, out, rate, 9000)
 
 
 def sounds(sound):

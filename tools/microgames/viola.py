@@ -4,9 +4,8 @@ whose notes wear the colour of the string that plays them (pale while out, brigh
 and smiling when lit), the tower's viola on its wall hook before and after it
 was played, the plucked strings at their real pitches and the closing line."""
 import math
-import struct
 
-from make_media import write_wav, INK, painting, png, sky_and_ground, warble
+from make_media import INK, painting, png, sky_and_ground, warble, write_normalized
 
 WOOD = (200, 115, 50, 255)
 WOOD_DARK = (130, 70, 35, 255)
@@ -71,11 +70,7 @@ def pluck(frequency, seconds=PLUCK_SECONDS, seed=1):
 
 
 def _write(path, samples, peak=14000):
-    top = max(abs(v) for v in samples) or 1
-    frames = bytearray()
-    for v in samples:
-        frames += struct.pack("<h", int(v / top * peak))
-    write_wav(path, frames, RATE)
+    write_normalized(path, samples, RATE, peak)
 
 
 def sounds(sound):

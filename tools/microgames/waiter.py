@@ -8,9 +8,8 @@ order and a soft "oh" when the wrong good comes.
 All pictures are at 100 pixels a unit; the tones are 22050 Hz mono, each
 under a second."""
 import math
-import struct
 
-from make_media import INK, lighter, painting, png, write_wav
+from make_media import INK, lighter, painting, png, write_normalized
 
 RATE = 22050
 
@@ -202,11 +201,7 @@ def sing(path, notes, harmonics=((1, 1.0), (2, 0.35), (3, 0.12)), decay=5.0, vib
                 phase[k] += 2 * math.pi * freq * m / RATE
                 s += w * math.sin(phase[k])
             out[first + i] += env * s
-    top = max(abs(v) for v in out) or 1
-    frames = bytearray()
-    for v in out:
-        frames += struct.pack("<h", int(v / top * peak))
-    write_wav(path, frames, RATE)
+    write_normalized(path, out, RATE, peak)
 
 
 def sounds(sound):

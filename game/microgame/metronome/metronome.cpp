@@ -36,14 +36,11 @@ void Metronome::Play() { ChangeMode(Mode::Gameplay); }
 std::string Metronome::GetStateCustom() { return WriteState(stateCustom); }
 
 void Metronome::SetStateCustom(const std::string& state) {
-    if (state.empty()) return;
-    std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
-        return InPlayModeProblem(r.mode);
-    };
-    auto record = ReadState<StateCustom>(state, TargetName(), check);
-    if (!record) return;  // the game goes on as it was created
-    stateCustom = *record;
-    ChangeMode(stateCustom.mode);
+    // An empty or refused text leaves the game as it was created.
+    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
+        stateCustom = *record;
+        ChangeMode(stateCustom.mode);
+    }
 }
 
 void Metronome::ChangeMode(Mode mode) {

@@ -21,6 +21,7 @@
 #include "game/character/user_input.h"
 #include "game/core/config.h"
 #include "game/microgame/micro_game.h"
+#include "game/microgame/state_custom.h"
 
 namespace Engine {
 class AudioClip;
@@ -31,16 +32,7 @@ namespace Game::MicroGame::Metronome {
 
 enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Finished = 3 };
 
-struct StateCustom {
-    Mode mode = Mode::Undefined;
-    int step = 0;  // always 0; kept as read
-
-    template <typename F>
-    static void Fields(F& f) {
-        f("mode", &StateCustom::mode);
-        f("step", &StateCustom::step);
-    }
-};
+using StateCustom = ModeStep<Mode>;
 
 class Pendulum;
 class Button;

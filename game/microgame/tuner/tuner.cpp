@@ -29,18 +29,6 @@ void Tuner::Awake() {
     ChangeMode(Mode::Gameplay);
 }
 
-// Leaving the view stops and empties the channel but leaves its pitch sweep
-// running, which would go on bending whatever the channel plays next: cancel
-// it unless another game's clip has taken the channel meanwhile.
-void Tuner::OnDestroy() {
-    Speaker* speaker = TheSpeaker();
-    Track* track = speaker ? speaker->track(Type::Mix::MicroGame) : nullptr;
-    if (!track) return;
-    bool ours = !track->Clip;
-    for (const Engine::AudioClip* tone : soundTone) ours = ours || (tone && track->Clip == tone);
-    if (ours) speaker->KillOscilation(Type::Mix::MicroGame, false);
-}
-
 void Tuner::InitParts() {
     hand = GetComponentInChildren<Hand>(true);
     button = GetComponentInChildren<Button>(true);
@@ -65,14 +53,11 @@ void Tuner::Play() { ChangeMode(Mode::Gameplay); }
 std::string Tuner::GetStateCustom() { return WriteState(stateCustom); }
 
 void Tuner::SetStateCustom(const std::string& state) {
-    if (state.empty()) return;
-    std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
-        return InPlayModeProblem(r.mode);
-    };
-    auto record = ReadState<StateCustom>(state, TargetName(), check);
-    if (!record) return;  // the game goes on as it was created
-    stateCustom = *record;
-    ChangeMode(stateCustom.mode);
+    // An empty or refused text leaves the game as it was created.
+    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
+        stateCustom = *record;
+        ChangeMode(stateCustom.mode);
+    }
 }
 
 void Tuner::ChangeMode(Mode mode) {

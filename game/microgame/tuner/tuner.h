@@ -18,6 +18,7 @@
 #include "engine/ref.h"
 #include "game/core/config.h"
 #include "game/microgame/micro_game.h"
+#include "game/microgame/state_custom.h"
 
 namespace Engine {
 class AudioClip;
@@ -29,16 +30,7 @@ namespace Game::MicroGame::Tuner {
 
 enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Finished = 3 };
 
-struct StateCustom {
-    Mode mode = Mode::Undefined;
-    int step = 0;  // always 0; kept as read
-
-    template <typename F>
-    static void Fields(F& f) {
-        f("mode", &StateCustom::mode);
-        f("step", &StateCustom::step);
-    }
-};
+using StateCustom = ModeStep<Mode>;
 
 // The needle: its object turns about its own origin (put the pivot there).
 class Hand : public Engine::Component {
@@ -114,7 +106,6 @@ public:
     float swing = 0;     // seconds of the swing under way
 
     void Awake() override;
-    void OnDestroy() override;
 
     void Play() override;
     std::string GetStateCustom() override;

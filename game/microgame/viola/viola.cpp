@@ -41,14 +41,11 @@ void Viola::Play() { ChangeMode(Mode::Gameplay); }
 std::string Viola::GetStateCustom() { return WriteState(stateCustom); }
 
 void Viola::SetStateCustom(const std::string& state) {
-    if (state.empty()) return;
-    std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
-        return InPlayModeProblem(r.mode);
-    };
-    auto record = ReadState<StateCustom>(state, TargetName(), check);
-    if (!record) return;  // the game goes on as it was created
-    stateCustom = *record;
-    ChangeMode(stateCustom.mode);
+    // An empty or refused text leaves the game as it was created.
+    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
+        stateCustom = *record;
+        ChangeMode(stateCustom.mode);
+    }
 }
 
 void Viola::ChangeMode(Mode mode) {

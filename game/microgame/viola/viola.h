@@ -16,6 +16,7 @@
 #include "engine/ref.h"
 #include "engine/text.h"
 #include "game/microgame/micro_game.h"
+#include "game/microgame/state_custom.h"
 
 namespace Engine {
 class AudioClip;
@@ -30,16 +31,7 @@ enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Finish
 // The four strings, lowest first.
 enum class Tone : int32_t { C3 = 0, G3 = 1, D4 = 2, A4 = 3 };
 
-struct StateCustom {
-    Mode mode = Mode::Undefined;
-    int step = 0;  // always 0; kept as read
-
-    template <typename F>
-    static void Fields(F& f) {
-        f("mode", &StateCustom::mode);
-        f("step", &StateCustom::step);
-    }
-};
+using StateCustom = ModeStep<Mode>;
 
 class Strings;
 class Note;

@@ -22,16 +22,7 @@ namespace Game::MicroGame::Waiter {
 
 enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Finished = 3 };
 
-struct StateCustom {
-    Mode mode = Mode::Undefined;
-    int32_t step = 0;  // always 0; kept as read
-
-    template <typename F>
-    static void Fields(F& f) {
-        f("mode", &StateCustom::mode);
-        f("step", &StateCustom::step);
-    }
-};
+using StateCustom = ModeStep<Mode>;
 
 class Button;
 
