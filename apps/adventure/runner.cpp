@@ -439,8 +439,39 @@ bool ScriptRunner::Run(std::istream& script, const std::string& name) {
     bool ok = true;
     while (!quit_ && std::getline(script, line)) {
         ++number;
-        ok = Execute(line, name + ":" + std::to_string(number)) && ok;
+        std::string where = name + ":" + std::to_string(number);
+        std::istringstream words(line);
+        std::string command, file;
+        words >> command >> file;
+        if (command == "include") {
+            ok = Include(file, name, where) && ok;
+            continue;
+        }
+        ok = Execute(line, where) && ok;
     }
+    return ok;
+}
+
+bool ScriptRunner::Include(const std::string& file, const std::string& from, const std::string& where) {
+    // Relative to the including script, so shared steps travel with their scripts.
+    std::string path = file;
+    auto slash = from.find_last_of('/');
+    if (!file.empty() && file[0] != '/' && slash != std::string::npos) path = from.substr(0, slash + 1) + file;
+    if (file.empty() || ++depth_ > 8) {
+        --depth_;
+        ++failures_;
+        Log::Error("{0}: {1}", where, file.empty() ? "include needs a file" : "includes nested too deep");
+        return false;
+    }
+    std::ifstream in(path);
+    bool ok = false;
+    if (!in) {
+        ++failures_;
+        Log::Error("{0}: cannot read the included script '{1}'", where, path);
+    } else {
+        ok = Run(in, path);
+    }
+    --depth_;
     return ok;
 }
 

@@ -60,6 +60,7 @@ std::string Usage();
 
 // Runs script commands against a world, one fixed 1/60 s frame at a time.
 //   frames N | seconds S | state | expect TEXT | quit      (# starts a comment)
+//   include FILE      (another script's lines, FILE relative to this script)
 // and the pointer, in world units of the 16 x 9 design frame:
 //   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
 //   lift | lift2 | cancel | drag NAME NAME | drag NAME X Y
@@ -93,6 +94,9 @@ private:
     // The pointer commands; false with the reason when one cannot be done.
     bool Pointer(const std::string& command, const std::string& arg, std::string& why);
     bool Drag(const std::string& arg, std::string& why);
+    // `include FILE`: runs another script's lines here (FILE relative to the including script).
+    bool Include(const std::string& file, const std::string& from, const std::string& where);
+    int depth_ = 0;
     // A point of the 16 x 9 design frame in world units.
     static Engine::Vector2 DesignToWorld(double x, double y);
     // The first object of that name whose collider takes part in queries, or null.
