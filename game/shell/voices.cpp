@@ -125,6 +125,9 @@ Voices& Voices::Install(Engine::World& world) {
         else
             v.subtitles_ = *ParseSwitch(*text);
     }
+    // The UI system is made now: a line may start inside another system's
+    // pass, where a new system could not be added.
+    Engine::UiSystem::Of(world);
     Engine::Audio& audio = Engine::Audio::Of(world);
     audio.SetClipSuffix(v.language_ == Language::En ? "@en" : "");
     audio.onStart = [&v](const Engine::Audio::Start& start) { v.Started(start); };
@@ -188,7 +191,7 @@ void Voices::Started(const Engine::Audio::Start& start) {
     voice_ = start.voice;
     // A looping line (none should loop) shows for one run of its clip.
     until_ = start.loop ? world_.time.unscaledTime + start.played.length() : -1;
-    Show(language_ == Language::En && !line->en.empty() ? line->en : line->cs);
+    Show(language_ == Language::En && !line->en.empty() ? line->en : line->cs, start.source.object().scene());
 }
 
 void Voices::Advance(Engine::World& world) {
@@ -220,14 +223,11 @@ T& Widget(Engine::Object& o, Engine::UiAnchor anchor, Engine::Vector2 size, Engi
 
 // The band: a dark, translucent rectangle with a round cap at each end (when
 // the pack has the cap's picture), the text white on it.
-void Voices::Build() {
-    Engine::Scene* kept = world_.FindScene(Engine::World::kKeptSceneName);
-    Engine::Scene& scene = kept ? *kept : world_.CreateScene("Subtitles");
+// Made in the scene of the first line's source (as any hook may make an
+// object) and kept across loads from there.
+void Voices::Build(Engine::Scene& scene) {
     Engine::Object& root = scene.CreateObject("Subtitles");
-    if (!kept) {
-        world_.KeepAcrossLoads(root);
-        world_.UnloadScene("Subtitles");
-    }
+    world_.KeepAcrossLoads(root);
     Engine::Content* content = world_.content();
     std::string layer = Engine::kUiSortingLayer.data();
     if (content) {
@@ -267,8 +267,8 @@ void Voices::Build() {
     world_.Awaken(root);
 }
 
-void Voices::Show(const std::string& text) {
-    if (!object_) Build();
+void Voices::Show(const std::string& text, Engine::Scene* scene) {
+    if (!object_ && scene) Build(*scene);
     Engine::Object* root = object_.Get();
     if (!root) return;
     shown_ = text;

@@ -88,9 +88,9 @@ public:
 private:
     explicit Voices(Engine::World& world);
     void Started(const Engine::Audio::Start& start);
-    void Show(const std::string& text);
+    void Show(const std::string& text, Engine::Scene* scene);
     void Hide();
-    void Build();
+    void Build(Engine::Scene& scene);
     void Refresh();  // reads the tables that came since the last time
 
     Engine::World& world_;
