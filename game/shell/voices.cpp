@@ -61,22 +61,27 @@ int LineIndex::Add(const Data::Lines& table) {
             ++problems;
             continue;
         }
-        auto it = byClip_.find(line.clip);
-        if (it != byClip_.end()) {
+        if (const Entry* known = Lookup(line.clip)) {
             ctx.field = at + ".clip";
-            ctx.Warn("the clip '" + line.clip + "' already has a line in " + it->second.file +
+            ctx.Warn("the clip '" + line.clip + "' already has a line in " + known->file +
                      "; this one is left out");
             ++problems;
             continue;
         }
-        byClip_.emplace(line.clip, Entry{line, table.path});
+        lines_.push_back({line, table.path});
     }
     return problems;
 }
 
+const LineIndex::Entry* LineIndex::Lookup(std::string_view clip) const {
+    for (const Entry& e : lines_)
+        if (e.line.clip == clip) return &e;
+    return nullptr;
+}
+
 const Data::Line* LineIndex::Find(std::string_view clip) const {
-    auto it = byClip_.find(clip);
-    return it == byClip_.end() ? nullptr : &it->second.line;
+    const Entry* e = Lookup(clip);
+    return e ? &e->line : nullptr;
 }
 
 int CheckLinesAssets(Engine::Content& content) {
@@ -173,8 +178,10 @@ void Voices::Refresh() {
     if (!content || content->assets().Count() == assetsSeen_) return;
     assetsSeen_ = content->assets().Count();
     for (const std::string& name : content->assets().Names()) {
-        if (!EndsWith(name, "Lines") || tables_.count(name)) continue;
-        tables_.insert(name);
+        if (!EndsWith(name, "Lines") ||
+            std::find(tables_.begin(), tables_.end(), name) != tables_.end())
+            continue;
+        tables_.push_back(name);
         if (auto* table = content->assets().Get<Data::Lines>(name)) index_.Add(*table);
     }
 }

@@ -15,10 +15,9 @@
 // already has a line in another table, are reported (file and field) and left out.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/ref.h"
@@ -42,10 +41,12 @@ public:
 
 private:
     struct Entry {
-        Data::Line line;  // a copy: the index outlives no table, but needs none to stay put
+        Data::Line line;  // a copy: the table need not stay put
         std::string file;
     };
-    std::map<std::string, Entry, std::less<>> byClip_;
+    // A level has a few dozen lines, looked up once per play: a plain list.
+    std::vector<Entry> lines_;
+    const Entry* Lookup(std::string_view clip) const;
 };
 
 // Every Lines asset of the pack (the store loaded), as the game would index
@@ -97,7 +98,7 @@ private:
     Language language_ = Language::Cs;
     bool subtitles_ = false;
     LineIndex index_;
-    std::set<std::string, std::less<>> tables_;  // the tables already read
+    std::vector<std::string> tables_;  // the tables already read
     size_t assetsSeen_ = static_cast<size_t>(-1);
     std::string shown_;
     uint32_t voice_ = 0;     // the sound of the shown line
