@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Renders the bundled adventure's media from their committed sources.
 
-    media/<kind>/<group>/.../NAME.svg    -> content/media/<kind>/<group>/.../NAME.png   (rsvg-convert)
+    media/<kind>/<group>/.../NAME.svg    -> content/media/<kind>/<group>/.../NAME.png   (rsvg-convert, pngquant)
     media/<kind>/<group>/.../NAME.sox    -> .wav or .ogg                                (sox)
     media/<kind>/<group>/.../NAME.score  -> .ogg or .wav                                (fluidsynth, sox)
     content/assets/<group>/...Lines.json -> content/media/voices/<group>/CLIP.ogg, CLIP@en.ogg
@@ -31,13 +31,13 @@ import score  # noqa: E402
 import voices  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-RECIPE = "4"  # bump when a rendering step changes, to render everything again
+RECIPE = "5"  # bump when a rendering step changes, to render everything again
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
 # Vorbis quality (sox -C): music keeps its sparkle, speech needs less.
 OGG_QUALITY = {"music": "3", "sound": "2", "voice": "1"}
 TOOLS = {
-    "svg": ["rsvg-convert"],
+    "svg": ["rsvg-convert", "pngquant"],
     "sox": ["sox"],
     "score": ["fluidsynth", "sox"],
     "line": ["sox"],
@@ -154,7 +154,13 @@ def render(job, scratch):
     output, _hash, kind, source, extra = job
     temporary = os.path.join(scratch, os.path.basename(output))
     if kind == "svg":
-        run(["rsvg-convert", "-f", "png", "-o", temporary, source], source)
+        # A palette of up to 256 colours (with alpha) makes flat art a third of the size.
+        full = temporary + ".full.png"
+        run(["rsvg-convert", "-f", "png", "-o", full, source], source)
+        done = subprocess.run(["pngquant", "--quality", "70-100", "--speed", "1", "--strip",
+                               "--force", "-o", temporary, full], capture_output=True)
+        if done.returncode != 0:  # 99: the palette would spoil it; keep every colour
+            os.replace(full, temporary)
     elif kind == "sox":
         render_sox(source, temporary, extra, scratch)
     elif kind == "score":
