@@ -164,11 +164,18 @@ TEST(AudioClipTest, DecodesOggVorbisAndRefusesBrokenStreams) {
         crossings += (pcm->samples[i - 1] < 0) != (pcm->samples[i] < 0);
     EXPECT_NEAR(crossings, 220, 12);
 
+    // A comment header claiming a vendor text of four gigabytes.
+    std::string hugeVendor(bytes);
+    auto comment = hugeVendor.find("\x03vorbis");
+    ASSERT_NE(comment, std::string::npos);
+    hugeVendor.replace(comment + 7, 4, "\xf0\xff\xff\xff");
+
     struct Case { std::string bytes; const char* error; };
     for (const Case& c : {Case{"", "not an Ogg file (no OggS header)"},
                           Case{"RIFF....WAVE", "not an Ogg file (no OggS header)"},
                           Case{std::string(bytes.substr(0, 200)), "not a readable Ogg Vorbis stream"},
-                          Case{"OggS" + std::string(400, '\x7f'), "not a readable Ogg Vorbis stream"}}) {
+                          Case{"OggS" + std::string(400, '\x7f'), "its Vorbis comment header is broken"},
+                          Case{hugeVendor, "its Vorbis comment header is broken"}}) {
         std::string why;
         EXPECT_FALSE(DecodeOgg(c.bytes, why));
         EXPECT_EQ(why, c.error);
