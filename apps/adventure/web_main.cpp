@@ -1,7 +1,8 @@
 // The game in the browser: one frame per animation callback of the page, the
 // canvas's WebGL 1 context, mouse and touch from the canvas (the first finger
 // also as the mouse), the drawing buffer's size capped, and the content
-// pack preloaded into the virtual file system at /content.
+// pack preloaded into the virtual file system at /content, but for the level
+// packs, which the page fetches after the first frame (web/page.js).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -35,7 +36,40 @@ void Mark(const char* name) {
     }, name);
 }
 
+// The page's level packs (web/page.js, adventure.packs): 0 coming, 1 here
+// (its files are in /content), 2 failed (told once; the problem's length in
+// bytes is kept for web_pack_problem). Asking starts a fetch not yet made.
+EM_JS(int, web_pack_ask, (const char* name, int* problemLength), {
+    var packs = window.adventure && window.adventure.packs;
+    if (!packs) return 1;  // a page without level packs: everything was preloaded
+    var answer = packs.ask(UTF8ToString(name));
+    Module.packProblem = new TextEncoder().encode(answer.problem || "");
+    HEAP32[problemLength >> 2] = Module.packProblem.length;
+    return answer.state;
+});
+
+EM_JS(void, web_pack_problem, (char* out, int size), {
+    if (Module.packProblem) HEAPU8.set(Module.packProblem.subarray(0, size), out);
+});
+
+class WebPacks : public Engine::PackSource {
+public:
+    Engine::PackStatus Ask(std::string_view pack) override {
+        int length = 0;
+        int state = web_pack_ask(std::string(pack).c_str(), &length);
+        Engine::PackStatus status;
+        if (state == 0) status.state = Engine::PackStatus::State::Coming;
+        if (state == 2) {
+            status.state = Engine::PackStatus::State::Failed;
+            status.problem.resize(static_cast<size_t>(length));
+            web_pack_problem(status.problem.data(), length);
+        }
+        return status;
+    }
+};
+
 struct Session {
+    WebPacks packs;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::GLRenderer> renderer;
@@ -227,8 +261,9 @@ int main() {
     Mark("main");
     Adventure::RegisterAll();
     Mark("types");
-    app.content = Engine::Content::Open("/content");
-    if (!app.content) return 1;  // reported in the log
+    app.content = std::make_unique<Engine::Content>(std::make_unique<Engine::DirectorySource>("/content"));
+    app.content->SetPacks(&app.packs);
+    if (!app.content->Load()) return 1;  // reported in the log
     Mark("content");
     // The canvas takes its size before the context is made, so that the
     // drawing buffer is not made twice.

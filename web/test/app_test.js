@@ -257,6 +257,10 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
   fs.cpSync(site, next, { recursive: true });
   const worker = fs.readFileSync(path.join(first, "sw.js"), "utf8");
   const version = /const VERSION = "([^"]+)"/.exec(worker)[1];
+  // The nine files of the start, and the level packs.
+  const startFiles = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1]);
+  assert.ok(startFiles.length >= 11 && startFiles.filter((f) => f.endsWith(".pack")).length >= 2,
+    `the start files list the level packs: ${startFiles}`);
   fs.writeFileSync(path.join(next, "sw.js"), worker.replace(`"${version}"`, `"${version}-next"`));
   fs.appendFileSync(path.join(next, "page.js"), '\nwindow.adventure.build = "next";\n');
 
@@ -287,8 +291,8 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     const online = await shownAt();
     await page.waitForFunction(async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller, null, { timeout: 30000 });
     assert.deepStrictEqual(await cacheNames(), [`adventure-/${version}`]);
-    assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length), 9,
-      "the start's files are all kept");
+    assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length),
+      startFiles.length, "the start's files and the level packs are all kept");
 
     // A level's pack fetched on demand: a cut download is not kept, a whole one is.
     server.cutNext = true;

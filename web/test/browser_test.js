@@ -3,8 +3,9 @@
 // sound waits for a gesture (looking without making one), clicks through the
 // jingle and the home screen's Play into level 1, taps a target (the garden's lamp),
 // survives a lost WebGL context, keeps its picture on a still screen without
-// drawing it again, checks that the page logged no errors and takes a
-// screenshot.
+// drawing it again, checks that the level packs were fetched after the first
+// frame, checks that the page logged no errors and takes a screenshot; then,
+// on a device that finished level 1, Continue opens level 2's first screen.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -127,6 +128,23 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       `the rest ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
       `wasm main to first frame ${stage("main", "first frame")}`);
 
+    // The level packs come after the first frame, in the background.
+    await page.waitForFunction(() => {
+      const packs = window.adventure.packs;
+      return packs.names.every((n) => packs.state[n] && packs.state[n].state === 1);
+    }, null, { timeout: 30000 });
+    const packs = await page.evaluate(() => ({
+      names: window.adventure.packs.names,
+      firstFrame: performance.getEntriesByName("adventure: first frame")[0].startTime,
+      fetched: performance.getEntriesByType("resource").filter((e) => /\.pack$/.test(e.name))
+        .map((e) => ({ name: e.name.replace(/^.*\//, ""), start: e.startTime, end: e.responseEnd, bytes: e.transferSize })),
+    }));
+    console.log(`level packs, ms since navigation (first frame ${packs.firstFrame.toFixed(1)}): ` +
+      packs.fetched.map((f) => `${f.name} ${f.start.toFixed(1)}-${f.end.toFixed(1)}`).join(", "));
+    assert.ok(packs.names.length >= 2, `a pack for each level after the first: ${packs.names}`);
+    assert.strictEqual(packs.fetched.length, packs.names.length, "each pack fetched once");
+    for (const f of packs.fetched) assert.ok(f.start >= packs.firstFrame, `${f.name} was fetched after the first frame`);
+
     // The canvas fills the 10:7 page; the game fits the 16:9 design frame into
     // it, as wide as the page, and its safe frame's strips cover above and below.
     const box = await page.locator("#canvas").boundingBox();
@@ -241,6 +259,21 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     console.log(`screenshot: ${screenshot}`);
     const lines = await page.evaluate(() => window.adventure.lines);
     console.log(lines.map((l) => `  ${l}`).join("\n"));
+
+    // A device that finished level 1 (the game's saved progress): Continue on
+    // the home screen starts level 2, whose first screen comes from its pack.
+    await page.evaluate(() => localStorage.setItem("adventure:state", "2"));
+    await page.goto(base);
+    await page.waitForFunction(() => ["0 Startup", "1 Home"].includes(document.body.dataset.scene) &&
+      document.body.dataset.firstFrame === "shown", null, { timeout: 60000 });
+    await clickToLeave("0 Startup", 0, 0);
+    await page.waitForFunction(() => document.body.dataset.scene === "1 Home");
+    await clickToLeave("1 Home", 1.65, -2.7);
+    await page.waitForFunction(() => document.body.dataset.scene === "L2 Workshop", null, { timeout: 20000 });
+    const levelTwo = await page.evaluate(() => ({ lines: window.adventure.lines, errors: window.adventure.errors }));
+    assert.ok(levelTwo.lines.includes("[info] Level pack 'level2' arrived"), "level 2 came from its pack");
+    problems.push(...levelTwo.errors.map((e) => `game, level 2: ${e}`));
+    console.log(levelTwo.lines.filter((l) => /pack|Scene/.test(l)).map((l) => `  ${l}`).join("\n"));
   } finally {
     await browser.close();
     server.close();
