@@ -13,7 +13,7 @@
 
 namespace {
 
-bool Run(Adventure::ScriptRunner& runner, const std::string& lines) {
+bool RunLines(Adventure::ScriptRunner& runner, const std::string& lines) {
     std::istringstream script(lines);
     return runner.Run(script, "level_pack");
 }
@@ -38,13 +38,13 @@ TEST(LevelPackPlayTest, ContinueIntoLevelTwoWaitsForItsPackThenPlays) {
         ASSERT_TRUE(world.LoadScene(0));
         Adventure::ScriptRunner runner(world);
         Engine::LogCapture log;
-        EXPECT_TRUE(Run(runner,
+        EXPECT_TRUE(RunLines(runner,
                         "frames 5\nclick 0 0\nframes 2\nexpect Scene '1 Home' loaded\n"
                         "seconds 2.2\ntap ButtonContinue\nseconds 1.2\nexpect Scene '2 Game' loaded\n"));
         EXPECT_FALSE(log.Has("Scene 'L2 Workshop' loaded"));
         EXPECT_GT(packs->asks("level2"), 0);
         packs->Release("level2");
-        EXPECT_TRUE(Run(runner,
+        EXPECT_TRUE(RunLines(runner,
                         "frames 2\nexpect Scene 'L2 Workshop' loaded\nseconds 1.2\n"
                         "tap WorkshopPicture\nseconds 1.5\nexpect Scene 'L2 Picture' loaded\n"));
         EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});

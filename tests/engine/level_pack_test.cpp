@@ -38,7 +38,7 @@ TEST(LevelPackTest, ThePackOfAPathFollowsTheFolders) {
 
 namespace {
 
-struct PackFixture : testing::Test {
+struct LevelPackLoadTest : testing::Test {
     void SetUp() override {
         MemorySource files;
         files.Add("build.json", R"({"scenes": ["Home", "L2 Room", "L2 Broken"]})");
@@ -69,7 +69,7 @@ struct PackFixture : testing::Test {
 // A screen of a level whose pack comes a few frames later (after a failed
 // fetch, in the second case) waits for it, and so does what was asked after
 // it; nothing is reported missing meanwhile.
-TEST_F(PackFixture, ALoadWaitsForItsPackAndGoesOnWhenItArrives) {
+TEST_F(LevelPackLoadTest, ALoadWaitsForItsPackAndGoesOnWhenItArrives) {
     for (bool failsOnce : {false, true}) {
         SCOPED_TRACE(failsOnce ? "fails once" : "arrives");
         SetUp();
@@ -105,7 +105,7 @@ TEST_F(PackFixture, ALoadWaitsForItsPackAndGoesOnWhenItArrives) {
     }
 }
 
-TEST_F(PackFixture, ASingleLoadKeepsTheScreenUntilThePackIsHereAndABrokenSceneIsToldThen) {
+TEST_F(LevelPackLoadTest, ASingleLoadKeepsTheScreenUntilThePackIsHereAndABrokenSceneIsToldThen) {
     ASSERT_TRUE(world->LoadScene("Home"));
     world->Frame(1.0f / 60);
     LogCapture log;
