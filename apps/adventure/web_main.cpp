@@ -38,19 +38,33 @@ void Mark(const char* name) {
 
 // The page's level packs (web/page.js, adventure.packs): 0 coming, 1 here
 // (its files are in /content), 2 failed (told once; the problem's length in
-// bytes is kept for web_pack_problem). Asking starts a fetch not yet made.
+// bytes is kept for web_answer). Asking starts a fetch not yet made.
 EM_JS(int, web_pack_ask, (const char* name, int* problemLength), {
     var packs = window.adventure && window.adventure.packs;
     if (!packs) return 1;  // a page without level packs: everything was preloaded
     var answer = packs.ask(UTF8ToString(name));
-    Module.packProblem = new TextEncoder().encode(answer.problem || "");
-    HEAP32[problemLength >> 2] = Module.packProblem.length;
+    Module.webAnswer = new TextEncoder().encode(answer.problem || "");
+    HEAP32[problemLength >> 2] = Module.webAnswer.length;
     return answer.state;
 });
 
-EM_JS(void, web_pack_problem, (char* out, int size), {
-    if (Module.packProblem) HEAPU8.set(Module.packProblem.subarray(0, size), out);
+// The page address's ?scene=NAME (the first scene instead of build index 0,
+// as the game program's --scene): its length in bytes, kept for web_answer.
+EM_JS(int, web_page_scene, (), {
+    var scene = typeof location !== "undefined" && new URLSearchParams(location.search).get("scene");
+    Module.webAnswer = new TextEncoder().encode(scene || "");
+    return Module.webAnswer.length;
 });
+
+EM_JS(void, web_answer, (char* out, int size), {
+    if (Module.webAnswer) HEAPU8.set(Module.webAnswer.subarray(0, size), out);
+});
+
+std::string Answer(int length) {
+    std::string text(static_cast<size_t>(length), '\0');
+    web_answer(text.data(), length);
+    return text;
+}
 
 class WebPacks : public Engine::PackSource {
 public:
@@ -61,8 +75,7 @@ public:
         if (state == 0) status.state = Engine::PackStatus::State::Coming;
         if (state == 2) {
             status.state = Engine::PackStatus::State::Failed;
-            status.problem.resize(static_cast<size_t>(length));
-            web_pack_problem(status.problem.data(), length);
+            status.problem = Answer(length);
         }
         return status;
     }
@@ -280,7 +293,14 @@ int main() {
     app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     app.world->display = {app.width, app.height};
-    if (!app.world->LoadScene(0)) return 1;
+    std::string first = Answer(web_page_scene());
+    if (!first.empty() && !app.world->IsSceneInBuild(first)) {
+        Engine::Log::Warning("The page asks for the scene '{0}', which is not in the build; the game starts as usual",
+                             first);
+        first.clear();
+    }
+    if (first.empty()) first = app.world->SceneNameAt(0);
+    if (!app.world->LoadScene(first)) return 1;  // reported in the log
     app.world->Frame(0);  // lays the first screen out: its draw list names what it shows
     Engine::FramePreload preload;
     preload.Start(*app.world, Engine::DefaultFontPath());

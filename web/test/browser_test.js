@@ -4,8 +4,8 @@
 // jingle and the home screen's Play into level 1, taps a target (the garden's lamp),
 // survives a lost WebGL context, keeps its picture on a still screen without
 // drawing it again, checks that the level packs were fetched after the first
-// frame, checks that the page logged no errors and takes a screenshot; then,
-// on a device that finished level 1, Continue opens level 2's first screen.
+// frame, checks that the page logged no errors and takes a screenshot; then
+// opens the page on a level 2 screen (?scene=NAME), which loads from its pack.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -260,16 +260,11 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     const lines = await page.evaluate(() => window.adventure.lines);
     console.log(lines.map((l) => `  ${l}`).join("\n"));
 
-    // A device that finished level 1 (the game's saved progress): Continue on
-    // the home screen starts level 2, whose first screen comes from its pack.
-    await page.evaluate(() => localStorage.setItem("adventure:state", "2"));
-    await page.goto(base);
-    await page.waitForFunction(() => ["0 Startup", "1 Home"].includes(document.body.dataset.scene) &&
+    // A level 2 screen as the first (the page's ?scene=NAME): it waits for its
+    // pack, which the game asks for at once, and then shows.
+    await page.goto(base + "?scene=" + encodeURIComponent("L2 Workshop"));
+    await page.waitForFunction(() => document.body.dataset.scene === "L2 Workshop" &&
       document.body.dataset.firstFrame === "shown", null, { timeout: 60000 });
-    await clickToLeave("0 Startup", 0, 0);
-    await page.waitForFunction(() => document.body.dataset.scene === "1 Home");
-    await clickToLeave("1 Home", 1.65, -2.7);
-    await page.waitForFunction(() => document.body.dataset.scene === "L2 Workshop", null, { timeout: 20000 });
     const levelTwo = await page.evaluate(() => ({ lines: window.adventure.lines, errors: window.adventure.errors }));
     assert.ok(levelTwo.lines.includes("[info] Level pack 'level2' arrived"), "level 2 came from its pack");
     problems.push(...levelTwo.errors.map((e) => `game, level 2: ${e}`));
