@@ -2,7 +2,8 @@
 // sideways (the first screen, a long press that opens nothing, full screen at
 // the first tap, the drawing buffer's cap, a tap that reaches the game) and
 // upright (the hint to turn it); and offline (a second visit starts with no
-// network and level 1 plays, content once fetched is there, a cut download is
+// network and level 1 plays, the level packs are there (a level 2 screen
+// opens offline), content once fetched is there, a cut download is
 // not kept, and a new build replaces the cached one); and in a frame of a
 // hosting page of another site (which gets neither the worker nor full screen).
 //
@@ -315,6 +316,16 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     console.log(`first frame shown, ms since navigation: first visit ${online.toFixed(1)}, offline from the cache ${(await shownAt()).toFixed(1)}`);
     await levelOnePlays(page);
     assert.strictEqual(await fetchPack(), extra.length, "a pack fetched once is there offline");
+    // Every level's pack too: the page fetches them after the first frame, and
+    // a level 2 screen opens offline.
+    await page.waitForFunction(() => window.adventure.packs.names.every((n) => (window.adventure.packs.state[n] || {}).state === 1),
+      null, { timeout: 20000 });
+    problems.push(...(await gameErrors(page)));
+    await page.goto(base + "?scene=" + encodeURIComponent("L2 Workshop"));
+    await page.waitForFunction(() => document.body.dataset.scene === "L2 Workshop" && document.body.dataset.firstFrame === "shown",
+      null, { timeout: 30000 });
+    await page.goto(base);
+    await waitForFirstScreen(page);
     // Only the browser's own checks for a newer worker script pass the page's
     // offline emulation (they are made outside the page); nothing of the game does.
     assert.deepStrictEqual(server.askedOffline.filter((url) => !url.startsWith("/sw.js")), [],
