@@ -5,7 +5,8 @@
 // survives a lost WebGL context, keeps its picture on a still screen without
 // drawing it again, checks that the level packs were fetched after the first
 // frame, checks that the page logged no errors and takes a screenshot; then
-// opens the page on a level 2 screen (?scene=NAME), which loads from its pack.
+// opens the page on a level 2 screen (?scene=NAME), which loads from its pack,
+// also when the pack's first fetch fails.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -269,6 +270,24 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.ok(levelTwo.lines.includes("[info] Level pack 'level2' arrived"), "level 2 came from its pack");
     problems.push(...levelTwo.errors.map((e) => `game, level 2: ${e}`));
     console.log(levelTwo.lines.filter((l) => /pack|Scene/.test(l)).map((l) => `  ${l}`).join("\n"));
+
+    // The pack's first fetch fails (no worker in between, so the test's route
+    // sees it): the page logs it and tries again, the game reports it once and
+    // its screen waits, and then loads.
+    const retrying = await browser.newContext({ viewport: { width: 640, height: 360 }, serviceWorkers: "block" });
+    const other = await retrying.newPage();
+    let failed = 0;
+    await other.route(/level2-[0-9a-f]+\.pack$/, (route) => (failed++ === 0 ? route.fulfill({ status: 503, body: "busy" }) : route.continue()));
+    await other.goto(base + "?scene=" + encodeURIComponent("L2 Workshop"));
+    await other.waitForFunction(() => document.body.dataset.scene === "L2 Workshop" && document.body.dataset.firstFrame === "shown",
+      null, { timeout: 60000 });
+    const retried = await other.evaluate(() => ({ lines: window.adventure.lines, errors: window.adventure.errors }));
+    assert.strictEqual(failed, 2, "fetched again after the failure");
+    const told = retried.lines.filter((l) => l.includes("could not be fetched"));
+    assert.strictEqual(told.length, 1, `the failure is told once: ${told}`);
+    assert.match(told[0], /^\[warning\] Level pack 'level2' could not be fetched \(level2-[0-9a-f]+\.pack: HTTP 503\); trying again$/);
+    problems.push(...retried.errors.map((e) => `game, level 2 after a failed fetch: ${e}`));
+    await retrying.close();
   } finally {
     await browser.close();
     server.close();
