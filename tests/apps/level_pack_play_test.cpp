@@ -8,6 +8,8 @@
 #include "apps/adventure/runner.h"
 #include "engine/content.h"
 #include "engine/random.h"
+#include "engine/visual.h"
+#include "game/shell/transition.h"
 #include "platform/preferences.h"
 #include "tests/engine/held_packs.h"
 
@@ -43,6 +45,10 @@ TEST(LevelPackPlayTest, ContinueIntoLevelTwoWaitsForItsPackThenPlays) {
                         "seconds 2.2\ntap ButtonContinue\nseconds 1.2\nexpect Scene '2 Game' loaded\n"));
         EXPECT_FALSE(log.Has("Scene 'L2 Workshop' loaded"));
         EXPECT_GT(packs->asks("level2"), 0);
+        Game::Transition* transition = world.FindFirst<Game::Transition>(true);
+        ASSERT_TRUE(transition && transition->rendererColor);
+        EXPECT_TRUE(transition->rendererColor->enabled && transition->rendererColor->IsActiveAndEnabled());
+        EXPECT_FLOAT_EQ(transition->rendererColor->color.a, 1.0f) << "the cover stays up while the pack comes";
         packs->Release("level2");
         EXPECT_TRUE(RunLines(runner,
                         "frames 2\nexpect Scene 'L2 Workshop' loaded\nseconds 1.2\n"
