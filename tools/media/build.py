@@ -35,7 +35,7 @@ RECIPE = "8"  # bump when a rendering step changes in a way the settings below d
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
 # Vorbis quality (sox -C): speech needs less than music and effects.
-OGG_QUALITY = {"music": "2", "sound": "2", "voice": "0"}
+OGG_QUALITY = {"music": "2", "sound": "2", "voice": "-1"}
 # Speech keeps all it needs below 8 kHz.
 VOICE_RATE = 16000
 PNGQUANT = ["--quality", "70-100", "--speed", "1", "--strip"]
@@ -178,7 +178,7 @@ def render(job, scratch):
 def level(source, wav, output, fmt, quality, norm="-1", effects=(), rate=RATE):
     command = ["sox", wav, "-r", str(rate), "-c", "1", "-b", "16"]
     if fmt == "ogg":
-        command = ["sox", wav, "-r", str(rate), "-c", "1", "-C", OGG_QUALITY[quality]]
+        command = ["sox", wav, "-r", str(rate), "-c", "1", "-C", OGG_QUALITY.get(quality, quality)]
     run(command + [output] + list(effects) + ["norm", norm], source)
 
 
@@ -200,7 +200,7 @@ def render_sox(source, output, fmt, scratch):
             words = shlex.split(line)
         except ValueError as e:
             raise MediaError(f"{source}:{number}: {e}") from None
-        if words == ["mix"] or (words[0] in ("rate", "norm", "format") and len(words) == 2):
+        if words == ["mix"] or (words[0] in ("rate", "norm", "format", "quality") and len(words) == 2):
             continue
         else:
             segment = os.path.join(scratch, f"{os.path.basename(output)}.{number}.wav")
@@ -215,7 +215,8 @@ def render_sox(source, output, fmt, scratch):
     else:
         run(["sox"] + (["-m"] if mix else []) + segments + [joined], source)
     command = ["sox", joined, "-r", settings["rate"], "-c", "1"]
-    command += ["-C", OGG_QUALITY[quality_of(source)]] if fmt == "ogg" else ["-b", "16"]
+    quality = options_of(text, ("quality",)).get("quality", OGG_QUALITY[quality_of(source)])
+    command += ["-C", quality] if fmt == "ogg" else ["-b", "16"]
     run(command + [output, "norm", settings["norm"]], source)
 
 
@@ -236,7 +237,7 @@ def render_score(source, output, fmt, scratch):
     else:
         seconds = score.end_seconds(tempo, tracks) + float(options.get("tail", "1"))
         effects = ["pad", "0", "2", "trim", "0", f"{seconds:.4f}", "fade", "t", "0", "0", "0.05"]
-    level(source, wav, output, fmt, quality_of(source), options.get("norm", "-1"), effects)
+    level(source, wav, output, fmt, options.get("quality", quality_of(source)), options.get("norm", "-1"), effects)
 
 
 def render_line(source, output, extra, scratch):
