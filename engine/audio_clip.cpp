@@ -1,4 +1,4 @@
-// Audio clips: WAV decoding to 16-bit samples, on first use.
+// Audio clips: WAV and Ogg Vorbis decoding to 16-bit samples, on first use.
 //
 // Read: RIFF/WAVE with PCM integer samples of 8, 16, 24 or 32 bits, 32-bit
 // float, and the extensible header carrying either; one or two channels.
@@ -125,11 +125,15 @@ const AudioPcm* AudioClip::pcm() const {
     std::string error;
     auto lower = path;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".wav") != 0) {
-        Log::Warning("{0}: only WAV audio clips can be played", path);
+    auto endsWith = [&lower](std::string_view ext) {
+        return lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0;
+    };
+    bool ogg = endsWith(".ogg");
+    if (!ogg && !endsWith(".wav")) {
+        Log::Warning("{0}: only WAV and Ogg Vorbis audio clips can be played", path);
         return nullptr;
     }
-    auto decoded = DecodeWav(*bytes, error);
+    auto decoded = ogg ? DecodeOgg(*bytes, error) : DecodeWav(*bytes, error);
     if (!decoded) {
         Log::Warning("{0}: {1}", path, error);
         return nullptr;

@@ -1,4 +1,4 @@
-// WAV files: reading into 16-bit samples, and writing them (tests, tools).
+// Audio files: WAV and Ogg Vorbis read into 16-bit samples; WAV written (tests, tools).
 #pragma once
 
 #include <optional>
@@ -13,5 +13,7 @@ namespace Engine {
 std::optional<AudioPcm> DecodeWav(std::string_view bytes, std::string& error);
 // A 16-bit PCM WAV file of the samples.
 std::string EncodeWav(const AudioPcm& pcm);
+// The decoded samples of an Ogg Vorbis file, or nothing with the problem in `error`.
+std::optional<AudioPcm> DecodeOgg(std::string_view bytes, std::string& error);
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 
 #include "engine/audio.h"
 #include "engine/audio_wav.h"
+#include "tests/engine/tone_ogg.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -147,6 +148,50 @@ TEST(AudioClipTest, LoadsFromTheContentPackOnFirstUseAndWarnsOnceWhenBroken) {
     EXPECT_EQ(broken->length(), 0);
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{
                                   "media/sounds/Broken.wav: not a WAV file (no RIFF/WAVE header)"});
+}
+
+TEST(AudioClipTest, DecodesOggVorbisAndRefusesBrokenStreams) {
+    std::string_view bytes(reinterpret_cast<const char*>(kToneOgg), sizeof kToneOgg);
+    std::string error;
+    auto pcm = DecodeOgg(bytes, error);
+    ASSERT_TRUE(pcm) << error;
+    EXPECT_EQ(pcm->channels, 1);
+    EXPECT_EQ(pcm->sampleRate, 8000);
+    EXPECT_NEAR(pcm->length(), 0.25f, 0.01f);
+    // The tone is there: 440 Hz crosses zero about 220 times in a quarter second.
+    int crossings = 0;
+    for (size_t i = 1; i < pcm->samples.size(); ++i)
+        crossings += (pcm->samples[i - 1] < 0) != (pcm->samples[i] < 0);
+    EXPECT_NEAR(crossings, 220, 12);
+
+    // A comment header claiming a vendor text of four gigabytes.
+    std::string hugeVendor(bytes);
+    auto comment = hugeVendor.find("\x03vorbis");
+    ASSERT_NE(comment, std::string::npos);
+    hugeVendor.replace(comment + 7, 4, "\xf0\xff\xff\xff");
+
+    struct Case { std::string bytes; const char* error; };
+    for (const Case& c : {Case{"", "not an Ogg file (no OggS header)"},
+                          Case{"RIFF....WAVE", "not an Ogg file (no OggS header)"},
+                          Case{std::string(bytes.substr(0, 200)), "not a readable Ogg Vorbis stream"},
+                          Case{"OggS" + std::string(400, '\x7f'), "its Vorbis comment header is broken"},
+                          Case{hugeVendor, "its Vorbis comment header is broken"}}) {
+        std::string why;
+        EXPECT_FALSE(DecodeOgg(c.bytes, why));
+        EXPECT_EQ(why, c.error);
+    }
+
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Main"]})");
+    files.Add("media/music/Tone.ogg", std::string(bytes));
+    files.Add("media/music/Broken.ogg", "OggS and then nothing");
+    files.Add("media/music/Other.mp3", "ID3");
+    auto content = Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    EXPECT_NEAR(content->assets().Get<AudioClip>("Tone")->length(), 0.25f, 0.01f);
+    LogCapture log;
+    EXPECT_EQ(content->assets().Get<AudioClip>("Broken")->pcm(), nullptr);
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"media/music/Broken.ogg: not a readable Ogg Vorbis stream"});
 }
 
 class AudioTest : public testing::Test {

@@ -1,17 +1,26 @@
-// libFuzzer target: arbitrary bytes as a picture of the content pack.
+// libFuzzer target: arbitrary bytes as a picture or a sound of the content pack.
 // Decoding either yields a picture of the size it claims or a reason; it never
 // crashes, leaks or reads out of bounds, and the PNG written back decodes to
-// the same pixels. scripts/test runs it for a bounded time.
+// the same pixels. The same bytes go to the WAV and Ogg Vorbis readers, which
+// give whole frames or a reason. scripts/test runs it for a bounded time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "engine/audio_wav.h"
 #include "engine/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (auto decode : {&Engine::DecodeWav, &Engine::DecodeOgg}) {
+        std::string why;
+        auto pcm = decode(bytes, why);
+        if (pcm ? (pcm->channels < 1 || pcm->samples.size() % static_cast<size_t>(pcm->channels) != 0)
+                : why.empty())
+            std::abort();
+    }
     Engine::Image image;
     std::string error;
     if (!Engine::DecodeImage(bytes, image, error)) {
