@@ -1,6 +1,5 @@
 #include "game/core/content_check.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
