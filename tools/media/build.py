@@ -31,11 +31,13 @@ import score  # noqa: E402
 import voices  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-RECIPE = "5"  # bump when a rendering step changes, to render everything again
+RECIPE = "6"  # bump when a rendering step changes, to render everything again
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
 # Vorbis quality (sox -C): music keeps its sparkle, speech needs less.
-OGG_QUALITY = {"music": "3", "sound": "2", "voice": "1"}
+OGG_QUALITY = {"music": "3", "sound": "2", "voice": "0"}
+# Speech keeps all it needs below 8 kHz.
+VOICE_RATE = 16000
 TOOLS = {
     "svg": ["rsvg-convert", "pngquant"],
     "sox": ["sox"],
@@ -170,10 +172,10 @@ def render(job, scratch):
     publish(temporary, output)
 
 
-def level(source, wav, output, fmt, quality, norm="-1", effects=()):
-    command = ["sox", wav, "-r", str(RATE), "-c", "1", "-b", "16"]
+def level(source, wav, output, fmt, quality, norm="-1", effects=(), rate=RATE):
+    command = ["sox", wav, "-r", str(rate), "-c", "1", "-b", "16"]
     if fmt == "ogg":
-        command = ["sox", wav, "-r", str(RATE), "-c", "1", "-C", OGG_QUALITY[quality]]
+        command = ["sox", wav, "-r", str(rate), "-c", "1", "-C", OGG_QUALITY[quality]]
     run(command + [output] + list(effects) + ["norm", norm], source)
 
 
@@ -245,7 +247,7 @@ def render_line(source, output, extra, scratch):
     effects = voices.shape_effects(voice, language)
     effects += ["silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse",
                 "pad", "0.05", "0.15"]
-    level(f"{source}: '{text}'", said, output, "ogg", "voice", "-1", effects)
+    level(f"{source}: '{text}'", said, output, "ogg", "voice", "-1", effects, VOICE_RATE)
 
 
 # ---- the run
