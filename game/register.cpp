@@ -53,6 +53,7 @@ void RegisterTypes() {
     r.Register<Data::ConfigRemoteStepReceiver>();
     r.Register<Data::ConfigSimpleCommand>();
     r.Register<Data::ConfigMicroGame>();
+    r.Register<Data::Lines>();
 
     r.Register<Screenplay>();
     r.Register<Screen>();

@@ -181,6 +181,10 @@ const PackCase kPackCases[] = {
       "scenes/Yard.json: object 'Yard/Rug', component SpriteRenderer, field 'sprite': unknown asset 'rug-red'",
       "scenes/Yard.json: object 'Yard/Rug', field 'template': unknown template 'Carpet' (no file "
       "templates/Carpet.json)"}},
+    {"a table of spoken lines naming a clip the pack lacks",
+     {{"assets/YardLines.json", R"({"type": "Lines", "voice": "hero", "lines": [
+         {"clip": "yard-hello", "cs": "Ahoj!", "en": "Hello!"}]})"}},
+     {"assets/YardLines.json: asset 'YardLines', field 'lines[0].clip': unknown asset 'yard-hello'"}},
     {"a level's start and a Navigate naming scenes outside the build list",
      {{"assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Garden"})"},
       {"assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp", "commandLocal": [
