@@ -111,6 +111,7 @@ public:
     }
 
     std::vector<std::string> Names() const;
+    size_t Count() const { return entries_.size(); }
     // Loads every asset, so that every problem is reported; returns how many loaded.
     int LoadAll();
 

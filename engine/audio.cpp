@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content.h"
 #include "engine/log.h"
 
 namespace Engine {
@@ -60,6 +61,8 @@ void AudioSource::Stop() {
 }
 
 bool AudioSource::isPlaying() const { return voices_ && (voices_->main || !voices_->shots.empty()); }
+
+const AudioClip* AudioSource::playingClip() const { return voices_ && voices_->main ? voices_->clip : nullptr; }
 
 float AudioSource::time() const {
     if (!voices_ || !voices_->main) return 0;
@@ -181,24 +184,48 @@ void Audio::Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip*
                        clip ? clip->assetName : std::string(), loop, volume, pitch});
 }
 
+void Audio::SetClipSuffix(std::string suffix) {
+    if (suffix == suffix_) return;
+    suffix_ = std::move(suffix);
+}
+
+const AudioClip& Audio::Choose(const AudioClip& asked) {
+    // Looked up at every play (a map lookup): a group of the pack that arrives
+    // later brings its variants with it.
+    if (suffix_.empty() || !world_.content()) return asked;
+    const AudioClip* variant = world_.content()->assets().Get<AudioClip>(asked.assetName + suffix_);
+    return variant ? *variant : asked;
+}
+
+bool Audio::Sounding(uint32_t voice) const {
+    if (!voice) return false;
+    for (auto& v : sources_)
+        if (v->main == voice || std::find(v->shots.begin(), v->shots.end(), voice) != v->shots.end())
+            return true;
+    return false;
+}
+
 void Audio::Play(AudioSource& source) {
     AudioVoices& v = Register(source);
     if (v.main) output_->Stop(v.main);
     v.main = 0;
     v.clip = nullptr;
     if (!source.clip) return;
+    const AudioClip& played = Choose(*source.clip);
     // With nothing else sounding, the new voice carries the current settings.
     if (v.shots.empty()) {
         v.volume = source.volume;
         v.pitch = source.pitch;
     }
     v.main = nextVoice_++;
-    v.clip = source.clip;
-    output_->Start(v.main, *source.clip, source.loop, Gain(source.volume), Rate(source.pitch));
-    Record(AudioEvent::Kind::Play, v, source.clip, source.volume, source.pitch, source.loop);
+    v.clip = &played;
+    output_->Start(v.main, played, source.loop, Gain(source.volume), Rate(source.pitch));
+    Record(AudioEvent::Kind::Play, v, &played, source.volume, source.pitch, source.loop);
+    if (onStart) onStart({source, *source.clip, played, v.main, source.loop});
 }
 
-void Audio::PlayOneShot(AudioSource& source, const AudioClip& clip) {
+void Audio::PlayOneShot(AudioSource& source, const AudioClip& asked) {
+    const AudioClip& clip = Choose(asked);
     AudioVoices& v = Register(source);
     if (!v.main && v.shots.empty()) {
         v.volume = source.volume;
@@ -208,6 +235,7 @@ void Audio::PlayOneShot(AudioSource& source, const AudioClip& clip) {
     v.shots.push_back(voice);
     output_->Start(voice, clip, false, Gain(source.volume), Rate(source.pitch));
     Record(AudioEvent::Kind::OneShot, v, &clip, source.volume, source.pitch);
+    if (onStart) onStart({source, asked, clip, voice, false});
 }
 
 void Audio::Stop(AudioVoices& v) {

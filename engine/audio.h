@@ -61,6 +61,9 @@ public:
     bool isPlaying() const;
     // Seconds into the clip that Play started (0 when it is not playing).
     float time() const;
+    // The clip that Play started and that still sounds: `clip`, or the variant
+    // the audio system chose for it (Audio::SetClipSuffix); null when none sounds.
+    const AudioClip* playingClip() const;
 
     void Awake() override;
     void OnDestroy() override;
@@ -181,6 +184,27 @@ public:
     float masterVolume() const { return master_; }
     void SetMasterVolume(float volume);
 
+    // Variants: with a suffix ("@en"), playing a clip X (Play or a one-shot)
+    // plays the pack's clip "X@en" instead when there is one, on the same
+    // source with the same settings; the events name the clip that plays.
+    // Empty (the default): every clip plays as asked.
+    void SetClipSuffix(std::string suffix);
+    const std::string& clipSuffix() const { return suffix_; }
+    // The clip that plays when `asked` is played.
+    const AudioClip& Choose(const AudioClip& asked);
+
+    // Told of every sound that starts (Play or a one-shot), once it sounds.
+    struct Start {
+        AudioSource& source;
+        const AudioClip& asked;   // the clip the caller played
+        const AudioClip& played;  // the one that sounds (a variant, or `asked`)
+        uint32_t voice;           // for Sounding
+        bool loop;
+    };
+    std::function<void(const Start&)> onStart;
+    // The voice still sounds: neither ended nor stopped (nor replaced by a new Play).
+    bool Sounding(uint32_t voice) const;
+
     bool recording = true;
     const std::vector<AudioEvent>& events() const { return events_; }
     // The events as text (AudioEvent::Text), optionally only those of one source.
@@ -208,6 +232,7 @@ private:
     std::vector<AudioEvent> events_;
     uint32_t nextVoice_ = 1;
     float master_ = 1;
+    std::string suffix_;
 };
 
 // Installs the output: Device opens the default OpenAL device (one warning and

@@ -5,6 +5,7 @@
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
 #include "game/core/config.h"
+#include "game/core/lines.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
@@ -21,6 +22,7 @@
 #include "game/module/simple_command.h"
 #include "game/microgame/register.h"
 #include "game/shell/button_back.h"
+#include "game/shell/button_setting.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
 #include "game/shell/director.h"
@@ -86,6 +88,7 @@ void RegisterTypes() {
     r.Register<Director>();
     r.Register<Home>();
     r.Register<ButtonHome>();
+    r.Register<ButtonSetting>();
     MicroGame::RegisterMicroGames();
 }
 

@@ -20,6 +20,7 @@
 #include "game/core/screenplay.h"
 #include "game/register.h"
 #include "game/shell/safe_frame.h"
+#include "game/shell/voices.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "platform/host_page.h"
@@ -69,7 +70,7 @@ std::string Usage() {
            "                 [--script FILE] [--list-fields] [--check]\n"
            "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n"
            "                 [--platform browser|desktop|touch] [--draw-every-frame]\n"
-           "                 [--prefs DIR]\n";
+           "                 [--prefs DIR] [--language cs|en] [--subtitles on|off]\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -99,6 +100,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--prefs needs a folder";
                 return false;
             }
+        } else if (a == "--language" || a == "--subtitles") {
+            // Any text: a bad value is a warning and the default, as a bad stored one is.
+            if (!value(v)) return false;
+            (a == "--language" ? out.language : out.subtitles) = v;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseInt(v, n) || n < 0 || n > 100000000) {
@@ -549,6 +554,9 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     Engine::Random::Seed(options.seed.value_or(0));
     Engine::World world(content.get());
     MasterVolumeLink volume(world);
+    Game::Voices& voices = Game::Voices::Install(world);
+    if (options.language) voices.Give(Game::Voices::kLanguageKey, *options.language, "--language");
+    if (options.subtitles) voices.Give(Game::Voices::kSubtitlesKey, *options.subtitles, "--subtitles");
     if (options.platform) world.input.platform = *options.platform;
     // The game believes the platform it is told: a browser has no stored progress.
     if (options.platform == Engine::Platform::Browser)

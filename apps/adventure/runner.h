@@ -35,6 +35,8 @@ struct Options {
     bool drawEveryFrame = false;  // the window draws a still screen again every frame
     std::optional<Engine::Platform> platform;  // --platform browser|desktop|touch
     std::string prefs;  // the preference store's folder; empty: the user's data folder
+    std::optional<std::string> language;   // --language cs|en, checked (and stored) by Game::Voices
+    std::optional<std::string> subtitles;  // --subtitles on|off, likewise
 };
 
 // What the program can show beyond headless runs; main() fills in what its

@@ -21,6 +21,7 @@
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "apps/adventure/runner.h"
+#include "game/shell/voices.h"
 #include "kit/host/kiboo.h"
 
 namespace {
@@ -185,6 +186,23 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
     return EM_TRUE;
 }
 
+// The page's address may set the spoken lines for this run (and keep them):
+// ?lang=en, ?subtitles=1.
+void PageSettings(Game::Voices& voices) {
+    const std::pair<const char*, const char*> kParams[] = {{"lang", Game::Voices::kLanguageKey},
+                                                           {"subtitles", Game::Voices::kSubtitlesKey}};
+    for (auto [param, key] : kParams) {
+        char value[16] = {};
+        int found = EM_ASM_INT({
+            var v = typeof location !== "undefined" ? new URLSearchParams(location.search).get(UTF8ToString($0)) : null;
+            if (v === null) return 0;
+            stringToUTF8(v, $1, $2);
+            return 1;
+        }, param, value, sizeof value);
+        if (found) voices.Give(key, value, std::string("?") + param);
+    }
+}
+
 void Frame() {
     // Making the audio context costs tens of milliseconds: it waits until the
     // first frame is on the page (the sounds asked for meanwhile start then).
@@ -243,6 +261,7 @@ int main() {
     // It is made after the first frame (see Frame).
     Engine::InstallAudio(*app.world, Engine::AudioOutput::DeviceAfterFirstFrame);
     app.volume = std::make_unique<Adventure::MasterVolumeLink>(*app.world);
+    PageSettings(Game::Voices::Install(*app.world));
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     app.world->display = {app.width, app.height};
     if (!app.world->LoadScene(0)) return 1;

@@ -346,7 +346,7 @@ void UiSystem::Keys(World& world) {
     }
 }
 
-float UiSystem::Width(const Font* font, std::string_view text, float size) {
+float UiSystem::TextWidth(const Font* font, std::string_view text, float size) {
     auto it = metrics_.find(font);
     if (it == metrics_.end()) {
         std::optional<std::string> bytes;
@@ -413,9 +413,9 @@ void UiSystem::Advance(World& world) {
         const float inner = std::max(0.0f, l.rect->rect_.Size().x - 2 * field->padding);
         size_t from = 0, to = static_cast<size_t>(count);
         // Too long: scroll so that the caret stays in view, then cut the rest.
-        while (from < static_cast<size_t>(at) && Width(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size) > inner)
+        while (from < static_cast<size_t>(at) && TextWidth(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size) > inner)
             ++from;
-        while (to > static_cast<size_t>(at) && Width(field->font, Slice(shown, from, to), field->size) > inner) --to;
+        while (to > static_cast<size_t>(at) && TextWidth(field->font, Slice(shown, from, to), field->size) > inner) --to;
         if (count == 0) {
             field->text = field->hint;
             field->color = field->hintColor;
@@ -423,7 +423,7 @@ void UiSystem::Advance(World& world) {
             field->text = Slice(shown, from, to);
             field->color = field->textColor;
         }
-        const float caretX = Width(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size);
+        const float caretX = TextWidth(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size);
 
         Object* caret = field->caretObject_.Get();
         if (!caret) {

@@ -281,6 +281,9 @@ public:
     const UiRectangle* RectOf(const Object& object) const;
     // The widget that catches the pointer at a design point (null: none).
     Object* HitTest(Vector2 design) const;
+    // The width in design units of one line of `text` at `size` units per line
+    // (null font: the default one); an estimate when the font cannot be measured.
+    float TextWidth(const Font* font, std::string_view text, float size);
 
 private:
     friend class UiRect;
@@ -293,7 +296,6 @@ private:
     void Pointer(World& world);
     void Keys(World& world);
     void ApplyTints();
-    float Width(const Font* font, std::string_view text, float size);
 
     World* world_ = nullptr;
     // The rects that exist (awoken, not destroyed): layout walks only the

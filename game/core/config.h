@@ -381,35 +381,4 @@ public:
     }
 };
 
-// A level's table of spoken lines (assets/<group>/<Name>Lines.json): the media
-// build renders each line's voice into its clip; the game plays clips by name
-// as before. Loaded so that the pack knows the type and checks the clip names.
-struct Line {
-    const AudioClip* clip = nullptr;
-    std::string voice;  // the media build's voice; empty: the table's
-    std::string cs;
-    std::string en;
-
-    template <typename F>
-    static void Fields(F& f) {
-        f("clip", &Line::clip);
-        f("voice", &Line::voice);
-        f("cs", &Line::cs);
-        f("en", &Line::en);
-    }
-};
-
-class Lines : public Engine::Asset {
-public:
-    static constexpr std::string_view kTypeName = "Game.Data.Lines";
-    std::string voice;
-    std::vector<Line> lines;
-
-    template <typename F>
-    static void Fields(F& f) {
-        f("voice", &Lines::voice);
-        f("lines", &Lines::lines);
-    }
-};
-
 }  // namespace Game::Data

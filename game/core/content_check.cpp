@@ -14,12 +14,14 @@
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
 #include "game/core/config.h"
+#include "game/core/lines.h"
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/core/target_base.h"
 #include "game/shell/home.h"
+#include "game/shell/voices.h"
 #include "kit/animation/jingle.h"
 
 namespace Game {
@@ -479,6 +481,23 @@ int CheckCommandRecords(Engine::Content& content) {
     return problems;
 }
 
+int CheckLineClips(Engine::Content& content) {
+    int problems = 0;
+    for (const std::string& name : content.assets().Names()) {
+        auto* table = dynamic_cast<const Data::Lines*>(content.assets().Find(name));
+        if (!table) continue;
+        for (size_t i = 0; i < table->lines.size(); ++i) {
+            const std::string& clip = table->lines[i].clip;
+            if (clip.empty() || dynamic_cast<const Engine::AudioClip*>(content.assets().Find(clip))) continue;
+            Engine::Log::Warning("{0}: asset '{1}', field 'lines[{2}].clip': the pack has no clip '{3}': the line "
+                                 "would never be heard",
+                                 AssetLabel(*table), name, i, clip);
+            ++problems;
+        }
+    }
+    return problems;
+}
+
 int CheckSceneFiles(Engine::Content& content) {
     int problems = 0;
     constexpr std::string_view kDir = "scenes/", kExt = ".json";
@@ -526,6 +545,8 @@ CheckReport CheckContent(Engine::Content& content) {
     CheckSceneReferences(content);
     CheckAnimationAssets(content);
     CheckInventoryAssets(content);
+    CheckLinesAssets(content);
+    CheckLineClips(content);
     CheckCommandRecords(content);
     CheckSceneFiles(content);
     for (const std::string& name : content.assets().Names()) {

@@ -76,6 +76,10 @@ int CheckSceneScreens(const Engine::Scene& scene, std::string_view name, std::st
 // reported again. One warning each, naming the file, the asset and the field.
 int CheckCommandRecords(Engine::Content& content);
 
+// Each line of the spoken lines' tables names a clip of the pack (rendered
+// by the media build): one warning for each that does not; returns how many.
+int CheckLineClips(Engine::Content& content);
+
 // Scene files under scenes/ that the build list does not name: nothing can load them.
 int CheckSceneFiles(Engine::Content& content);
 

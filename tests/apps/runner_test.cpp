@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "apps/adventure/runner.h"
+#include "platform/preferences.h"
 #include "engine/content.h"
 #include "game/core/screenplay.h"
 #include "engine/audio.h"
@@ -155,5 +156,36 @@ TEST(RunnerTest, AFirstSceneThatCannotBeBuiltStopsTheProgramWithAnError) {
         EXPECT_EQ(log.Texts(Engine::LogLevel::Error), c.errors);
         EXPECT_EQ(log.Has("Scene '2 Game' loaded"), c.exit == 0) << "announced only when loaded";
     }
+    fs::remove_all(dir);
+}
+
+// --language and --subtitles: kept in the preference store when good, a
+// warning and the default when not; any text parses, so a bad one still runs.
+TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--language", "en", "--subtitles", "on"}, o, error)) << error;
+    EXPECT_EQ(o.language, "en");
+    EXPECT_EQ(o.subtitles, "on");
+    EXPECT_FALSE(ParseOptions({"--subtitles"}, o, error));
+    EXPECT_EQ(error, "--subtitles needs a value");
+
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("adventure_voices_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "build.json") << R"({"scenes": ["2 Game"]})";
+    std::ofstream(dir / "scenes" / "2 Game.json") << R"({"objects": []})";
+    Platform::MemoryPreferences prefs;
+    Platform::Prefs::Use(&prefs);
+    Engine::LogCapture log;
+    EXPECT_EQ(Main({"--headless", "--content", dir.string(), "--frames", "1", "--language", "de", "--subtitles",
+                    "on"}),
+              0);
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Setting 'language' from --language is 'de', not cs or en; using cs"});
+    EXPECT_FALSE(prefs.HasKey("language"));
+    EXPECT_EQ(prefs.GetString("subtitles"), "on");
+    Platform::Prefs::Use(nullptr);
     fs::remove_all(dir);
 }

@@ -184,7 +184,8 @@ const PackCase kPackCases[] = {
     {"a table of spoken lines naming a clip the pack lacks",
      {{"assets/YardLines.json", R"({"type": "Lines", "voice": "hero", "lines": [
          {"clip": "yard-hello", "cs": "Ahoj!", "en": "Hello!"}]})"}},
-     {"assets/YardLines.json: asset 'YardLines', field 'lines[0].clip': unknown asset 'yard-hello'"}},
+     {"assets/YardLines.json: asset 'YardLines', field 'lines[0].clip': the pack has no clip 'yard-hello': the "
+      "line would never be heard"}},
     {"a level's start and a Navigate naming scenes outside the build list",
      {{"assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Garden"})"},
       {"assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp", "commandLocal": [

@@ -31,11 +31,11 @@ import score  # noqa: E402
 import voices  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-RECIPE = "6"  # bump when a rendering step changes, to render everything again
+RECIPE = "7"  # bump when a rendering step changes, to render everything again
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
-# Vorbis quality (sox -C): music keeps its sparkle, speech needs less.
-OGG_QUALITY = {"music": "3", "sound": "2", "voice": "0"}
+# Vorbis quality (sox -C): speech needs less than music and effects.
+OGG_QUALITY = {"music": "2", "sound": "2", "voice": "0"}
 # Speech keeps all it needs below 8 kHz.
 VOICE_RATE = 16000
 TOOLS = {
