@@ -243,6 +243,12 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
             return fail("key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, Home, End, not '" +
                         arg + "'");
         world_.input.FeedKey(key);
+    } else if (command == "seed") {
+        // The shared generator starts again, as a run with --seed N does: steps
+        // recorded from such a run draw the same numbers later in a longer one.
+        long long n;
+        if (!ParseInt(arg, n) || n < 0) return fail("seed needs a whole number, not '" + arg + "'");
+        Engine::Random::Seed(static_cast<uint64_t>(n));
     } else if (command == "where") {
         // Whether a tap could reach the object: the home screen parks the buttons it does not offer off the frame.
         if (arg.empty()) return fail("where needs the name of an object");

@@ -61,7 +61,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
 std::string Usage();
 
 // Runs script commands against a world, one fixed 1/60 s frame at a time.
-//   frames N | seconds S | state | expect TEXT | where NAME | quit  (# starts a comment)
+//   frames N | seconds S | state | expect TEXT | where NAME | seed N | quit  (# starts a comment)
 //   include FILE      (another script's lines, FILE relative to this script)
 // and the pointer, in world units of the 16 x 9 design frame:
 //   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
