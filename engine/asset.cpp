@@ -42,13 +42,25 @@ void AssetStore::Add(std::string name, std::string path, bool media) {
     entries_.emplace(std::move(name), std::move(e));
 }
 
-void AssetStore::Index() {
+void AssetStore::Index(bool firstDownloadOnly) {
     entries_.clear();
+    std::string first;
+    Scan(firstDownloadOnly ? &first : nullptr);
+}
+
+void AssetStore::IndexPack(std::string_view pack) {
+    std::string name(pack);
+    Scan(&name);
+}
+
+void AssetStore::Scan(const std::string* pack) {
+    auto wanted = [pack](const std::string& path) { return !pack || Content::PackOf(path) == *pack; };
     for (auto& path : content_.files().List("assets"))
-        if (Extension(path) == "json") Add(Stem(path), path, false);
+        if (Extension(path) == "json" && wanted(path)) Add(Stem(path), path, false);
     for (auto& path : content_.files().List("media")) {
         std::string ext = Extension(path);
-        if (ext == "wav" || ext == "ogg" || ext == "png" || ext == "ttf") Add(Stem(path), path, true);
+        if ((ext == "wav" || ext == "ogg" || ext == "png" || ext == "ttf") && wanted(path))
+            Add(Stem(path), path, true);
     }
 }
 

@@ -98,7 +98,10 @@ public:
     explicit AssetStore(Content& content) : content_(content) {}
 
     // Scans assets/ and media/. Two assets of one name: the first wins, with a warning.
-    void Index();
+    // `firstDownloadOnly`: the files of no level pack (Content::PackOf).
+    void Index(bool firstDownloadOnly = false);
+    // Adds a level pack's assets (once it arrived).
+    void IndexPack(std::string_view pack);
 
     // The asset of that name, loading it on first use; null when unknown or broken
     // (a broken file is reported once, when it is first loaded).
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<Asset> LoadConfig(const std::string& name, const std::string& path);
     std::unique_ptr<Asset> LoadMedia(const std::string& name, const std::string& path);
     void Add(std::string name, std::string path, bool media);
+    void Scan(const std::string* pack);  // null: every file
 
     Content& content_;
     std::map<std::string, Entry, std::less<>> entries_;

@@ -117,8 +117,75 @@ bool Content::Load() {
             ctx.Warn("unknown field");
         }
     parsed_.clear();
-    assets_.Index();
+    arrived_.clear();
+    assets_.Index(packs_ != nullptr);
     return true;
+}
+
+namespace {
+// "N" of a level number at the start of `text` when N >= 2 (no leading zero),
+// with what follows it; empty when there is none.
+std::string_view LevelNumber(std::string_view text, std::string_view& rest) {
+    size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+    std::string_view digits = text.substr(0, n);
+    rest = text.substr(n);
+    if (digits.empty() || digits[0] == '0' || digits == "1") return {};
+    return digits;
+}
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+}  // namespace
+
+std::string Content::PackOf(std::string_view path) {
+    std::string_view rest;
+    if (StartsWith(path, "scenes/L")) {
+        std::string_view n = LevelNumber(path.substr(8), rest);
+        if (!n.empty() && StartsWith(rest, " ") && rest.find('/') == std::string_view::npos)
+            return "level" + std::string(n);
+        return {};
+    }
+    std::string_view dir;
+    if (StartsWith(path, "assets/")) {
+        dir = path.substr(7);
+    } else if (StartsWith(path, "media/")) {
+        // media/KIND/levelN/...
+        std::string_view kind = path.substr(6);
+        size_t slash = kind.find('/');
+        if (slash == std::string_view::npos) return {};
+        dir = kind.substr(slash + 1);
+    } else {
+        return {};
+    }
+    if (!StartsWith(dir, "level")) return {};
+    std::string_view n = LevelNumber(dir.substr(5), rest);
+    if (n.empty() || !StartsWith(rest, "/")) return {};
+    return "level" + std::string(n);
+}
+
+bool Content::PackHere(std::string_view pack) {
+    if (!packs_ || pack.empty() || std::find(arrived_.begin(), arrived_.end(), pack) != arrived_.end())
+        return true;
+    PackStatus status = packs_->Ask(pack);
+    switch (status.state) {
+        case PackStatus::State::Here:
+            arrived_.emplace_back(pack);
+            // A file asked for before it was here must be read again.
+            std::erase_if(parsed_, [&](const auto& entry) { return PackOf(entry.first) == pack; });
+            assets_.IndexPack(pack);
+            Log::Info("Level pack '{0}' arrived", pack);
+            return true;
+        case PackStatus::State::Failed:
+            Log::Warning("Level pack '{0}' could not be fetched ({1}); trying again", pack, status.problem);
+            return false;
+        case PackStatus::State::Coming: break;
+    }
+    return false;
+}
+
+bool Content::SceneHere(std::string_view scene) {
+    return PackHere(PackOf("scenes/" + std::string(scene) + ".json"));
 }
 
 int Content::BuildIndex(std::string_view scene) const {

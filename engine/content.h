@@ -66,6 +66,24 @@ private:
     std::map<std::string, std::string, std::less<>> files_;
 };
 
+// The level packs: every file of the content belongs to the first download
+// except those of levels 2 and up, "levelN" each (PackOf). Natively all are in
+// the folder from the start and there is no pack source; in the browser a
+// level's pack arrives after the first screen (docs/engine.md). This is the one
+// seam between the two, so that tests can hold a pack back.
+struct PackStatus {
+    enum class State { Here, Coming, Failed } state = State::Here;
+    std::string problem;  // why the fetch failed ("HTTP 503")
+};
+class PackSource {
+public:
+    virtual ~PackSource() = default;
+    // Where the pack stands; the first ask starts its fetch. A failed fetch is
+    // told once, and the next ask starts it again (the source may wait first).
+    // Once Here, the pack's files read through the content's FileSource.
+    virtual PackStatus Ask(std::string_view pack) = 0;
+};
+
 class Content {
 public:
     explicit Content(std::unique_ptr<FileSource> files);
@@ -74,7 +92,20 @@ public:
     static std::unique_ptr<Content> FromMemory(MemorySource files);
 
     // Reads build.json and indexes assets; false (with an error) when it is unusable.
+    // With a pack source, only the first download's assets are indexed here and
+    // each level pack's when it arrives.
     bool Load();
+
+    // The pack a content path belongs to: "levelN" (N >= 2) for assets/levelN/**,
+    // scenes/LN *.json and media/KIND/levelN/**; empty for the first download.
+    static std::string PackOf(std::string_view path);
+    // Set before Load (not owned); without one every pack is here.
+    void SetPacks(PackSource* packs) { packs_ = packs; }
+    // Whether the pack's files can be read now; when not, asks for them (and
+    // logs a failed fetch as a warning, which asking again retries).
+    bool PackHere(std::string_view pack);
+    // Whether the scene's pack is here (PackHere of its file).
+    bool SceneHere(std::string_view scene);
 
     const FileSource& files() const { return *files_; }
     AssetStore& assets() { return assets_; }
@@ -115,6 +146,8 @@ private:
     std::vector<std::string> buildScenes_;
     std::vector<std::string> sortingLayers_{"Default"};
     std::map<std::string, Parsed, std::less<>> parsed_;
+    PackSource* packs_ = nullptr;
+    std::vector<std::string> arrived_;  // level packs indexed since Load
 };
 
 }  // namespace Engine

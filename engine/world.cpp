@@ -83,7 +83,8 @@ std::string World::SceneNameAt(int buildIndex) const {
 }
 
 bool World::CanLoadScene(std::string_view name) const {
-    return IsSceneInBuild(name) && content_->CanBuildScene(name);
+    // A scene whose level pack has not arrived is told by its load, which waits.
+    return IsSceneInBuild(name) && (!content_->SceneHere(name) || content_->CanBuildScene(name));
 }
 
 bool World::LoadScene(std::string_view name) {
@@ -91,8 +92,9 @@ bool World::LoadScene(std::string_view name) {
         Log::Warning("Scene '{0}' is not in the build list", name);
         return false;
     }
-    // Checked now, so that a broken file does not leave the world empty.
-    if (!content_->CanBuildScene(name)) return false;
+    // Checked now, so that a broken file does not leave the world empty (a
+    // scene whose level pack is still coming is checked when it arrives).
+    if (content_->SceneHere(name) && !content_->CanBuildScene(name)) return false;
     pending_.push_back({PendingOp::Kind::LoadSingle, std::string(name),
                         std::make_shared<SceneOperation>()});
     return true;
@@ -187,9 +189,23 @@ void World::StartTrees(const std::vector<Object*>& roots) {
 void World::RunSceneOperations() {
     auto ops = std::move(pending_);
     pending_.clear();
-    for (auto& p : ops) {
+    for (size_t at = 0; at < ops.size(); ++at) {
+        PendingOp& p = ops[at];
+        // A load whose level pack is still coming waits, and what was asked
+        // after it waits behind it, so that operations keep their order.
+        if (p.kind != PendingOp::Kind::Unload && content_ && !content_->SceneHere(p.scene)) {
+            pending_.insert(pending_.begin(), std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(at)),
+                            std::make_move_iterator(ops.end()));
+            return;
+        }
         switch (p.kind) {
             case PendingOp::Kind::LoadSingle: {
+                // Checked when it was asked for, unless its pack came later.
+                if (!content_->CanBuildScene(p.scene)) {
+                    p.op->failed = true;
+                    p.op->done = true;
+                    break;
+                }
                 for (size_t i = 0; i < scenes_.size();) {
                     if (scenes_[i]->name_ == kKeptSceneName) {
                         ++i;

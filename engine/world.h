@@ -6,7 +6,9 @@
 //   3. scene operations requested before this frame complete: single loads,
 //      additive loads (their objects awake, the scene-loaded notification goes
 //      out, they start, then the operation is done; a file that cannot be built
-//      ends the operation done and failed, with nothing loaded) and unloads;
+//      ends the operation done and failed, with nothing loaded) and unloads; a
+//      load whose level pack has not arrived waits, and what was asked after
+//      it waits behind it (Content::PackHere);
 //   4. components that became active awake, those not yet started start, then
 //      every active, enabled component updates: scenes in load order, objects
 //      depth first in authoring order, components in the order they were added;
@@ -104,6 +106,7 @@ public:
     // Whether a scene of the build has a file that builds. False with the error
     // "{file}: {problem}; the scene '{name}' cannot be loaded" when its file is
     // missing or broken; false without a word when the scene is not in the build.
+    // True for a scene whose level pack has not arrived: its load tells.
     bool CanLoadScene(std::string_view name) const;
 
     // Single load at the start of the next frame: every scene but the kept one

@@ -34,7 +34,8 @@ MEDIA_PACKAGES=(python3 librsvg2-bin pngquant fluidsynth fluid-soundfont-gm sox 
 DISPLAY_PACKAGES=(xvfb xauth)
 # dbus and gnome-keyring: a private session bus and keyring for the password store's test.
 TEST_PACKAGES=(libgtest-dev libgmock-dev dbus gnome-keyring)
-WEB_PACKAGES=(emscripten nodejs chromium)
+# fonttools cuts the font the page downloads to the characters the game draws.
+WEB_PACKAGES=(emscripten nodejs chromium fonttools)
 # The kit's local back end: python3 and openssl run it (its SQLite is Python's
 # own module; the sqlite3 tool inspects its data).
 KIT_PACKAGES=(python3 openssl sqlite3)

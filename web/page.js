@@ -4,6 +4,8 @@
 //   window.adventure.lines   every log line of the game
 //   window.adventure.errors  errors: the game's error lines, aborts, page errors
 //   window.adventure.audioContexts  the game's audio contexts
+//   window.adventure.packs   the level packs: fetched after the first frame,
+//                            or at once when the game asks for one it needs
 //   body[data-scene]         the scene loaded last; body[data-first-frame] once drawn
 (function () {
   "use strict";
@@ -86,11 +88,80 @@
     }
   }
 
+  // The level packs: every content file of levels 2 and up, one pack a level,
+  // named by scripts/web with a hash of its bytes (an old page never gets a
+  // new build's level). A pack is a line of JSON, [[path, bytes], ...], then
+  // the files' bytes in that order; its files go into /content before the
+  // game is told it is here. A failed fetch is logged and tried again after a
+  // pause that grows to 16 s; the game hears of it once (it logs it too).
+  var levelPacks = /* level packs */ {};
+  var packs = {};
+  function fetchPack(name) {
+    var pack = packs[name] || (packs[name] = { state: 0, tries: 0, fetching: false, waiting: false, told: true });
+    if (pack.state === 1 || pack.fetching || pack.waiting) return pack;
+    pack.fetching = true;
+    pack.state = 0;
+    var url = levelPacks[name];
+    (url ? fetch(url) : Promise.reject(new Error("no such pack in this build")))
+      .then(function (response) {
+        if (!response.ok) throw new Error("HTTP " + response.status);
+        return response.arrayBuffer();
+      })
+      .then(function (buffer) {
+        var bytes = new Uint8Array(buffer);
+        var end = bytes.indexOf(10);
+        var files = JSON.parse(new TextDecoder().decode(bytes.subarray(0, end)));
+        var at = end + 1;
+        // Whole before any file is written, so that a retry finds none there.
+        var total = files.reduce(function (sum, file) { return sum + file[1]; }, at);
+        if (total !== bytes.length) throw new Error(bytes.length + " bytes where the pack lists " + total);
+        files.forEach(function (file) {
+          var slash = file[0].lastIndexOf("/");
+          var dir = "content/" + file[0].slice(0, slash);
+          Module.FS_createPath("/", dir, true, true);
+          Module.FS_createDataFile("/" + dir, file[0].slice(slash + 1), bytes.subarray(at, at + file[1]), true, true, true);
+          at += file[1];
+        });
+        pack.fetching = false;
+        pack.state = 1;
+        mark("pack " + name);
+      })
+      .catch(function (e) {
+        pack.fetching = false;
+        pack.state = 2;
+        pack.told = false;
+        pack.problem = (url || name) + ": " + (e && e.message ? e.message : e);
+        var wait = Math.min(16000, 1000 * Math.pow(2, pack.tries++));
+        console.warn("Level pack '" + name + "' could not be fetched (" + pack.problem + "); trying again in " + wait / 1000 + " s");
+        pack.waiting = true;
+        setTimeout(function () {
+          pack.waiting = false;
+          fetchPack(name);
+        }, wait);
+      });
+    return pack;
+  }
+  adventure.packs = {
+    names: Object.keys(levelPacks),
+    state: packs,
+    // The game's question: { state: 0 coming, 1 here, 2 failed (once), problem }.
+    ask: function (name) {
+      var pack = fetchPack(name);
+      if (pack.state === 2 && !pack.told) {
+        pack.told = true;
+        return { state: 2, problem: pack.problem };
+      }
+      return { state: pack.state === 1 ? 1 : 0 };
+    },
+  };
+
   // The first drawn frame as the page sees it (the game sets the attribute).
-  // The worker's install waits for it, so as not to slow the start.
+  // The worker's install and the level packs wait for it, so as not to slow
+  // the start.
   function firstFrameShown() {
     mark("first frame shown");
     offerOffline();
+    Object.keys(levelPacks).forEach(fetchPack);
   }
   if (window.MutationObserver)
     new MutationObserver(function (changes, observer) {

@@ -1,7 +1,8 @@
 // The game in the browser: one frame per animation callback of the page, the
 // canvas's WebGL 1 context, mouse and touch from the canvas (the first finger
 // also as the mouse), the drawing buffer's size capped, and the content
-// pack preloaded into the virtual file system at /content.
+// pack preloaded into the virtual file system at /content, but for the level
+// packs, which the page fetches after the first frame (web/page.js).
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -36,7 +37,53 @@ void Mark(const char* name) {
     }, name);
 }
 
+// The page's level packs (web/page.js, adventure.packs): 0 coming, 1 here
+// (its files are in /content), 2 failed (told once; the problem's length in
+// bytes is kept for web_answer). Asking starts a fetch not yet made.
+EM_JS(int, web_pack_ask, (const char* name, int* problemLength), {
+    var packs = window.adventure && window.adventure.packs;
+    if (!packs) return 1;  // a page without level packs: everything was preloaded
+    var answer = packs.ask(UTF8ToString(name));
+    Module.webAnswer = new TextEncoder().encode(answer.problem || "");
+    HEAP32[problemLength >> 2] = Module.webAnswer.length;
+    return answer.state;
+});
+
+// The page address's ?scene=NAME (the first scene instead of build index 0,
+// as the game program's --scene): its length in bytes, kept for web_answer.
+EM_JS(int, web_page_scene, (), {
+    var scene = typeof location !== "undefined" && new URLSearchParams(location.search).get("scene");
+    Module.webAnswer = new TextEncoder().encode(scene || "");
+    return Module.webAnswer.length;
+});
+
+EM_JS(void, web_answer, (char* out, int size), {
+    if (Module.webAnswer) HEAPU8.set(Module.webAnswer.subarray(0, size), out);
+});
+
+std::string Answer(int length) {
+    std::string text(static_cast<size_t>(length), '\0');
+    web_answer(text.data(), length);
+    return text;
+}
+
+class WebPacks : public Engine::PackSource {
+public:
+    Engine::PackStatus Ask(std::string_view pack) override {
+        int length = 0;
+        int state = web_pack_ask(std::string(pack).c_str(), &length);
+        Engine::PackStatus status;
+        if (state == 0) status.state = Engine::PackStatus::State::Coming;
+        if (state == 2) {
+            status.state = Engine::PackStatus::State::Failed;
+            status.problem = Answer(length);
+        }
+        return status;
+    }
+};
+
 struct Session {
+    WebPacks packs;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::GLRenderer> renderer;
@@ -245,8 +292,9 @@ int main() {
     Mark("main");
     Adventure::RegisterAll();
     Mark("types");
-    app.content = Engine::Content::Open("/content");
-    if (!app.content) return 1;  // reported in the log
+    app.content = std::make_unique<Engine::Content>(std::make_unique<Engine::DirectorySource>("/content"));
+    app.content->SetPacks(&app.packs);
+    if (!app.content->Load()) return 1;  // reported in the log
     Mark("content");
     // The canvas takes its size before the context is made, so that the
     // drawing buffer is not made twice.
@@ -264,7 +312,14 @@ int main() {
     PageSettings(Game::Voices::Install(*app.world));
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     app.world->display = {app.width, app.height};
-    if (!app.world->LoadScene(0)) return 1;
+    std::string first = Answer(web_page_scene());
+    if (!first.empty() && !app.world->IsSceneInBuild(first)) {
+        Engine::Log::Warning("The page asks for the scene '{0}', which is not in the build; the game starts as usual",
+                             first);
+        first.clear();
+    }
+    if (first.empty()) first = app.world->SceneNameAt(0);
+    if (!app.world->LoadScene(first)) return 1;  // reported in the log
     app.world->Frame(0);  // lays the first screen out: its draw list names what it shows
     Engine::FramePreload preload;
     preload.Start(*app.world, Engine::DefaultFontPath());

@@ -22,7 +22,8 @@ struct Range {
     int first, count;
 };
 // Printable ASCII, Latin-1 supplement, Latin Extended-A, the bullet (password
-// fields) and U+FFFD.
+// fields) and U+FFFD. The browser build downloads the font cut to these
+// (apps/CMakeLists.txt): change both together.
 constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0x2022, 1}, {0xFFFD, 1}};
 
 bool Baked(uint32_t cp) {

@@ -31,13 +31,14 @@ import score  # noqa: E402
 import voices  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-RECIPE = "7"  # bump when a rendering step changes, to render everything again
+RECIPE = "8"  # bump when a rendering step changes in a way the settings below do not show
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
 # Vorbis quality (sox -C): speech needs less than music and effects.
-OGG_QUALITY = {"music": "2", "sound": "2", "voice": "0"}
+OGG_QUALITY = {"music": "2", "sound": "2", "voice": "-1"}
 # Speech keeps all it needs below 8 kHz.
 VOICE_RATE = 16000
+PNGQUANT = ["--quality", "70-100", "--speed", "1", "--strip"]
 TOOLS = {
     "svg": ["rsvg-convert", "pngquant"],
     "sox": ["sox"],
@@ -93,7 +94,8 @@ def discover(src, content, out):
             stem, ext = os.path.splitext(rel)
             data = open(path, "rb").read()
             if ext == ".svg":
-                jobs.append((os.path.join(out, stem + ".png"), digest("svg", data), "svg", path, None))
+                jobs.append((os.path.join(out, stem + ".png"), digest("svg", " ".join(PNGQUANT), data),
+                             "svg", path, None))
             elif ext in (".sox", ".score"):
                 text = data.decode("utf-8", "replace")
                 fmt = options_of(text, ("format",)).get("format", "ogg" if ext == ".score" else "wav")
@@ -101,7 +103,9 @@ def discover(src, content, out):
                     problems.append(f"{path}: format '{fmt}' (ogg or wav expected)")
                     continue
                 kind = ext[1:]
-                jobs.append((os.path.join(out, f"{stem}.{fmt}"), digest(kind, data), kind, path, fmt))
+                # What else shapes the output: the rate, the Vorbis quality, the sound font.
+                settings = f"{RATE} {OGG_QUALITY[quality_of(path)]} {SOUND_FONT if kind == 'score' else ''}"
+                jobs.append((os.path.join(out, f"{stem}.{fmt}"), digest(kind, settings, data), kind, path, fmt))
             elif file.lower() != "readme.md":
                 problems.append(f"{path}: not a media source (.svg, .sox or .score expected)")
     assets = os.path.join(content, "assets")
@@ -144,7 +148,7 @@ def line_jobs(path, table, folder, problems):
                 if language == "cs":
                     problems.append(f"{where}: the line '{line['clip']}' has no Czech text ('cs')")
                 continue
-            profile = json.dumps(voices.VOICES[voice][language])
+            profile = json.dumps(voices.VOICES[voice][language]) + f" {VOICE_RATE} {OGG_QUALITY['voice']}"
             output = os.path.join(folder, line["clip"] + suffix + ".ogg")
             jobs.append((output, digest("line", language, profile, text), "line", path, (voice, language, text)))
     return jobs
@@ -159,8 +163,7 @@ def render(job, scratch):
         # A palette of up to 256 colours (with alpha) makes flat art a third of the size.
         full = temporary + ".full.png"
         run(["rsvg-convert", "-f", "png", "-o", full, source], source)
-        done = subprocess.run(["pngquant", "--quality", "70-100", "--speed", "1", "--strip",
-                               "--force", "-o", temporary, full], capture_output=True)
+        done = subprocess.run(["pngquant"] + PNGQUANT + ["--force", "-o", temporary, full], capture_output=True)
         if done.returncode != 0:  # 99: the palette would spoil it; keep every colour
             os.replace(full, temporary)
     elif kind == "sox":
@@ -175,8 +178,12 @@ def render(job, scratch):
 def level(source, wav, output, fmt, quality, norm="-1", effects=(), rate=RATE):
     command = ["sox", wav, "-r", str(rate), "-c", "1", "-b", "16"]
     if fmt == "ogg":
-        command = ["sox", wav, "-r", str(rate), "-c", "1", "-C", OGG_QUALITY[quality]]
+        command = ["sox", wav, "-r", str(rate), "-c", "1", "-C", OGG_QUALITY.get(quality, quality)]
     run(command + [output] + list(effects) + ["norm", norm], source)
+
+
+def quality_of(source):
+    return "music" if os.sep + "music" + os.sep in source else "sound"
 
 
 def render_sox(source, output, fmt, scratch):
@@ -193,7 +200,7 @@ def render_sox(source, output, fmt, scratch):
             words = shlex.split(line)
         except ValueError as e:
             raise MediaError(f"{source}:{number}: {e}") from None
-        if words == ["mix"] or (words[0] in ("rate", "norm", "format") and len(words) == 2):
+        if words == ["mix"] or (words[0] in ("rate", "norm", "format", "quality") and len(words) == 2):
             continue
         else:
             segment = os.path.join(scratch, f"{os.path.basename(output)}.{number}.wav")
@@ -208,7 +215,8 @@ def render_sox(source, output, fmt, scratch):
     else:
         run(["sox"] + (["-m"] if mix else []) + segments + [joined], source)
     command = ["sox", joined, "-r", settings["rate"], "-c", "1"]
-    command += ["-C", OGG_QUALITY["sound"]] if fmt == "ogg" else ["-b", "16"]
+    quality = options_of(text, ("quality",)).get("quality", OGG_QUALITY[quality_of(source)])
+    command += ["-C", quality] if fmt == "ogg" else ["-b", "16"]
     run(command + [output, "norm", settings["norm"]], source)
 
 
@@ -229,8 +237,7 @@ def render_score(source, output, fmt, scratch):
     else:
         seconds = score.end_seconds(tempo, tracks) + float(options.get("tail", "1"))
         effects = ["pad", "0", "2", "trim", "0", f"{seconds:.4f}", "fade", "t", "0", "0", "0.05"]
-    quality = "music" if os.sep + "music" + os.sep in source else "sound"
-    level(source, wav, output, fmt, quality, options.get("norm", "-1"), effects)
+    level(source, wav, output, fmt, options.get("quality", quality_of(source)), options.get("norm", "-1"), effects)
 
 
 def render_line(source, output, extra, scratch):

@@ -70,7 +70,7 @@ def parse(text, name):
         head = words[0]
         if head == "tempo":
             tempo = number(words[1] if len(words) > 1 else "", where, "tempo", 1, 999)
-        elif head in ("format", "length", "norm", "tail", "rate"):
+        elif head in ("format", "length", "norm", "tail", "rate", "quality"):
             if len(words) != 2:
                 raise ScoreError(f"{where}: '{head}' takes one value")
             options[head] = words[1]

@@ -2,7 +2,8 @@
 // sideways (the first screen, a long press that opens nothing, full screen at
 // the first tap, the drawing buffer's cap, a tap that reaches the game) and
 // upright (the hint to turn it); and offline (a second visit starts with no
-// network and level 1 plays, content once fetched is there, a cut download is
+// network and level 1 plays, the level packs are there (a level 2 screen
+// opens offline), content once fetched is there, a cut download is
 // not kept, and a new build replaces the cached one); and in a frame of a
 // hosting page of another site (which gets neither the worker nor full screen).
 //
@@ -257,6 +258,10 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
   fs.cpSync(site, next, { recursive: true });
   const worker = fs.readFileSync(path.join(first, "sw.js"), "utf8");
   const version = /const VERSION = "([^"]+)"/.exec(worker)[1];
+  // The nine files of the start, and the level packs.
+  const startFiles = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1]);
+  assert.ok(startFiles.length >= 11 && startFiles.filter((f) => f.endsWith(".pack")).length >= 2,
+    `the start files list the level packs: ${startFiles}`);
   fs.writeFileSync(path.join(next, "sw.js"), worker.replace(`"${version}"`, `"${version}-next"`));
   fs.appendFileSync(path.join(next, "page.js"), '\nwindow.adventure.build = "next";\n');
 
@@ -287,8 +292,8 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     const online = await shownAt();
     await page.waitForFunction(async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller, null, { timeout: 30000 });
     assert.deepStrictEqual(await cacheNames(), [`adventure-/${version}`]);
-    assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length), 9,
-      "the start's files are all kept");
+    assert.strictEqual(await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys()).length),
+      startFiles.length, "the start's files and the level packs are all kept");
 
     // A level's pack fetched on demand: a cut download is not kept, a whole one is.
     server.cutNext = true;
@@ -311,6 +316,16 @@ test("offline: the second visit starts with no network, level 1 plays, a new bui
     console.log(`first frame shown, ms since navigation: first visit ${online.toFixed(1)}, offline from the cache ${(await shownAt()).toFixed(1)}`);
     await levelOnePlays(page);
     assert.strictEqual(await fetchPack(), extra.length, "a pack fetched once is there offline");
+    // Every level's pack too: the page fetches them after the first frame, and
+    // a level 2 screen opens offline.
+    await page.waitForFunction(() => window.adventure.packs.names.every((n) => (window.adventure.packs.state[n] || {}).state === 1),
+      null, { timeout: 20000 });
+    problems.push(...(await gameErrors(page)));
+    await page.goto(base + "?scene=" + encodeURIComponent("L2 Workshop"));
+    await page.waitForFunction(() => document.body.dataset.scene === "L2 Workshop" && document.body.dataset.firstFrame === "shown",
+      null, { timeout: 30000 });
+    await page.goto(base);
+    await waitForFirstScreen(page);
     // Only the browser's own checks for a newer worker script pass the page's
     // offline emulation (they are made outside the page); nothing of the game does.
     assert.deepStrictEqual(server.askedOffline.filter((url) => !url.startsWith("/sw.js")), [],

@@ -3,8 +3,10 @@
 // sound waits for a gesture (looking without making one), clicks through the
 // jingle and the home screen's Play into level 1, taps a target (the garden's lamp),
 // survives a lost WebGL context, keeps its picture on a still screen without
-// drawing it again, checks that the page logged no errors and takes a
-// screenshot.
+// drawing it again, checks that the level packs were fetched after the first
+// frame, checks that the page logged no errors and takes a screenshot; then
+// opens the page on a level 2 screen (?scene=NAME), which loads from its pack,
+// also when the pack's first fetch fails.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -127,6 +129,23 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       `the rest ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
       `wasm main to first frame ${stage("main", "first frame")}`);
 
+    // The level packs come after the first frame, in the background.
+    await page.waitForFunction(() => {
+      const packs = window.adventure.packs;
+      return packs.names.every((n) => packs.state[n] && packs.state[n].state === 1);
+    }, null, { timeout: 30000 });
+    const packs = await page.evaluate(() => ({
+      names: window.adventure.packs.names,
+      firstFrame: performance.getEntriesByName("adventure: first frame")[0].startTime,
+      fetched: performance.getEntriesByType("resource").filter((e) => /\.pack$/.test(e.name))
+        .map((e) => ({ name: e.name.replace(/^.*\//, ""), start: e.startTime, end: e.responseEnd, bytes: e.transferSize })),
+    }));
+    console.log(`level packs, ms since navigation (first frame ${packs.firstFrame.toFixed(1)}): ` +
+      packs.fetched.map((f) => `${f.name} ${f.start.toFixed(1)}-${f.end.toFixed(1)}`).join(", "));
+    assert.ok(packs.names.length >= 2, `a pack for each level after the first: ${packs.names}`);
+    assert.strictEqual(packs.fetched.length, packs.names.length, "each pack fetched once");
+    for (const f of packs.fetched) assert.ok(f.start >= packs.firstFrame, `${f.name} was fetched after the first frame`);
+
     // The canvas fills the 10:7 page; the game fits the 16:9 design frame into
     // it, as wide as the page, and its safe frame's strips cover above and below.
     const box = await page.locator("#canvas").boundingBox();
@@ -241,6 +260,34 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     console.log(`screenshot: ${screenshot}`);
     const lines = await page.evaluate(() => window.adventure.lines);
     console.log(lines.map((l) => `  ${l}`).join("\n"));
+
+    // A level 2 screen as the first (the page's ?scene=NAME): it waits for its
+    // pack, which the game asks for at once, and then shows.
+    await page.goto(base + "?scene=" + encodeURIComponent("L2 Workshop"));
+    await page.waitForFunction(() => document.body.dataset.scene === "L2 Workshop" &&
+      document.body.dataset.firstFrame === "shown", null, { timeout: 60000 });
+    const levelTwo = await page.evaluate(() => ({ lines: window.adventure.lines, errors: window.adventure.errors }));
+    assert.ok(levelTwo.lines.includes("[info] Level pack 'level2' arrived"), "level 2 came from its pack");
+    problems.push(...levelTwo.errors.map((e) => `game, level 2: ${e}`));
+    console.log(levelTwo.lines.filter((l) => /pack|Scene/.test(l)).map((l) => `  ${l}`).join("\n"));
+
+    // The pack's first fetch fails (no worker in between, so the test's route
+    // sees it): the page logs it and tries again, the game reports it once and
+    // its screen waits, and then loads.
+    const retrying = await browser.newContext({ viewport: { width: 640, height: 360 }, serviceWorkers: "block" });
+    const other = await retrying.newPage();
+    let failed = 0;
+    await other.route(/level2-[0-9a-f]+\.pack$/, (route) => (failed++ === 0 ? route.fulfill({ status: 503, body: "busy" }) : route.continue()));
+    await other.goto(base + "?scene=" + encodeURIComponent("L2 Workshop"));
+    await other.waitForFunction(() => document.body.dataset.scene === "L2 Workshop" && document.body.dataset.firstFrame === "shown",
+      null, { timeout: 60000 });
+    const retried = await other.evaluate(() => ({ lines: window.adventure.lines, errors: window.adventure.errors }));
+    assert.strictEqual(failed, 2, "fetched again after the failure");
+    const told = retried.lines.filter((l) => l.includes("could not be fetched"));
+    assert.strictEqual(told.length, 1, `the failure is told once: ${told}`);
+    assert.match(told[0], /^\[warning\] Level pack 'level2' could not be fetched \(level2-[0-9a-f]+\.pack: HTTP 503\); trying again$/);
+    problems.push(...retried.errors.map((e) => `game, level 2 after a failed fetch: ${e}`));
+    await retrying.close();
   } finally {
     await browser.close();
     server.close();
