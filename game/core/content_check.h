@@ -2,7 +2,9 @@
 // that configuration assets hold as text (where a level starts, where a command
 // navigates) must be in the build list, or the game would stop at that step;
 // animation must fit together (clips, controllers, the objects that tracks
-// name, the states that modules ask for), or a picture would not move.
+// name, the states that modules ask for, the operations that events call), or
+// a picture would not move; modules must stand where they work, and commands
+// name what they act on. CheckContent runs them all (`adventure --check`).
 #pragma once
 
 #include <string>
@@ -21,7 +23,8 @@ namespace Game {
 // and the field. Returns how many there were.
 int CheckSceneReferences(Engine::Content& content);
 
-// Every clip (a length above 0, events within it) and controller (states,
+// Every clip (a length above 0, events within it and naming an operation of
+// the game, EventReceiver) and controller (states,
 // parameters and transitions that exist) of the pack, and the clips of every
 // ConfigAnimationStepper, which must call "Step_Ani" or the stepper waits until
 // skipped. One warning each, naming the file and the field; returns how many.
