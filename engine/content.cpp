@@ -312,7 +312,15 @@ Object* Content::BuildObject(const Json& json, Scene& scene, Object* parent, Loa
             local.field.clear();
         } else {
             std::string path = "templates/" + templ->get<std::string>() + ".json";
-            const Json* tj = ParsedFile(path);
+            // A name without a file is this object's problem; a broken file is the template's own.
+            const Json* tj = nullptr;
+            if (!Parse(path).json && !files_->Read(path)) {
+                local.field = "template";
+                local.Warn("unknown template '" + templ->get<std::string>() + "' (no file " + path + ")");
+                local.field.clear();
+            } else {
+                tj = ParsedFile(path);
+            }
             if (tj) {
                 LoadContext inner = ctx;
                 inner.file = path;

@@ -243,6 +243,20 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
             return fail("key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, Home, End, not '" +
                         arg + "'");
         world_.input.FeedKey(key);
+    } else if (command == "seed") {
+        // The shared generator starts again, as a run with --seed N does: steps
+        // recorded from such a run draw the same numbers later in a longer one.
+        long long n;
+        if (!ParseInt(arg, n) || n < 0) return fail("seed needs a whole number, not '" + arg + "'");
+        Engine::Random::Seed(static_cast<uint64_t>(n));
+    } else if (command == "where") {
+        // Whether a tap could reach the object: the home screen parks the buttons it does not offer off the frame.
+        if (arg.empty()) return fail("where needs the name of an object");
+        Engine::Vector2 px;
+        if (!AimPoint(arg, px))
+            Log::Info("Object '{0}' has no enabled collider", arg);
+        else
+            Log::Info("Object '{0}' is {1} the screen", arg, OnScreen(px) ? "on" : "off");
     } else if (command == "quit") {
         quit_ = true;
     } else if (command == "mouse" || command == "down" || command == "up" || command == "click" ||
@@ -310,20 +324,12 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             why = "tap needs the name of an object";
             return false;
         }
-        Engine::Collider2D* hit = LiveCollider(arg);
-        const Engine::Object* widget = hit ? nullptr : LiveWidget(arg);
-        if (!hit && !widget) {
+        if (!AimPoint(arg, px)) {
             why = "tap: no object named '" + arg + "' with an enabled collider";
             return false;
         }
-        if (hit) {
-            px = Engine::WorldToScreen(world_, hit->Center());
-        } else {
-            Engine::UiSystem& ui = Engine::UiSystem::Of(world_);
-            px = Engine::WorldToScreen(world_, ui.DesignToWorld(ui.RectOf(*widget)->Center()));
-        }
         // No finger or mouse reaches what lies beyond the screen's edge.
-        if (px.x < 0 || px.y < 0 || px.x >= world_.display.width || px.y >= world_.display.height) {
+        if (!OnScreen(px)) {
             why = "tap: '" + arg + "' is off the screen";
             return false;
         }
@@ -362,6 +368,22 @@ Engine::Vector2 ScriptRunner::DesignToWorld(double x, double y) {
     float r = Game::SafeFrame::CurrentScaleRatio();
     if (!(r > 0) || !std::isfinite(r)) r = 1;
     return {static_cast<float>(x) * r, static_cast<float>(y) * r};
+}
+
+bool ScriptRunner::AimPoint(const std::string& name, Engine::Vector2& px) const {
+    if (Engine::Collider2D* hit = LiveCollider(name)) {
+        px = Engine::WorldToScreen(world_, hit->Center());
+        return true;
+    }
+    const Engine::Object* widget = LiveWidget(name);
+    if (!widget) return false;
+    Engine::UiSystem& ui = Engine::UiSystem::Of(world_);
+    px = Engine::WorldToScreen(world_, ui.DesignToWorld(ui.RectOf(*widget)->Center()));
+    return true;
+}
+
+bool ScriptRunner::OnScreen(Engine::Vector2 px) const {
+    return px.x >= 0 && px.y >= 0 && px.x < world_.display.width && px.y < world_.display.height;
 }
 
 const Engine::Object* ScriptRunner::LiveWidget(const std::string& name) const {
@@ -530,24 +552,9 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     if (!content) return 2;
 
     if (options.check) {
-        Engine::LogCapture capture;
-        int loaded = content->assets().LoadAll();
-        Engine::World world(content.get());
-        for (auto& scene : content->BuildScenes()) {
-            Engine::Scene& s = world.CreateScene("check");
-            content->BuildScene(scene, s);
-            Game::CheckSceneAnimation(s, "scenes/" + scene + ".json");
-            Game::CheckSceneCharacter(s, "scenes/" + scene + ".json");
-            Game::CheckSceneTargets(s, "scenes/" + scene + ".json");
-        }
-        Game::CheckSceneReferences(*content);
-        Game::CheckAnimationAssets(*content);
-        Game::CheckInventoryAssets(*content);
-        Game::CheckLinesAssets(*content);
-        size_t problems = capture.Warnings().size() + capture.Texts(Engine::LogLevel::Error).size();
-        Log::Info("Checked {0} assets and {1} scenes: {2} problems", loaded,
-                  content->BuildScenes().size(), problems);
-        return problems ? 1 : 0;
+        Game::CheckReport report = Game::CheckContent(*content);
+        Log::Info("Checked {0} assets and {1} scenes: {2} problems", report.assets, report.scenes, report.problems);
+        return report.problems ? 1 : 0;
     }
 
     Engine::Random::Seed(options.seed.value_or(0));

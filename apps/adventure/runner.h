@@ -61,7 +61,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
 std::string Usage();
 
 // Runs script commands against a world, one fixed 1/60 s frame at a time.
-//   frames N | seconds S | state | expect TEXT | quit      (# starts a comment)
+//   frames N | seconds S | state | expect TEXT | where NAME | seed N | quit  (# starts a comment)
 //   include FILE      (another script's lines, FILE relative to this script)
 // and the pointer, in world units of the 16 x 9 design frame:
 //   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
@@ -105,6 +105,10 @@ private:
     Engine::Collider2D* LiveCollider(const std::string& name) const;
     // The first object of that name with a UI rect laid out this frame, or null.
     const Engine::Object* LiveWidget(const std::string& name) const;
+    // Where `tap NAME` presses, in pixels: the live collider's centre, else the
+    // UI rect's; false when there is neither.
+    bool AimPoint(const std::string& name, Engine::Vector2& px) const;
+    bool OnScreen(Engine::Vector2 px) const;
     std::function<void()> afterFrame_;
     Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
 };

@@ -9,6 +9,7 @@
 #include "apps/adventure/runner.h"
 #include "platform/preferences.h"
 #include "engine/content.h"
+#include "engine/random.h"
 #include "game/core/screenplay.h"
 #include "engine/audio.h"
 #include "engine/ui/ui.h"
@@ -107,6 +108,22 @@ TEST_F(ScriptTest, ExpectSeesOnlyLinesSinceTheLastExpect) {
     EXPECT_TRUE(runner.Execute("expect Scene 'Empty' loaded", "s"));
     EXPECT_FALSE(runner.Execute("expect Scene 'Empty' loaded", "s"));
     EXPECT_FALSE(runner.Execute("state", "s")) << "no Screenplay here";
+}
+
+// seed N starts the shared generator again, as --seed N does at the start.
+TEST_F(ScriptTest, SeedStartsTheSharedGeneratorAgain) {
+    Engine::Random::Seed(7);
+    const uint32_t first = Engine::Random::Next(), second = Engine::Random::Next();
+    ScriptRunner runner(*world);
+    EXPECT_TRUE(runner.Execute("seed 7", "s"));
+    EXPECT_EQ(Engine::Random::Next(), first);
+    EXPECT_EQ(Engine::Random::Next(), second);
+    Engine::LogCapture log;
+    EXPECT_FALSE(runner.Execute("seed", "s"));
+    EXPECT_FALSE(runner.Execute("seed -1", "s"));
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              (std::vector<std::string>{"s: seed needs a whole number, not ''", "s: seed needs a whole number, not '-1'"}));
+    Engine::Random::Seed(0);
 }
 
 TEST(RunnerTest, TheGameAsksTheKitWhetherAPlayerIsLoggedIn) {

@@ -355,6 +355,20 @@ TEST_F(ScriptedPointerTest, BadPointerLinesFailWithTheReason) {
               }));
 }
 
+// where NAME tells whether a tap could reach the object, as the home screen's
+// checks read its buttons; it fails only without a name.
+TEST_F(ScriptedPointerTest, WhereSaysOnOrOffTheScreenOrNoCollider) {
+    wall.transform.localPosition = {0, -8};  // below the frame, like a button not offered
+    Frame();
+    Engine::LogCapture log;
+    for (const char* line : {"where Target", "where Wall", "where Nobody"}) EXPECT_TRUE(Run(line)) << line;
+    EXPECT_FALSE(Run("where"));
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Info),
+              (std::vector<std::string>{"Object 'Target' is on the screen", "Object 'Wall' is off the screen",
+                                        "Object 'Nobody' has no enabled collider"}));
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{"test: where needs the name of an object"});
+}
+
 // A drag as a hand makes it: grabbed on the object, carried in steps, let go
 // over the other object or point; the same with the mouse and with a finger.
 TEST_F(ScriptedPointerTest, DragsCarryFromAnObjectToAnotherOrToAPoint) {
