@@ -176,6 +176,28 @@ TEST(RunnerTest, AFirstSceneThatCannotBeBuiltStopsTheProgramWithAnError) {
     fs::remove_all(dir);
 }
 
+// The check counts what the loader reports too: two files that give one asset
+// name are a problem for a designer, though the pack still loads.
+TEST(RunnerTest, TheCheckCountsTheLoadersWarnings) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("adventure_check_test_" + std::to_string(::getpid()));
+    for (bool twice : {false, true}) {
+        SCOPED_TRACE(twice);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "media" / "level1");
+        fs::create_directories(dir / "media" / "level2");
+        std::ofstream(dir / "build.json") << R"({"scenes": ["2 Game"]})";
+        std::ofstream(dir / "scenes" / "2 Game.json") << R"({"objects": []})";
+        std::ofstream(dir / "media" / "level1" / "creak.wav") << "RIFF";
+        if (twice) std::ofstream(dir / "media" / "level2" / "creak.wav") << "RIFF";
+        Engine::LogCapture log;
+        EXPECT_EQ(Main({"--check", "--content", dir.string()}), twice ? 1 : 0);
+        EXPECT_TRUE(log.Has(twice ? "Checked 1 assets and 1 scenes: 1 problems" : ": 0 problems"));
+    }
+    fs::remove_all(dir);
+}
+
 // --language and --subtitles: kept in the preference store when good, a
 // warning and the default when not; any text parses, so a bad one still runs.
 TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
