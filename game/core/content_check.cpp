@@ -196,9 +196,11 @@ int CheckNamedStates(const Engine::Animator* animator, const std::vector<std::st
 int CheckEventReceivers(const Engine::Animator& animator, const std::string& where) {
     if (!animator.controller) return 0;
     std::set<std::string> present, reported;
-    for (auto& c : animator.object().components())
-        if (const Engine::TypeInfo* info = Engine::Registry::Instance().Find(std::type_index(typeid(*c))))
+    for (auto& c : animator.object().components()) {
+        const Engine::Component& component = *c;
+        if (const Engine::TypeInfo* info = Engine::Registry::Instance().Find(std::type_index(typeid(component))))
             present.insert(info->shortName);
+    }
     int problems = 0;
     for (auto& state : animator.controller->states) {
         if (!state.clip) continue;
