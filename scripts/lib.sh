@@ -29,7 +29,7 @@ BUILD_PACKAGES=(cmake make g++ nlohmann-json3-dev libstb-dev libopenal-dev
 # The media pipeline (tools/media/build.py) renders the bundled adventure's
 # pictures, music, effects and spoken lines from media/ when the build runs.
 MEDIA_PACKAGES=(python3 librsvg2-bin pngquant fluidsynth fluid-soundfont-gm sox libsox-fmt-all festival
-    festvox-czech-krb festvox-czech-dita festvox-us-slt-hts espeak-ng)
+    festvox-czech-krb festvox-czech-dita festvox-us-slt-hts festvox-kallpc16k espeak-ng)
 # A virtual display for trying the window where there is none.
 DISPLAY_PACKAGES=(xvfb xauth)
 # dbus and gnome-keyring: a private session bus and keyring for the password store's test.

@@ -250,6 +250,11 @@ def render_line(source, output, extra, scratch):
         f.write(text.strip().encode(encoding, "replace") + b"\n")
     said = base + ".said.wav"
     run(voices.speak_command(voice, language, text_file, said), f"{source}: '{text}'")
+    if not os.path.exists(said) or os.path.getsize(said) <= 44:
+        # festival says nothing and exits 0 when the voice's package is missing
+        name = voices.VOICES[voice][language][1]
+        raise MediaError(f"{source}: '{text}': the {engine} voice '{name}' (speaker '{voice}') made no sound; "
+                         "is its package installed? (scripts/lib.sh MEDIA_PACKAGES)")
     # Trim the silence at both ends, leave a breath around the line.
     effects = voices.shape_effects(voice, language)
     effects += ["silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse",
