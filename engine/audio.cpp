@@ -184,10 +184,7 @@ void Audio::Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip*
                        clip ? clip->assetName : std::string(), loop, volume, pitch});
 }
 
-void Audio::SetClipSuffix(std::string suffix) {
-    if (suffix == suffix_) return;
-    suffix_ = std::move(suffix);
-}
+void Audio::SetClipSuffix(std::string suffix) { suffix_ = std::move(suffix); }
 
 const AudioClip& Audio::Choose(const AudioClip& asked) {
     // Looked up at every play (a map lookup): a group of the pack that arrives

@@ -547,26 +547,19 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         return 0;
     }
 
-    // Every problem is one warning, the loader's (two files giving one asset
-    // name, say) as well as the check's: a check counts them all.
-    int warnings = 0;
-    int counter = options.check ? Log::AddSink([&warnings](const Engine::LogLine& line) {
-        warnings += line.level != Engine::LogLevel::Info;
-    })
-                                : -1;
+    // Every problem is one warning or error, the loader's (two files giving one
+    // asset name, say) as well as the check's: a check counts them all.
+    std::optional<Engine::LogCapture> problems;
+    if (options.check) problems.emplace();
     std::string dir = options.content.empty() ? ADVENTURE_CONTENT_DIR : options.content;
     auto content = Engine::Content::Open(dir);
-    if (!content) {
-        if (counter >= 0) Log::RemoveSink(counter);
-        return 2;
-    }
+    if (!content) return 2;
 
     if (options.check) {
         Game::CheckReport report = Game::CheckContent(*content);
-        Log::RemoveSink(counter);
-        int problems = std::max(report.problems, warnings);
-        Log::Info("Checked {0} assets and {1} scenes: {2} problems", report.assets, report.scenes, problems);
-        return problems ? 1 : 0;
+        size_t count = problems->Warnings().size() + problems->Texts(Engine::LogLevel::Error).size();
+        Log::Info("Checked {0} assets and {1} scenes: {2} problems", report.assets, report.scenes, count);
+        return count ? 1 : 0;
     }
 
     Engine::Random::Seed(options.seed.value_or(0));

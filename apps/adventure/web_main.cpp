@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,11 +50,12 @@ EM_JS(int, web_pack_ask, (const char* name, int* problemLength), {
     return answer.state;
 });
 
-// The page address's ?scene=NAME (the first scene instead of build index 0,
-// as the game program's --scene): its length in bytes, kept for web_answer.
-EM_JS(int, web_page_scene, (), {
-    var scene = typeof location !== "undefined" && new URLSearchParams(location.search).get("scene");
-    Module.webAnswer = new TextEncoder().encode(scene || "");
+// A parameter of the page's address (?name=value): its value's length in
+// bytes, kept for web_answer; -1 when the address has none.
+EM_JS(int, web_page_param, (const char* name), {
+    var value = typeof location !== "undefined" ? new URLSearchParams(location.search).get(UTF8ToString(name)) : null;
+    if (value === null) return -1;
+    Module.webAnswer = new TextEncoder().encode(value);
     return Module.webAnswer.length;
 });
 
@@ -65,6 +67,12 @@ std::string Answer(int length) {
     std::string text(static_cast<size_t>(length), '\0');
     web_answer(text.data(), length);
     return text;
+}
+
+std::optional<std::string> PageParam(const char* name) {
+    int length = web_page_param(name);
+    if (length < 0) return std::nullopt;
+    return Answer(length);
 }
 
 class WebPacks : public Engine::PackSource {
@@ -238,16 +246,8 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 void PageSettings(Game::Voices& voices) {
     const std::pair<const char*, const char*> kParams[] = {{"lang", Game::Voices::kLanguageKey},
                                                            {"subtitles", Game::Voices::kSubtitlesKey}};
-    for (auto [param, key] : kParams) {
-        char value[16] = {};
-        int found = EM_ASM_INT({
-            var v = typeof location !== "undefined" ? new URLSearchParams(location.search).get(UTF8ToString($0)) : null;
-            if (v === null) return 0;
-            stringToUTF8(v, $1, $2);
-            return 1;
-        }, param, value, sizeof value);
-        if (found) voices.Give(key, value, std::string("?") + param);
-    }
+    for (auto [param, key] : kParams)
+        if (std::optional<std::string> value = PageParam(param)) voices.Give(key, *value, std::string("?") + param);
 }
 
 void Frame() {
@@ -312,7 +312,8 @@ int main() {
     PageSettings(Game::Voices::Install(*app.world));
     Engine::Random::Seed(static_cast<uint64_t>(emscripten_get_now()));
     app.world->display = {app.width, app.height};
-    std::string first = Answer(web_page_scene());
+    // ?scene=NAME: the first scene instead of build index 0, as the game program's --scene.
+    std::string first = PageParam("scene").value_or("");
     if (!first.empty() && !app.world->IsSceneInBuild(first)) {
         Engine::Log::Warning("The page asks for the scene '{0}', which is not in the build; the game starts as usual",
                              first);
@@ -339,9 +340,7 @@ int main() {
         return 1;
     }
     Mark("webgl context");
-    app.drawEveryFrame = EM_ASM_INT({
-        return typeof location !== "undefined" && new URLSearchParams(location.search).has("drawEveryFrame");
-    });
+    app.drawEveryFrame = PageParam("drawEveryFrame").has_value();
     if (!MakeRenderer()) return 1;
     app.renderer->Adopt(preload);
     Mark("renderer");

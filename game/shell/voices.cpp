@@ -114,63 +114,59 @@ Voices& Voices::Install(Engine::World& world) {
     auto made = std::unique_ptr<Voices>(new Voices(world));
     Voices& v = *made;
     world.AddSystem(std::move(made));
+    // The UI system is made now: a line may start inside another system's
+    // pass, where a new system could not be added.
+    Engine::UiSystem::Of(world);
+    Engine::Audio::Of(world).onStart = [&v](const Engine::Audio::Start& start) { v.Started(start); };
     auto& prefs = Platform::Prefs::Current();
     for (const char* key : {kLanguageKey, kSubtitlesKey}) {
         if (!prefs.HasKey(key)) continue;
         std::optional<std::string> text = prefs.GetString(key);
         if (!text) text = std::to_string(prefs.GetInt(key).value_or(0));
-        bool good = key == std::string_view(kLanguageKey) ? ParseLanguage(*text).has_value()
-                                                          : ParseSwitch(*text).has_value();
-        if (!good) {
-            ReportBad(key, "the preference store", *text);
-            continue;
-        }
-        if (key == std::string_view(kLanguageKey))
-            v.language_ = *ParseLanguage(*text);
-        else
-            v.subtitles_ = *ParseSwitch(*text);
+        v.Apply(key, *text, "the preference store", false);
     }
-    // The UI system is made now: a line may start inside another system's
-    // pass, where a new system could not be added.
-    Engine::UiSystem::Of(world);
-    Engine::Audio& audio = Engine::Audio::Of(world);
-    audio.SetClipSuffix(v.language_ == Language::En ? "@en" : "");
-    audio.onStart = [&v](const Engine::Audio::Start& start) { v.Started(start); };
     v.Refresh();
     return v;
 }
 
-void Voices::SetLanguage(Language language) {
+void Voices::UseLanguage(Language language) {
     language_ = language;
     Engine::Audio::Of(world_).SetClipSuffix(language == Language::En ? "@en" : "");
+}
+
+void Voices::UseSubtitles(bool on) {
+    subtitles_ = on;
+    if (!on) Hide();
+}
+
+void Voices::SetLanguage(Language language) {
+    UseLanguage(language);
     Platform::Prefs::Current().SetString(kLanguageKey, std::string(Engine::EnumName(language)));
 }
 
 void Voices::SetSubtitles(bool on) {
-    subtitles_ = on;
-    if (!on) Hide();
+    UseSubtitles(on);
     Platform::Prefs::Current().SetString(kSubtitlesKey, on ? "on" : "off");
 }
 
 bool Voices::Give(std::string_view setting, std::string_view value, std::string_view from) {
-    if (setting == kLanguageKey) {
-        if (auto l = ParseLanguage(value)) {
-            SetLanguage(*l);
-            return true;
-        }
-        ReportBad(setting, from, value);
-        language_ = Language::Cs;
-        Engine::Audio::Of(world_).SetClipSuffix("");
+    return Apply(setting, value, from, true);
+}
+
+bool Voices::Apply(std::string_view setting, std::string_view value, std::string_view from, bool store) {
+    bool language = setting == kLanguageKey;
+    std::optional<Language> l = language ? ParseLanguage(value) : std::nullopt;
+    std::optional<bool> on = language ? std::nullopt : ParseSwitch(value);
+    if (!l && !on) {
+        ReportBad(language ? kLanguageKey : kSubtitlesKey, from, value);
+        language ? UseLanguage(Language::Cs) : UseSubtitles(false);
         return false;
     }
-    if (auto on = ParseSwitch(value)) {
-        SetSubtitles(*on);
-        return true;
-    }
-    ReportBad(kSubtitlesKey, from, value);
-    subtitles_ = false;
-    Hide();
-    return false;
+    if (l)
+        store ? SetLanguage(*l) : UseLanguage(*l);
+    else
+        store ? SetSubtitles(*on) : UseSubtitles(*on);
+    return true;
 }
 
 void Voices::Refresh() {

@@ -89,6 +89,11 @@ public:
 private:
     explicit Voices(Engine::World& world);
     void Started(const Engine::Audio::Start& start);
+    // Give's work: a good value applied (and stored when `store`), a bad one
+    // reported and the default applied.
+    bool Apply(std::string_view setting, std::string_view value, std::string_view from, bool store);
+    void UseLanguage(Language language);  // applied, not stored
+    void UseSubtitles(bool on);
     void Show(const std::string& text, Engine::Scene* scene);
     void Hide();
     void Build(Engine::Scene& scene);

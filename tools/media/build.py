@@ -31,7 +31,7 @@ import score  # noqa: E402
 import voices  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-RECIPE = "8"  # bump when a rendering step changes in a way the settings below do not show
+RECIPE = "9"  # bump when a rendering step changes in a way the settings below do not show
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
 # Vorbis quality (sox -C): speech needs less than music and effects.
@@ -39,6 +39,9 @@ OGG_QUALITY = {"music": "2", "sound": "2", "voice": "-1"}
 # Speech keeps all it needs below 8 kHz.
 VOICE_RATE = 16000
 PNGQUANT = ["--quality", "70-100", "--speed", "1", "--strip"]
+# Repeatable: sox seeds its noise and dither with a fixed number, so the same
+# source gives the same file on every machine.
+SOX = ["sox", "-R"]
 TOOLS = {
     "svg": ["rsvg-convert", "pngquant"],
     "sox": ["sox"],
@@ -158,6 +161,8 @@ def line_jobs(path, table, folder, problems):
 
 def render(job, scratch):
     output, _hash, kind, source, extra = job
+    # A folder of its own: outputs of two folders may share a file name.
+    scratch = tempfile.mkdtemp(dir=scratch)
     temporary = os.path.join(scratch, os.path.basename(output))
     if kind == "svg":
         # A palette of up to 256 colours (with alpha) makes flat art a third of the size.
@@ -176,10 +181,9 @@ def render(job, scratch):
 
 
 def level(source, wav, output, fmt, quality, norm="-1", effects=(), rate=RATE):
-    command = ["sox", wav, "-r", str(rate), "-c", "1", "-b", "16"]
-    if fmt == "ogg":
-        command = ["sox", wav, "-r", str(rate), "-c", "1", "-C", OGG_QUALITY.get(quality, quality)]
-    run(command + [output] + list(effects) + ["norm", norm], source)
+    """Writes `wav` as the mono output (Vorbis of `quality`, or 16-bit WAV), effects applied, at `norm` dB."""
+    encoding = ["-C", str(quality)] if fmt == "ogg" else ["-b", "16"]
+    run(SOX + [wav, "-r", str(rate), "-c", "1"] + encoding + [output] + list(effects) + ["norm", str(norm)], source)
 
 
 def quality_of(source):
@@ -189,8 +193,8 @@ def quality_of(source):
 def render_sox(source, output, fmt, scratch):
     text = open(source, encoding="utf-8").read()
     segments = []
-    settings = {"rate": str(RATE), "norm": "-1"}
-    settings.update(options_of(text, ("rate", "norm")))
+    settings = {"rate": str(RATE), "norm": "-1", "quality": OGG_QUALITY[quality_of(source)]}
+    settings.update(options_of(text, ("rate", "norm", "quality")))
     mix = any(raw.split("#", 1)[0].split() == ["mix"] for raw in text.splitlines())
     for number, raw in enumerate(text.splitlines(), 1):
         line = raw.split("#", 1)[0].strip()
@@ -202,22 +206,16 @@ def render_sox(source, output, fmt, scratch):
             raise MediaError(f"{source}:{number}: {e}") from None
         if words == ["mix"] or (words[0] in ("rate", "norm", "format", "quality") and len(words) == 2):
             continue
-        else:
-            segment = os.path.join(scratch, f"{os.path.basename(output)}.{number}.wav")
-            run(["sox", "-n", "-r", settings["rate"], "-b", "16", "-c", "1", segment] + words,
-                f"{source}:{number}")
-            segments.append(segment)
+        segment = os.path.join(scratch, f"{os.path.basename(output)}.{number}.wav")
+        run(SOX + ["-n", "-r", settings["rate"], "-b", "16", "-c", "1", segment] + words, f"{source}:{number}")
+        segments.append(segment)
     if not segments:
         raise MediaError(f"{source}: no segment lines")
-    joined = os.path.join(scratch, os.path.basename(output) + ".joined.wav")
-    if len(segments) == 1:
-        shutil.copyfile(segments[0], joined)
-    else:
-        run(["sox"] + (["-m"] if mix else []) + segments + [joined], source)
-    command = ["sox", joined, "-r", settings["rate"], "-c", "1"]
-    quality = options_of(text, ("quality",)).get("quality", OGG_QUALITY[quality_of(source)])
-    command += ["-C", quality] if fmt == "ogg" else ["-b", "16"]
-    run(command + [output, "norm", settings["norm"]], source)
+    joined = segments[0]
+    if len(segments) > 1:
+        joined = os.path.join(scratch, os.path.basename(output) + ".joined.wav")
+        run(SOX + (["-m"] if mix else []) + segments + [joined], source)
+    level(source, joined, output, fmt, settings["quality"], settings["norm"], rate=settings["rate"])
 
 
 def render_score(source, output, fmt, scratch):
@@ -237,7 +235,8 @@ def render_score(source, output, fmt, scratch):
     else:
         seconds = score.end_seconds(tempo, tracks) + float(options.get("tail", "1"))
         effects = ["pad", "0", "2", "trim", "0", f"{seconds:.4f}", "fade", "t", "0", "0", "0.05"]
-    level(source, wav, output, fmt, options.get("quality", quality_of(source)), options.get("norm", "-1"), effects)
+    quality = options.get("quality", OGG_QUALITY[quality_of(source)])
+    level(source, wav, output, fmt, quality, options.get("norm", "-1"), effects)
 
 
 def render_line(source, output, extra, scratch):
@@ -259,7 +258,7 @@ def render_line(source, output, extra, scratch):
     effects = voices.shape_effects(voice, language)
     effects += ["silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse",
                 "pad", "0.05", "0.15"]
-    level(f"{source}: '{text}'", said, output, "ogg", "voice", "-1", effects, VOICE_RATE)
+    level(f"{source}: '{text}'", said, output, "ogg", OGG_QUALITY["voice"], "-1", effects, VOICE_RATE)
 
 
 # ---- the run
