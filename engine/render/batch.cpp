@@ -125,11 +125,21 @@ void ViewMatrix(const View& view, float m[16]) {
     m[15] = 1;
 }
 
+bool DrawsNothing(const DrawItem& item) {
+    return Byte(item.color.a) == 0 || Finite(item.scale.x) == 0 || Finite(item.scale.y) == 0;
+}
+
 void BuildGeometry(const DrawList& list, TextureSource& textures, Geometry& out) {
     out.Clear();
     Builder build(out);
     std::vector<GlyphQuad> glyphs;
     for (const DrawItem& item : list) {
+        // Fading in from nothing or growing from a point, as a screen's first
+        // frame often has it: neither drawn nor loaded yet.
+        if (DrawsNothing(item)) {
+            textures.Ahead(item);
+            continue;
+        }
         Placement place(item);
         Vector2 scale{Finite(item.scale.x), Finite(item.scale.y)};
         size_t before = out.indices.size();
@@ -159,7 +169,7 @@ void BuildGeometry(const DrawList& list, TextureSource& textures, Geometry& out)
             }
             case DrawItem::Kind::Text: {
                 TextureRegion r;
-                const FontAtlas* font = textures.Font(item.asset, r);
+                const FontAtlas* font = textures.Font(item.asset, item.text, r);
                 if (!font || r.texture < 0) break;
                 font->Layout(item.text, Finite(item.size.y), item.anchor, glyphs);
                 // Glyph coordinates are within the atlas picture; the picture sits on a page.

@@ -46,9 +46,17 @@ public:
     virtual TextureRegion Picture(const std::string& textureName) = 0;
     // A plain white texel, for quads without a texture.
     virtual TextureRegion White() = 0;
-    // A font (empty: the default) and where its atlas picture lives; null when unusable.
-    virtual const FontAtlas* Font(const std::string& fontName, TextureRegion& atlas) = 0;
+    // A font (empty: the default) with the glyphs `text` needs, and where its
+    // atlas picture lives; null when unusable.
+    virtual const FontAtlas* Font(const std::string& fontName, std::string_view text, TextureRegion& atlas) = 0;
+    // An item that draws nothing now (no alpha, or no area) and so was left
+    // out: what it shows may be loaded ahead of the frame it appears in.
+    virtual void Ahead(const DrawItem&) {}
 };
+
+// Whether an item leaves every pixel as it is: its alpha rounds to none, or
+// it is scaled to no area.
+bool DrawsNothing(const DrawItem& item);
 
 // A rectangle of the framebuffer, in pixels from the bottom left.
 struct Viewport {

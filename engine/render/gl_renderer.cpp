@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -238,6 +239,48 @@ void GLRenderer::FlushPages() {
     }
 }
 
+namespace {
+
+// On a page, a border of one repeated pixel on every side, so that
+// filtering never bleeds in from a neighbour.
+Image Bordered(const Image& image) {
+    Image padded;
+    const int w = image.width + 2, h = image.height + 2;
+    padded.width = w;
+    padded.height = h;
+    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    for (int py = 0; py < h; ++py) {
+        int sy = std::clamp(py - 1, 0, image.height - 1);
+        const uint8_t* src = image.At(0, sy);
+        uint8_t* dst = padded.At(0, py);
+        std::copy_n(src, 4, dst);                                  // left border
+        std::copy_n(src, row, dst + 4);
+        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
+    }
+    return padded;
+}
+
+}  // namespace
+
+void GLRenderer::Refill(const TextureRegion& r, const Image& image) {
+    for (Page& page : pages_) {
+        if (static_cast<int>(page.texture) != r.texture) continue;
+        // Its corner, border included, on the page as it is now: a grown page
+        // kept its texels where they were and scaled the coordinates.
+        const int x = static_cast<int>(std::lround(r.u0 * static_cast<float>(page.packer.width()))) - 1;
+        const int y = static_cast<int>(std::lround(r.v0 * static_cast<float>(page.packer.height()))) - 1;
+        page.waiting.push_back(Page::Waiting{x, y, Bordered(image)});
+        return;
+    }
+    if (r.texture < 0 || static_cast<size_t>(r.texture) >= textureIds_.size()) return;
+    Stopwatch timed(stats_.uploadMs);  // alone on its texture
+    glBindTexture(GL_TEXTURE_2D, textureIds_[static_cast<size_t>(r.texture)]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixels.data());
+}
+
 TextureRegion GLRenderer::Upload(const Image& image) {
     TextureRegion r;
     r.width = image.width;
@@ -275,22 +318,7 @@ TextureRegion GLRenderer::Upload(const Image& image) {
         page->packer.Pack(w, h, x, y);
         stats_.pages = static_cast<int>(pages_.size());
     }
-    // On a page, a border of one repeated pixel on every side, so that
-    // filtering never bleeds in from a neighbour.
-    Page::Waiting& waiting = page->waiting.emplace_back(Page::Waiting{x, y, {}});
-    Image& padded = waiting.padded;
-    padded.width = w;
-    padded.height = h;
-    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
-    const size_t row = static_cast<size_t>(image.width) * 4;
-    for (int py = 0; py < h; ++py) {
-        int sy = std::clamp(py - 1, 0, image.height - 1);
-        const uint8_t* src = image.At(0, sy);
-        uint8_t* dst = padded.At(0, py);
-        std::copy_n(src, 4, dst);                                  // left border
-        std::copy_n(src, row, dst + 4);
-        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
-    }
+    page->waiting.push_back(Page::Waiting{x, y, Bordered(image)});
     const float iu = 1.0f / page->packer.width(), iv = 1.0f / page->packer.height();
     r.texture = static_cast<int>(page->texture);
     r.u0 = (x + 1) * iu;
@@ -350,7 +378,7 @@ TextureRegion GLRenderer::Picture(const std::string& name) {
     return region;
 }
 
-const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas) {
+const FontAtlas* GLRenderer::Font(const std::string& name, std::string_view text, TextureRegion& atlas) {
     auto it = fonts_.find(name);
     if (it == fonts_.end()) {
         LoadedFont loaded;
@@ -365,6 +393,7 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
         auto& font = baked.atlas;
         if (why.empty()) {
             White();
+            font->Bake(text);
             loaded.region = Upload(font->image());
             font->ReleaseImage();
             loaded.atlas = std::move(font);
@@ -372,6 +401,10 @@ const FontAtlas* GLRenderer::Font(const std::string& name, TextureRegion& atlas)
             Log::Warning("Cannot draw text in font '{0}': {1}", name.empty() ? "default" : name, why);
         }
         it = fonts_.emplace(name, std::move(loaded)).first;
+    } else if (FontAtlas* font = it->second.atlas.get(); font && font->Bake(text)) {
+        // Letters of a range the font had not drawn: its place is filled again.
+        Refill(it->second.region, font->image());
+        font->ReleaseImage();
     }
     atlas = it->second.region;
     return it->second.atlas.get();
@@ -403,6 +436,7 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
     glClear(GL_COLOR_BUFFER_BIT);
 
     const int grown = grown_;
+    ahead_.clear();
     BuildGeometry(world.drawList(), *this, geometry_);
     // Items placed before a page grew carry its old texture coordinates.
     if (grown_ != grown) BuildGeometry(world.drawList(), *this, geometry_);
@@ -444,9 +478,36 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
 }
 
 bool GLRenderer::Present(const World& world, int fbWidth, int fbHeight, const Viewport& vp) {
+    // Before this frame, not after the last one: that one is on its way to the
+    // screen meanwhile, the first frame above all.
+    LoadAhead();
     if (!gate_.Due(world, fbWidth, fbHeight, vp)) return false;
     Draw(world, fbWidth, fbHeight, vp);
     return true;
+}
+
+void GLRenderer::Ahead(const DrawItem& item) {
+    std::string name = item.kind == DrawKind::Sprite ? (item.sprite ? item.sprite->texture : std::string()) : item.asset;
+    if (item.kind == DrawKind::Quad && name.empty()) return;  // the white block
+    ahead_.push_back({item.kind, std::move(name), item.kind == DrawKind::Text ? item.text : std::string()});
+}
+
+void GLRenderer::LoadAhead() {
+    if (!ready_) return;
+    while (!ahead_.empty()) {
+        Awaited next = std::move(ahead_.back());
+        ahead_.pop_back();
+        if (next.kind == DrawKind::Text) {
+            auto it = fonts_.find(next.name);
+            TextureRegion region;
+            if (it != fonts_.end() && (!it->second.atlas || !it->second.atlas->Needs(next.text))) continue;
+            Font(next.name, next.text, region);
+        } else {
+            if (pictures_.count(next.name)) continue;
+            Picture(next.name);
+        }
+        return;  // one a frame
+    }
 }
 
 Image GLRenderer::ReadPixels(const Viewport& vp) const {

@@ -70,9 +70,15 @@ public:
     // TextureSource
     TextureRegion Picture(const std::string& textureName) override;
     TextureRegion White() override;
-    const FontAtlas* Font(const std::string& fontName, TextureRegion& atlas) override;
+    const FontAtlas* Font(const std::string& fontName, std::string_view text, TextureRegion& atlas) override;
+    void Ahead(const DrawItem& item) override;
 
 private:
+    // Loads one picture or font that an item drawing nothing in the last frame
+    // drawn will show: Present does it once a frame, so that it is there when
+    // the item appears.
+    void LoadAhead();
+
     // A page is as large as what it holds: a power of two on a side, up to
     // kPageSize, doubling a side when a picture no longer fits. Pictures packed
     // in a frame go up together after it is laid out (FlushPages), so the
@@ -96,6 +102,8 @@ private:
     // so that filtering never bleeds (it goes up at the next flush); a large
     // one gets a texture of its own at once, without a border.
     TextureRegion Upload(const Image& image);
+    // Puts a picture of the same size in the place of an uploaded one.
+    void Refill(const TextureRegion& region, const Image& image);
     unsigned NewTexture(int width, int height, const void* pixels);
     // Doubles a side of the page and moves every region on it to its new
     // texture coordinates; false when it is as large as a page gets, or when
@@ -117,6 +125,12 @@ private:
     std::map<std::string, LoadedFont, std::less<>> fonts_;
     std::map<std::string, DecodedPicture, std::less<>> decoded_;  // adopted, not yet drawn
     std::map<std::string, BakedFont, std::less<>> baked_;
+    struct Awaited {
+        DrawKind kind;
+        std::string name;  // the picture (sprites and quads) or font (texts)
+        std::string text;  // texts
+    };
+    std::vector<Awaited> ahead_;  // noted by the last frame built, loaded by Present
     int grown_ = 0;  // pages grown so far: a frame's geometry built before one is rebuilt
     Geometry geometry_;
     RenderStats stats_;

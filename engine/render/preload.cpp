@@ -37,7 +37,7 @@ BakedFont BakeFont(Content* content, const std::string& name, const std::string&
         out.why = "cannot read " + where;
     // 1022 pixels wide: with the page's border of one pixel a side it fills
     // 1024 columns of a page exactly, where 1024 would make the page twice as wide.
-    else if (!font->Build(*bytes, out.why, 48, GLRenderer::kPageSize / 2 - 2))
+    else if (!font->Prepare(*bytes, out.why, 48, GLRenderer::kPageSize / 2 - 2))
         out.why = where + ": " + out.why;
     else
         out.atlas = std::move(font);
@@ -52,7 +52,8 @@ namespace {
 class Collector : public TextureSource {
 public:
     explicit Collector(Content* content) : content_(content) {}
-    std::vector<std::string> pictures, fonts;
+    std::vector<std::string> pictures;
+    std::map<std::string, std::string> fonts;  // the texts of each
 
     TextureRegion Picture(const std::string& name) override {
         const Asset* asset = content_ ? content_->assets().Find(name) : nullptr;
@@ -62,8 +63,8 @@ public:
         return {};
     }
     TextureRegion White() override { return {}; }
-    const FontAtlas* Font(const std::string& name, TextureRegion&) override {
-        fonts.push_back(name);
+    const FontAtlas* Font(const std::string& name, std::string_view text, TextureRegion&) override {
+        fonts[name] += text;
         return nullptr;
     }
 
@@ -84,9 +85,10 @@ void FramePreload::Start(World& world, const std::string& defaultFontPath) {
     BuildGeometry(world.drawList(), collector, scratch);
     // The entries exist before the worker starts, so that it only fills them in.
     for (auto& name : collector.pictures) pictures_.emplace(name, DecodedPicture{});  // names of the pack
-    for (auto& name : collector.fonts) {
+    for (auto& [name, texts] : collector.fonts) {
         if (!name.empty() && content_) content_->assets().Find(name);  // loaded here, read there
         fonts_.emplace(name, BakedFont{});
+        texts_.emplace(name, std::move(texts));
     }
     pictureCount_ = pictures_.size();
     fontCount_ = fonts_.size();
@@ -103,7 +105,11 @@ void FramePreload::Run() {
     // Only file reads and pixels here: the asset entries were made in Start,
     // and Find on a known, already loaded media asset changes nothing.
     for (auto& [name, picture] : pictures_) picture = ReadPicture(*content_, name);
-    for (auto& [name, font] : fonts_) font = BakeFont(content_, name, defaultFontPath_);
+    for (auto& [name, font] : fonts_) {
+        font = BakeFont(content_, name, defaultFontPath_);
+        if (auto texts = texts_.find(name); font.atlas && texts != texts_.end())
+            font.atlas->Bake(texts->second);  // the letters the frame shows
+    }
     workMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
 

@@ -35,7 +35,8 @@ struct BakedFont {
     std::unique_ptr<FontAtlas> atlas;  // null when unusable
     std::string why;                   // "cannot read ...", "media/f.ttf: not a TrueType font"
 };
-// Reads and bakes a font: empty name for the default font at `defaultPath`.
+// Reads a font and bakes its printable ASCII (FontAtlas::Prepare): empty name
+// for the default font at `defaultPath`.
 BakedFont BakeFont(Content* content, const std::string& fontName, const std::string& defaultPath);
 
 class FramePreload {
@@ -64,6 +65,7 @@ private:
     std::string defaultFontPath_;
     std::map<std::string, DecodedPicture> pictures_;  // texture name -> result, filled by the worker
     std::map<std::string, BakedFont> fonts_;
+    std::map<std::string, std::string> texts_;  // font name -> the texts shown in it
     std::thread worker_;
     double workMs_ = 0;
     size_t pictureCount_ = 0, fontCount_ = 0;

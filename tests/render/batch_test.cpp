@@ -1,6 +1,8 @@
 // Batching, layout and pictures, without GL.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -37,8 +39,9 @@ public:
         r.u0 = r.u1 = r.v0 = r.v1 = 0.01f;
         return r;
     }
-    const FontAtlas* Font(const std::string&, TextureRegion&) override { return nullptr; }
-    int asked = 0;
+    const FontAtlas* Font(const std::string&, std::string_view, TextureRegion&) override { return nullptr; }
+    void Ahead(const DrawItem&) override { ++ahead; }
+    int asked = 0, ahead = 0;
 };
 
 struct SpriteItems {
@@ -85,6 +88,41 @@ TEST(Batching, ConsecutiveItemsOnOnePageShareADrawCall) {
         std::vector<int> got;
         for (auto& b : g.batches) got.push_back(b.texture);
         EXPECT_EQ(got, c.batchTextures) << testing::PrintToString(c.textures);
+    }
+}
+
+// A screen's first frame often has things fading in from nothing or growing
+// from a point: those draw nothing, so they are left out, their pictures not
+// even asked for, and the source hears of them to load them ahead.
+TEST(Batching, ItemsThatDrawNothingAreLeftOutAndNotedAhead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float alpha;
+        Vector2 scale;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"opaque", 1, {1, 1}, true},
+        {"no alpha", 0, {1, 1}, false},
+        {"alpha that rounds to none", 0.0019f, {1, 1}, false},
+        {"the faintest alpha drawn", 0.002f, {1, 1}, true},
+        {"negative alpha", -1, {1, 1}, false},
+        {"no width", 1, {0, 1}, false},
+        {"no height", 1, {1, 0}, false},
+        {"a scale that is not a number", 1, {nan, 1}, false},
+        {"mirrored", 1, {-1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SpriteItems items;
+        items.Add("A1", {}, 0, c.scale).color.a = c.alpha;
+        FakeTextures textures;
+        Geometry g;
+        BuildGeometry(items.list, textures, g);
+        EXPECT_EQ(g.items, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(textures.asked, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(textures.ahead, c.drawn ? 0 : 1) << c.what;
+        EXPECT_EQ(DrawsNothing(items.list.front()), !c.drawn) << c.what;
     }
 }
 
@@ -416,6 +454,45 @@ TEST(FontAtlas, LaysOutLinesAroundTheAnchor) {
     EXPECT_TRUE(quads.empty());
     font.Layout("x", -1, TextAnchor::Left, quads);
     EXPECT_TRUE(quads.empty());
+}
+
+// Drawn range by range as texts need them, the atlas ends up the one Build
+// makes at once: every glyph in its place, the picture the same to the byte.
+TEST(FontAtlas, RangesDrawnWhenNeededEndAsTheWholeAtlas) {
+    std::string ttf = ReadFile(DefaultFontPath());
+    if (ttf.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    std::string error;
+    FontAtlas whole;
+    ASSERT_TRUE(whole.Build(ttf, error)) << error;
+    FontAtlas lazy;
+    ASSERT_TRUE(lazy.Prepare(ttf, error)) << error;
+    EXPECT_EQ(lazy.image().width, whole.image().width);
+    EXPECT_EQ(lazy.image().height, whole.image().height) << "the picture's size is known at once";
+    ASSERT_NE(lazy.Find('a'), nullptr);
+    EXPECT_EQ(lazy.Find(0x17E), nullptr) << "ž waits for a text that needs it";
+
+    std::vector<GlyphQuad> quads;
+    EXPECT_FALSE(lazy.Bake("Kiboo")) << "ASCII is drawn";
+    EXPECT_TRUE(lazy.Bake("žába"));  // Latin Extended-A, and á of Latin-1
+    ASSERT_NE(lazy.Find(0x17E), nullptr);
+    ASSERT_NE(lazy.Find(0xE1), nullptr);
+    EXPECT_EQ(lazy.Find(0x2022), nullptr) << "a range no text needed stays undrawn";
+    EXPECT_FALSE(lazy.Bake("žába")) << "nothing new";
+    EXPECT_FALSE(lazy.Bake("\xE4\xB8\x80")) << "a code point of no range draws nothing";
+    lazy.ReleaseImage();
+    EXPECT_TRUE(lazy.Bake("\xE2\x80\xA2 \xEF\xBF\xBD")) << "the bullet and U+FFFD, after the picture was let go";
+    EXPECT_EQ(lazy.image().height, whole.image().height) << "made again in full";
+    lazy.BakeAll();
+    EXPECT_EQ(lazy.image().pixels, whole.image().pixels);
+    for (uint32_t cp = 32; cp < 0x180; ++cp) {
+        const Glyph* a = lazy.Find(cp);
+        const Glyph* b = whole.Find(cp);
+        ASSERT_EQ(a == nullptr, b == nullptr) << cp;
+        if (a) {
+            EXPECT_EQ(std::memcmp(a, b, sizeof(Glyph)), 0) << cp;
+        }
+    }
+    EXPECT_FALSE(lazy.Bake("ž")) << "all drawn";
 }
 
 TEST(FontAtlas, RefusesBytesThatAreNotAFont) {

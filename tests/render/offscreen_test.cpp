@@ -23,6 +23,14 @@ namespace {
 #define RENDER_TEST_DIR "tests/render"
 #endif
 
+// The component of a root object of the world's last scene, by the object's name.
+template <typename T>
+T* RootComponent(World& world, const std::string& name) {
+    for (auto& root : world.scenes().back()->roots())
+        if (root->name == name) return root->GetComponent<T>();
+    return nullptr;
+}
+
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -40,6 +48,15 @@ struct Offscreen {
         if (!context) return;
         renderer = std::make_unique<GLRenderer>(content);
         if (!renderer->Init(error)) renderer.reset();
+    }
+
+    // The scene "Test" loaded and made (one frame), nothing drawn yet.
+    std::unique_ptr<World> Open() {
+        auto world = std::make_unique<World>(content);
+        world->display = {width, height};
+        world->LoadScene("Test");
+        world->Frame(1.0f / 60);
+        return world;
     }
 
     // The scene "Test", played and drawn for some frames.
@@ -214,6 +231,110 @@ TEST(OffscreenRender, PresentDrawsOnlyWhatChangedAndCountsIt) {
     std::string error;
     ASSERT_TRUE(gl.renderer->Init(error)) << error;
     EXPECT_EQ(present(3), 1) << "a restored context draws at once";
+}
+
+// What draws nothing in the first frame (here a sprite fading in from no
+// alpha, and a text) is neither decoded before it nor uploaded in it; the
+// renderer loads it in the next frames, drawn or not, one a frame, and it
+// shows as any other picture once it appears.
+TEST(OffscreenRender, WhatDrawsNothingYetIsLoadedInTheFramesAfter) {
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Test"]})");
+    const uint8_t shades[][3] = {{200, 30, 30}, {30, 200, 30}};
+    for (int i = 0; i < 2; ++i) {
+        Image picture;
+        picture.width = picture.height = 40;
+        picture.pixels.assign(40 * 40 * 4, 255);
+        for (size_t p = 0; p < picture.pixels.size(); p += 4) std::copy_n(shades[i], 3, &picture.pixels[p]);
+        files.Add("media/P" + std::to_string(i) + ".png", EncodePng(picture));
+    }
+    files.Add("scenes/Test.json", R"({"objects": [
+      {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 4.5, "background": [0, 0, 0, 1]}]},
+      {"name": "Shown", "position": [-2, 0], "components": [{"type": "SpriteRenderer", "sprite": "P0"}]},
+      {"name": "Later", "position": [2, 0], "components": [{"type": "SpriteRenderer", "sprite": "P1", "color": [1, 1, 1, 0]}]},
+      {"name": "Title", "position": [0, -3], "components": [{"type": "TextMesh", "text": "Hi", "color": [1, 1, 1, 0]}]}]})");
+    auto content = Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    constexpr int kWidth = 160, kHeight = 90;
+    const Viewport vp{0, 0, kWidth, kHeight};
+    Offscreen gl(content.get(), kWidth, kHeight);
+    if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
+    LogCapture log;
+    std::unique_ptr<World> opened = gl.Open();
+    World& world = *opened;
+    FramePreload preload;
+    preload.Start(world, DefaultFontPath());
+    EXPECT_EQ(preload.pictureCount(), 1u) << "only the picture the first frame shows";
+    EXPECT_EQ(preload.fontCount(), 0u);
+    gl.renderer->Adopt(preload);
+
+    auto present = [&] {
+        world.Frame(1.0f / 60);
+        return gl.renderer->Present(world, kWidth, kHeight, vp);
+    };
+    ASSERT_TRUE(present());
+    EXPECT_EQ(gl.renderer->stats().items, 1);
+    EXPECT_EQ(gl.renderer->stats().pictures, 2) << "the white block and P0";
+    EXPECT_FALSE(present()) << "a still screen is not drawn";
+    EXPECT_EQ(gl.renderer->stats().pictures, 3) << "one of the two, before the frame";
+    EXPECT_FALSE(present());
+    EXPECT_EQ(gl.renderer->stats().pictures, 4) << "the other";
+    EXPECT_FALSE(present());
+    EXPECT_EQ(gl.renderer->stats().pictures, 4) << "nothing more to load";
+
+    auto* later = RootComponent<SpriteRenderer>(world, "Later");
+    ASSERT_NE(later, nullptr);
+    later->color.a = 1;
+    ASSERT_TRUE(present());
+    EXPECT_EQ(gl.renderer->stats().items, 2);
+    EXPECT_EQ(gl.renderer->stats().pictures, 4) << "already there";
+    Image shot = gl.renderer->ReadPixels(vp);
+    Vector2 px = WorldToScreen(world, {2, 0});
+    const uint8_t* at = shot.At(static_cast<int>(px.x), kHeight - 1 - static_cast<int>(px.y));
+    EXPECT_TRUE(at[0] < 60 && at[1] > 170 && at[2] < 60) << int(at[0]) << " " << int(at[1]) << " " << int(at[2]);
+    EXPECT_TRUE(log.Warnings().empty());
+}
+
+// A font goes up with the letters its first texts need; letters of another
+// range drawn later land in its place on the page, as if they had been there
+// from the start.
+TEST(OffscreenRender, LettersOfANewRangeFillTheFontsPlaceAgain) {
+    Game::RegisterTypes();
+    auto content = Content::FromMemory(RenderTest::SceneFiles());
+    ASSERT_TRUE(content);
+    constexpr int kWidth = 320, kHeight = 180;
+    const Viewport vp{0, 0, kWidth, kHeight};
+    Image expected;
+    {
+        // As a program's first frame: every text's letters baked before the font goes up.
+        Offscreen fresh(content.get(), kWidth, kHeight);
+        if (!fresh.renderer) GTEST_SKIP() << "no off-screen GL here: " << fresh.error;
+        std::unique_ptr<World> world = fresh.Open();
+        FramePreload preload;
+        preload.Start(*world, DefaultFontPath());
+        fresh.renderer->Adopt(preload);
+        fresh.renderer->Draw(*world, kWidth, kHeight, vp);
+        expected = fresh.renderer->ReadPixels(vp);
+    }
+
+    Offscreen gl(content.get(), kWidth, kHeight);
+    ASSERT_TRUE(gl.renderer) << gl.error;
+    LogCapture log;
+    std::unique_ptr<World> opened = gl.Open();
+    World& world = *opened;
+    auto* note = RootComponent<TextMesh>(world, "Note");
+    ASSERT_NE(note, nullptr);
+    const std::string text = note->text;
+    note->text = "left";
+    world.Frame(1.0f / 60);
+    gl.renderer->Draw(world, kWidth, kHeight, vp);
+    Image ascii = gl.renderer->ReadPixels(vp);
+    EXPECT_GT(CountDifferentPixels(ascii, expected, 0), 0) << "the accented line is not there yet";
+    note->text = text;
+    world.Frame(1.0f / 60);
+    gl.renderer->Draw(world, kWidth, kHeight, vp);
+    EXPECT_EQ(CountDifferentPixels(gl.renderer->ReadPixels(vp), expected, 0), 0);
+    EXPECT_TRUE(log.Warnings().empty());
 }
 
 // Pictures show their own pixels whether their page grew in the frame that
