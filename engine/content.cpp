@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -39,16 +43,56 @@ std::optional<std::string> DirectorySource::Read(std::string_view path) const {
     return ReadWholeFile(full.string());
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's files are in memory, a tree of script objects: walked there,
+// it is a fraction of what directory iterators cost through the system calls.
+// The files under `dir`, relative to `root`, one a line; their length
+// in bytes is returned, and the text is kept for engine_listed_copy.
+EM_JS(int, engine_list_files, (const char* root, const char* dir), {
+    var base = UTF8ToString(root) + "/";
+    var found = [];
+    function walk(node, rel) {
+        Object.keys(node.contents).forEach(function (name) {
+            var child = node.contents[name];
+            if (FS.isDir(child.mode)) walk(child, rel + name + "/");
+            else if (FS.isFile(child.mode)) found.push(rel + name);
+        });
+    }
+    var start = UTF8ToString(dir);
+    try {
+        var node = FS.lookupPath(base + start).node;
+        if (FS.isDir(node.mode) && node.contents) walk(node, start ? start + "/" : "");
+    } catch (e) {
+        // no such folder: nothing listed
+    }
+    Module.engineListed = new TextEncoder().encode(found.join("\n"));
+    return Module.engineListed.length;
+});
+EM_JS(void, engine_listed_copy, (char* out, int size), {
+    HEAPU8.set(Module.engineListed.subarray(0, size), out);
+    Module.engineListed = null;
+});
+#endif
+
 std::vector<std::string> DirectorySource::List(std::string_view dir) const {
     std::vector<std::string> out;
+#ifdef __EMSCRIPTEN__
+    std::string text(static_cast<size_t>(engine_list_files(root_.c_str(), std::string(dir).c_str())), '\0');
+    engine_listed_copy(text.data(), static_cast<int>(text.size()));
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        out.emplace_back(text, at, end - at);
+        at = end + 1;
+    }
+#else
     std::error_code ec;
     fs::path base = fs::path(root_) / fs::path(std::string(dir));
     if (!fs::is_directory(base, ec)) return out;
     // Paths under the root by their text: fs::relative resolves both paths on
-    // the file system, a dozen calls a file, which the browser build's
-    // in-memory file system answers slowly.
+    // the file system, a dozen calls a file.
     for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(root_).generic_string());
+#endif
     std::sort(out.begin(), out.end());
     return out;
 }

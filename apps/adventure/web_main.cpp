@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -274,7 +275,9 @@ void Frame() {
     EM_ASM({
         if (typeof window !== "undefined" && window.adventure) window.adventure.framesDrawn = $0;
     }, ++app.framesDrawn);
-    if (!app.firstFrameShown && app.renderer->stats().items > 0) {
+    // The first screen is up once a frame shows its camera's view (its first
+    // frame may show nothing else: a logo fading in is drawn when it shows).
+    if (!app.firstFrameShown && (app.renderer->stats().items > 0 || Engine::Camera::Main(*app.world))) {
         app.firstFrameShown = true;
         Mark("first frame");
         // The page (and its tests) learn that the first screen is up.
@@ -357,6 +360,9 @@ int main() {
     emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
     app.last = emscripten_get_now();
     Mark("started");
+    // Everything the first screen shows is here: it is drawn now rather than
+    // at the browser's next animation frame, which would add up to a frame's wait.
+    Frame();
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }

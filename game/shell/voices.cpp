@@ -125,7 +125,8 @@ Voices& Voices::Install(Engine::World& world) {
         if (!text) text = std::to_string(prefs.GetInt(key).value_or(0));
         v.Apply(key, *text, "the preference store", false);
     }
-    v.Refresh();
+    // The line tables are read when subtitles need them: not at every start.
+    if (v.subtitles_) v.Refresh();
     return v;
 }
 

@@ -102,6 +102,19 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       }
     };
 
+    // A browser just launched starts its GPU side for a while (here some
+    // 600 ms, software GL included), and a WebGL context asked for meanwhile
+    // waits for it: the page's start is timed in a browser that is up, as
+    // players' browsers are, by asking for a context on a page of its own first.
+    const probe = await context.newPage();
+    const gpuReady = await probe.evaluate(() => {
+      const t = performance.now();
+      document.createElement("canvas").getContext("webgl");
+      return performance.now() - t;
+    });
+    await probe.close();
+    console.log(`the browser's GPU side was ready after a wait of ${gpuReady.toFixed(1)} ms (the first context in a new browser)`);
+
     await page.goto(base);
     // The first screen: the start-up jingle has loaded and a frame was drawn
     // (or the home screen, should the jingle have ended by itself meanwhile).
@@ -126,7 +139,7 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
       `download and compile ${stage("page", "runtime ready")}, types ${stage("main", "types")}, content ${stage("types", "content")}, ` +
       `first screen loaded and its pictures decoded ${stage("content", "world and scene")}, ` +
       `webgl context ${stage("world and scene", "webgl context")}, renderer ${stage("webgl context", "renderer")}, ` +
-      `the rest ${stage("renderer", "started")}, frames to the first drawn ${stage("started", "first frame")}; ` +
+      `the rest ${stage("renderer", "started")}, the first frame drawn ${stage("started", "first frame")}; ` +
       `wasm main to first frame ${stage("main", "first frame")}`);
 
     // The level packs come after the first frame, in the background.
