@@ -487,9 +487,18 @@ bool GLRenderer::Present(const World& world, int fbWidth, int fbHeight, const Vi
 }
 
 void GLRenderer::Ahead(const DrawItem& item) {
-    std::string name = item.kind == DrawKind::Sprite ? (item.sprite ? item.sprite->texture : std::string()) : item.asset;
-    if (item.kind == DrawKind::Quad && name.empty()) return;  // the white block
-    ahead_.push_back({item.kind, std::move(name), item.kind == DrawKind::Text ? item.text : std::string()});
+    const std::string* name = &item.asset;
+    if (item.kind == DrawKind::Sprite) {
+        if (!item.sprite) return;
+        name = &item.sprite->texture;
+    }
+    if (item.kind == DrawKind::Text) {
+        auto it = fonts_.find(*name);
+        if (it != fonts_.end() && (!it->second.atlas || !it->second.atlas->Needs(item.text))) return;
+    } else if (name->empty() || pictures_.count(*name)) {
+        return;  // the white block, or loaded already
+    }
+    ahead_.push_back({item.kind, *name, item.kind == DrawKind::Text ? item.text : std::string()});
 }
 
 void GLRenderer::LoadAhead() {
