@@ -125,11 +125,8 @@ const AudioPcm* AudioClip::pcm() const {
     std::string error;
     auto lower = path;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    auto endsWith = [&lower](std::string_view ext) {
-        return lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0;
-    };
-    bool ogg = endsWith(".ogg");
-    if (!ogg && !endsWith(".wav")) {
+    bool ogg = lower.ends_with(".ogg");
+    if (!ogg && !lower.ends_with(".wav")) {
         Log::Warning("{0}: only WAV and Ogg Vorbis audio clips can be played", path);
         return nullptr;
     }

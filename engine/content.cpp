@@ -177,23 +177,20 @@ std::string_view LevelNumber(std::string_view text, std::string_view& rest) {
     if (digits.empty() || digits[0] == '0' || digits == "1") return {};
     return digits;
 }
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 }  // namespace
 
 std::string Content::PackOf(std::string_view path) {
     std::string_view rest;
-    if (StartsWith(path, "scenes/L")) {
+    if (path.starts_with("scenes/L")) {
         std::string_view n = LevelNumber(path.substr(8), rest);
-        if (!n.empty() && StartsWith(rest, " ") && rest.find('/') == std::string_view::npos)
+        if (!n.empty() && rest.starts_with(" ") && rest.find('/') == std::string_view::npos)
             return "level" + std::string(n);
         return {};
     }
     std::string_view dir;
-    if (StartsWith(path, "assets/")) {
+    if (path.starts_with("assets/")) {
         dir = path.substr(7);
-    } else if (StartsWith(path, "media/")) {
+    } else if (path.starts_with("media/")) {
         // media/KIND/levelN/...
         std::string_view kind = path.substr(6);
         size_t slash = kind.find('/');
@@ -202,9 +199,9 @@ std::string Content::PackOf(std::string_view path) {
     } else {
         return {};
     }
-    if (!StartsWith(dir, "level")) return {};
+    if (!dir.starts_with("level")) return {};
     std::string_view n = LevelNumber(dir.substr(5), rest);
-    if (n.empty() || !StartsWith(rest, "/")) return {};
+    if (n.empty() || !rest.starts_with("/")) return {};
     return "level" + std::string(n);
 }
 

@@ -17,6 +17,9 @@ inline std::string SilentWav(uint32_t samples) {
            u32(8000) + u32(16000) + u16(2) + u16(16) + "data" + u32(static_cast<uint32_t>(data.size())) + data;
 }
 
+// `seconds` of silence.
+inline std::string SilentSeconds(float seconds) { return SilentWav(static_cast<uint32_t>(seconds * 8000)); }
+
 // One second: long enough to be cut short.
 inline std::string SecondOfSilence() { return SilentWav(8000); }
 

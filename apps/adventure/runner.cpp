@@ -484,12 +484,12 @@ bool ScriptRunner::Include(const std::string& file, const std::string& from, con
     std::string path = file;
     auto slash = from.find_last_of('/');
     if (!file.empty() && file[0] != '/' && slash != std::string::npos) path = from.substr(0, slash + 1) + file;
-    if (file.empty() || ++depth_ > 8) {
-        --depth_;
+    if (file.empty() || depth_ >= 8) {
         ++failures_;
         Log::Error("{0}: {1}", where, file.empty() ? "include needs a file" : "includes nested too deep");
         return false;
     }
+    ++depth_;
     std::ifstream in(path);
     bool ok = false;
     if (!in) {

@@ -431,8 +431,7 @@ int CheckCommandRecords(Engine::Content& content) {
         const Engine::Asset* asset = content.assets().Find(name);
         // What the file says: a name that the loader did not find was reported there.
         if (!dynamic_cast<const Data::ConfigTarget*>(asset) && !dynamic_cast<const Data::ConfigScreen*>(asset)) continue;
-        const bool file = asset->path.size() > 5 && asset->path.compare(asset->path.size() - 5, 5, ".json") == 0;
-        const Engine::Json* raw = file ? content.ParsedFile(asset->path) : nullptr;
+        const Engine::Json* raw = asset->path.ends_with(".json") ? content.ParsedFile(asset->path) : nullptr;
         auto written = [&](const char* list, size_t i, const char* field) {
             if (!raw || !raw->is_object() || !raw->contains(list)) return false;
             const Engine::Json& records = (*raw)[list];
@@ -504,9 +503,7 @@ int CheckSceneFiles(Engine::Content& content) {
     int problems = 0;
     constexpr std::string_view kDir = "scenes/", kExt = ".json";
     for (const std::string& path : content.files().List("scenes")) {
-        if (path.size() <= kDir.size() + kExt.size() || path.compare(0, kDir.size(), kDir) != 0 ||
-            path.compare(path.size() - kExt.size(), kExt.size(), kExt) != 0)
-            continue;
+        if (path.size() <= kDir.size() + kExt.size() || !path.starts_with(kDir) || !path.ends_with(kExt)) continue;
         std::string name = path.substr(kDir.size(), path.size() - kDir.size() - kExt.size());
         if (name.find('/') != std::string::npos || content.BuildIndex(name) >= 0) continue;
         Engine::Log::Warning("{0}: the scene '{1}' is not in the build list: nothing can load it", path, name);

@@ -14,10 +14,6 @@ using Engine::Log;
 
 namespace {
 
-bool EndsWith(std::string_view s, std::string_view end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 std::optional<Language> ParseLanguage(std::string_view v) {
     Language l;
     if (Engine::EnumParse(v, l)) return l;
@@ -91,7 +87,7 @@ int CheckLinesAssets(Engine::Content& content) {
         if (!content.assets().Knows(name)) continue;
         auto* table = content.assets().Get<Data::Lines>(name);
         if (!table) continue;
-        if (!EndsWith(name, "Lines")) {
+        if (!std::string_view(name).ends_with("Lines")) {
             Log::Warning("{0}: the table of lines '{1}' must have a name ending in 'Lines', or the game "
                          "does not find it",
                          table->path, name);
@@ -175,7 +171,7 @@ void Voices::Refresh() {
     if (!content || content->assets().Count() == assetsSeen_) return;
     assetsSeen_ = content->assets().Count();
     for (const std::string& name : content->assets().Names()) {
-        if (!EndsWith(name, "Lines") ||
+        if (!std::string_view(name).ends_with("Lines") ||
             std::find(tables_.begin(), tables_.end(), name) != tables_.end())
             continue;
         tables_.push_back(name);

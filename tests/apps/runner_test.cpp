@@ -110,6 +110,32 @@ TEST_F(ScriptTest, ExpectSeesOnlyLinesSinceTheLastExpect) {
     EXPECT_FALSE(runner.Execute("state", "s")) << "no Screenplay here";
 }
 
+// include FILE runs another script's lines where it stands, FILE relative to
+// the including script; a missing or nameless file is one error, and a chain
+// of includes stops eight deep (also after a nameless one).
+TEST_F(ScriptTest, IncludeRunsAnotherScriptRelativeToTheIncludingOne) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("include-test-" + std::to_string(getpid()));
+    fs::create_directories(dir / "steps");
+    auto write = [&](const fs::path& path, const char* text) { std::ofstream(dir / path) << text; };
+    write("main.script", "include\ninclude steps/one.script\ninclude missing.script\ninclude self.script\n");
+    write("steps/one.script", "frames 2\ninclude two.script\n");
+    write("steps/two.script", "frames 3\n");
+    write("self.script", "frames 1\ninclude self.script\n");
+    const std::string main = (dir / "main.script").string();
+    std::ifstream script(main);
+    ScriptRunner runner(*world);
+    Engine::LogCapture log;
+    EXPECT_FALSE(runner.Run(script, main));
+    EXPECT_EQ(world->time.frameCount, 2 + 3 + 8) << "the self-including script ran eight deep";
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              (std::vector<std::string>{main + ":1: include needs a file",
+                                        main + ":3: cannot read the included script '" + (dir / "missing.script").string() + "'",
+                                        (dir / "self.script").string() + ":2: includes nested too deep"}));
+    EXPECT_EQ(runner.failures(), 3);
+    fs::remove_all(dir);
+}
+
 // seed N starts the shared generator again, as --seed N does at the start.
 TEST_F(ScriptTest, SeedStartsTheSharedGeneratorAgain) {
     Engine::Random::Seed(7);

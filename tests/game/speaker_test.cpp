@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "engine/audio_wav.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "game/shell/speaker.h"
+#include "tests/silent_wav.h"
 
 using namespace Game;
+using Testing::SilentSeconds;
 using Engine::AudioClip;
 using Engine::LogCapture;
 using Mix = Type::Mix;
@@ -24,20 +25,13 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-std::string Seconds(float s) {
-    Engine::AudioPcm pcm;
-    pcm.sampleRate = 8000;
-    pcm.samples.assign(static_cast<size_t>(s * 8000), 0);
-    return Engine::EncodeWav(pcm);
-}
-
 // The game scene's mixer as designers build it: a Speaker with one child per channel.
 std::unique_ptr<Engine::Content> MixerContent(bool withVoice = true) {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["Game"]})");
     for (const char* name : {"Birds", "Rain", "Theme", "Hello", "Bye", "Step", "Click"})
-        files.Add(std::string("media/") + name + ".wav", Seconds(2));
-    files.Add("media/Short.wav", Seconds(0.1f));
+        files.Add(std::string("media/") + name + ".wav", SilentSeconds(2));
+    files.Add("media/Short.wav", SilentSeconds(0.1f));
     std::string tracks;
     for (auto mix : Engine::EnumInfo<Mix>::names) {
         if (!withVoice && mix == "Voice") continue;

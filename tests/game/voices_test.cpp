@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "engine/audio_wav.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -13,8 +12,10 @@
 #include "game/shell/speaker.h"
 #include "game/shell/voices.h"
 #include "platform/preferences.h"
+#include "tests/silent_wav.h"
 
 using namespace Game;
+using Testing::SilentSeconds;
 using Engine::LogCapture;
 using Mix = Type::Mix;
 
@@ -22,25 +23,18 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-std::string Seconds(float s) {
-    Engine::AudioPcm pcm;
-    pcm.sampleRate = 8000;
-    pcm.samples.assign(static_cast<size_t>(s * 8000), 0);
-    return Engine::EncodeWav(pcm);
-}
-
 // A mixer (Voice and Music tracks), a level's table and the hero's; "Hello"
 // has an English recording half as long, "Bye" has none, "Beep" is no line.
 Engine::MemorySource Pack() {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["Game"],
         "sortingLayers": ["Default", "Screen", "Dashboard", "Subtitles", "Transition"]})");
-    files.Add("media/voices/Hello.wav", Seconds(2));
-    files.Add("media/voices/Hello@en.wav", Seconds(1));
-    files.Add("media/voices/Bye.wav", Seconds(1.5f));
-    files.Add("media/sounds/Beep.wav", Seconds(0.5f));
-    files.Add("media/music/Theme.wav", Seconds(3));
-    files.Add("media/music/Theme@en.wav", Seconds(3));
+    files.Add("media/voices/Hello.wav", SilentSeconds(2));
+    files.Add("media/voices/Hello@en.wav", SilentSeconds(1));
+    files.Add("media/voices/Bye.wav", SilentSeconds(1.5f));
+    files.Add("media/sounds/Beep.wav", SilentSeconds(0.5f));
+    files.Add("media/music/Theme.wav", SilentSeconds(3));
+    files.Add("media/music/Theme@en.wav", SilentSeconds(3));
     files.Add("assets/level1/GardenLines.json", R"({"type": "Lines", "voice": "pebble", "lines": [
         {"clip": "Hello", "cs": "Ahoj!", "en": "Hi!"},
         {"clip": "Bye", "voice": "hero", "cs": "Nashledanou"}]})");
