@@ -9,22 +9,33 @@ https on loopback with a development certificate made on first start.
     python3 apps/backend/server.py --data DIR --add-user NICK   (password read from stdin)
 
 Every request is checked as the real services check it: POST, Content-Type
-application/json, compact UTF-8 JSON, the envelope's fields in order with their
-types, and the operation's data fields in order with their types. A request that
-drifts is refused with 400 (415 for the content type) naming what was wrong.
-Each connection is served on its own thread, its TLS handshake bounded by a
-time-out, so a client that stalls holds up nobody else.
+application/json, compact UTF-8 JSON nested no deeper than a limit, the
+envelope's fields in order with their types, and the operation's data fields in
+order with their types. A request that drifts is refused with 400 (415 for the
+content type) naming what was wrong.
+
+Each connection is served on its own thread, up to a cap of open connections
+(one over it is closed at once); its TLS handshake is bounded by a time-out and
+the reading of each request, headers and body, by another, so a client that
+stalls or trickles holds up nobody else for long.
 
 Passwords are stored salted and hashed (PBKDF2-SHA256) and are never logged.
+After a number of failed logins of one player within a window, that player's
+logins are refused with 429 until the oldest of those failures leaves the window;
+a successful login clears them.
 """
 import argparse
 import base64
+import collections
 import datetime
 import hashlib
 import hmac
 import http.server
+import io
 import json
+import math
 import os
+import re
 import secrets
 import sqlite3
 import ssl
@@ -37,6 +48,16 @@ import time
 
 DEFAULT_APP = "0f8fad5b-d9cb-469f-a165-70867728950e"
 PBKDF2_ROUNDS = 200_000
+
+# The limits a request meets; each is an option of main() with this default.
+MAX_BODY_BYTES = 1 << 20      # the largest request body taken
+MAX_DEPTH = 32                # arrays and objects in each other; the kit's deepest request has 7
+REQUEST_TIMEOUT = 10.0        # seconds to read one request, headers and body, once connected
+HANDSHAKE_TIMEOUT = 5.0       # seconds for a new connection's TLS handshake
+MAX_CONNECTIONS = 128         # connections open at once, each on a thread of its own
+LOGIN_FAILURES = 10           # failed logins of one player within the window before refusals
+LOGIN_WINDOW = 900.0          # seconds a failed login counts (15 minutes)
+
 SERVICES = {
     "Token": {"createToken", "getStatus", "killToken", "login"},
     "AppConfig": {"getAppConfig"},
@@ -78,6 +99,14 @@ class BadRequest(Exception):
     def __init__(self, text, code=400):
         super().__init__(text)
         self.code = code
+
+
+class TooManyFailures(BadRequest):
+    """A login refused unchecked: its player failed too often of late."""
+
+    def __init__(self, retry_after):
+        super().__init__("too many failed logins of this player; try again in %d s" % retry_after, 429)
+        self.retry_after = retry_after
 
 
 class Pairs(list):
@@ -130,7 +159,27 @@ def _no_constant(name):
     raise BadRequest("the body holds %s, which is not JSON" % name)
 
 
-def parse_request(service, content_type, raw):
+# The tokens that matter to nesting: a string (to its end, or to the end of the
+# text when it has none), or a bracket. Read left to right, so each character is
+# looked at once whatever the text holds.
+_NESTING_TOKENS = re.compile(r'"[^"\\]*(?:\\.[^"\\]*)*"?|[\[\]{}]', re.S)
+
+
+def nesting_depth(text):
+    """How deep arrays and objects nest in `text`, brackets inside strings not
+    counted; counted without recursion, so any depth is measured in bounded stack."""
+    depth = deepest = 0
+    for token in _NESTING_TOKENS.finditer(text):
+        t = token.group()
+        if t in ("[", "{"):
+            depth += 1
+            deepest = max(deepest, depth)
+        elif t in ("]", "}"):
+            depth -= 1
+    return deepest
+
+
+def parse_request(service, content_type, raw, max_depth=MAX_DEPTH):
     """Checks one request as the services do; returns (targetURI, data) or raises BadRequest."""
     media, _, params = (content_type or "").partition(";")
     params = params.strip().lower().replace(" ", "")
@@ -140,6 +189,9 @@ def parse_request(service, content_type, raw):
         text = raw.decode("utf-8")
     except UnicodeDecodeError:
         raise BadRequest("the body is not UTF-8")
+    # Before the parser, whose readers of nested values recurse.
+    if nesting_depth(text) > max_depth:
+        raise BadRequest("the body is nested deeper than %d levels" % max_depth)
     try:
         request = json.loads(text, object_pairs_hook=Pairs, parse_constant=_no_constant)
     except ValueError:
@@ -237,16 +289,59 @@ class Store:
                                (token,)).fetchone()
 
 
+class LoginThrottle:
+    """Failed logins per player name: after `failures` of them within `window`
+    seconds, that name's logins are refused until the oldest leaves the window.
+    Attempts being checked count as failures until they end, so that parallel
+    guesses get no more tries than sequential ones. A success clears the name.
+    Names unknown to the store are counted alike (a refusal tells nothing of who
+    exists). At most `names` names are kept; past that the longest unused goes."""
+
+    def __init__(self, failures=LOGIN_FAILURES, window=LOGIN_WINDOW, clock=time.monotonic, names=10_000):
+        self.failures, self.window, self.clock, self.names = failures, window, clock, names
+        self.lock = threading.Lock()  # its own: a refusal waits for no database work
+        self.seen = collections.OrderedDict()  # name -> [failure times, attempts being checked]
+
+    def begin(self, name):
+        """Takes an attempt for `name`; raises TooManyFailures when it may not be made."""
+        with self.lock:
+            now = self.clock()
+            times, checking = self.seen.pop(name, None) or (collections.deque(), 0)
+            while times and times[0] <= now - self.window:
+                times.popleft()
+            self.seen[name] = [times, checking]  # the most recently used last
+            while len(self.seen) > self.names:
+                self.seen.popitem(last=False)
+            if len(times) + checking >= self.failures:
+                # The oldest failure leaves the window then (or an attempt being checked ends soon).
+                raise TooManyFailures(max(1, math.ceil(times[0] + self.window - now)) if times else 1)
+            self.seen[name][1] += 1
+
+    def end(self, name, succeeded):
+        """Ends an attempt that `begin` took."""
+        with self.lock:
+            entry = self.seen.get(name)
+            if entry is None:  # pushed out meanwhile by many other names
+                return
+            entry[1] = max(0, entry[1] - 1)
+            if succeeded:
+                entry[0].clear()
+            else:
+                entry[0].append(self.clock())
+
+
 class Operations:
     """One method per targetURI; each takes the request data and returns the answer data."""
 
-    def __init__(self, store, planck):
+    def __init__(self, store, planck, throttle=None):
         self.s = store
         self.planck = planck
+        self.throttle = throttle or LoginThrottle()
 
     def answer(self, target, data):
         """The answer data of one request. Every operation runs under the store's
-        lock but login, which takes it itself around its reads and writes only."""
+        lock but login, which takes it itself around its reads and writes only
+        (and raises TooManyFailures for a player who failed too often of late)."""
         if target == "login":
             return self.login(data)
         with self.s.lock:
@@ -290,7 +385,12 @@ class Operations:
             if not row or not isinstance(nick, str) or not isinstance(password, str):
                 return {"status": "fail"}
             secret = self.s.user_secret(nick)
-        uid = Store.check_password(secret, password)  # the slow part, with the lock free
+        self.throttle.begin(nick)
+        uid = None
+        try:
+            uid = Store.check_password(secret, password)  # the slow part, with the lock free
+        finally:
+            self.throttle.end(nick, uid is not None)
         if uid is None:
             return {"status": "fail"}
         with self.s.lock:
@@ -407,20 +507,58 @@ class Operations:
         return {"status": "OK", "credit": best}
 
 
+class _ReadBefore(io.RawIOBase):
+    """The connection's reading side, refusing to wait past a deadline: a client
+    that sends its request a byte at a time is cut off as surely as a silent one."""
+
+    def __init__(self, connection, idle):
+        self.connection, self.idle = connection, idle
+        self.deadline = math.inf
+
+    def readable(self):
+        return True
+
+    def readinto(self, buffer):
+        left = self.deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError("the request took longer than its time-out")
+        self.connection.settimeout(min(left, self.idle))
+        try:
+            return self.connection.recv_into(buffer)
+        finally:
+            self.connection.settimeout(self.idle)  # for the answer's writes
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "KitBackend/1"
-    timeout = 15  # seconds a connection may stay silent while its request is read
+    timeout = 15  # seconds a write of the answer may wait
+    request_timeout = REQUEST_TIMEOUT
+    max_body_bytes = MAX_BODY_BYTES
+    max_depth = MAX_DEPTH
     ops = None
     test_hooks = False
+
+    def setup(self):
+        super().setup()
+        self.rfile.close()  # the plain reader: left open, it would keep the socket from closing
+        self.reading = _ReadBefore(self.connection, self.timeout)
+        self.rfile = io.BufferedReader(self.reading)
+
+    def handle_one_request(self):
+        # Each request, headers and body, is read by a deadline of its own.
+        self.reading.deadline = time.monotonic() + self.request_timeout
+        super().handle_one_request()
 
     def log_message(self, fmt, *args):  # the request line and refusals only: never bodies
         sys.stderr.write("%s %s\n" % (self.log_date_time_string(), fmt % args))
 
-    def _send(self, code, body, content_type="application/json"):
+    def _send(self, code, body, content_type="application/json", headers=None):
         raw = body if isinstance(body, bytes) else json.dumps(body, separators=(",", ":")).encode("utf-8")
         self.send_response(code)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(raw)))
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
         self.end_headers()
         self.wfile.write(raw)
 
@@ -437,16 +575,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             length = -1
         if length < 0:
             return self._send(411, {"error": "Content-Length is needed"})
-        if length > 1 << 20:
+        if length > self.max_body_bytes:
             return self._send(413, {"error": "body too large"})
         try:
-            target, data = parse_request(parts[1], self.headers.get("Content-Type"), self.rfile.read(length))
+            target, data = parse_request(parts[1], self.headers.get("Content-Type"), self.rfile.read(length),
+                                         self.max_depth)
         except BadRequest as refused:
             self.log_message("refused: %s", refused)
             return self._send(refused.code, {"error": str(refused)})
         if self.test_hooks and self._hook(data.get("token")):
             return
-        self._send(200, envelope(self.ops.answer(target, data)))
+        try:
+            answer = self.ops.answer(target, data)
+        except TooManyFailures as refused:
+            self.log_message("refused: %s", refused)
+            return self._send(refused.code, {"error": str(refused)}, headers={"Retry-After": str(refused.retry_after)})
+        self._send(200, envelope(answer))
 
     def _hook(self, token):
         """Broken answers the end-to-end tests need from a real server; True when one was sent."""
@@ -505,13 +649,41 @@ def envelope(data):
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    """https with one thread per connection; the TLS handshake runs on that
-    thread, bounded by `handshake_timeout`, never inside accept."""
+    """https with one thread per connection, at most `max_connections` of them
+    open at once: one over the cap is closed as soon as it is accepted (and
+    logged), so a flood of connections costs threads only up to the cap. The TLS
+    handshake runs on the connection's thread, bounded by `handshake_timeout`,
+    never inside accept."""
     daemon_threads = True
     context = None
-    handshake_timeout = 5.0
+    handshake_timeout = HANDSHAKE_TIMEOUT
+    max_connections = MAX_CONNECTIONS
+
+    def server_activate(self):
+        super().server_activate()
+        self.open_connections = threading.BoundedSemaphore(self.max_connections)
+
+    def process_request(self, request, client_address):
+        if not self.open_connections.acquire(blocking=False):
+            sys.stderr.write("%s refused a connection: %d are open\n" % (
+                time.strftime("%d/%b/%Y %H:%M:%S"), self.max_connections))
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self.open_connections.release()  # no thread was started to release it
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.open_connections.release()
 
     def finish_request(self, request, client_address):
+        # The handshake's time-out bounds all of it (Python's handshake keeps one
+        # deadline for its reads), not each read: a trickling client is cut off too.
         request.settimeout(self.handshake_timeout)
         try:
             tls = self.context.wrap_socket(request, server_side=True)
@@ -565,10 +737,26 @@ def main():
     p.add_argument("--add-user", metavar="NICK", help="add or update a player (password from stdin) and exit")
     p.add_argument("--users", metavar="FILE",
                    help="add or update the players of FILE (NICK:PASSWORD a line) before serving")
-    p.add_argument("--handshake-timeout", type=float, default=5.0,
-                   help="seconds a new connection has for its TLS handshake (default 5)")
+    p.add_argument("--handshake-timeout", type=float, default=HANDSHAKE_TIMEOUT,
+                   help="seconds a new connection has for its TLS handshake (default %g)" % HANDSHAKE_TIMEOUT)
+    p.add_argument("--request-timeout", type=float, default=REQUEST_TIMEOUT,
+                   help="seconds to read a request, headers and body (default %g)" % REQUEST_TIMEOUT)
+    p.add_argument("--max-connections", type=int, default=MAX_CONNECTIONS,
+                   help="connections open at once; one more is closed at once (default %d)" % MAX_CONNECTIONS)
+    p.add_argument("--max-body-bytes", type=int, default=MAX_BODY_BYTES,
+                   help="largest request body, refused with 413 (default %d)" % MAX_BODY_BYTES)
+    p.add_argument("--max-depth", type=int, default=MAX_DEPTH,
+                   help="deepest nesting of a request's arrays and objects, refused with 400 (default %d)" % MAX_DEPTH)
+    p.add_argument("--login-failures", type=int, default=LOGIN_FAILURES,
+                   help="failed logins of a player within the window before refusals (default %d)" % LOGIN_FAILURES)
+    p.add_argument("--login-window", type=float, default=LOGIN_WINDOW,
+                   help="seconds a failed login counts (default %g)" % LOGIN_WINDOW)
     p.add_argument("--test-hooks", action="store_true", help="answer special tokens with failures")
     a = p.parse_args()
+    for name in ("handshake_timeout", "request_timeout", "max_connections", "max_body_bytes", "max_depth",
+                 "login_failures", "login_window"):
+        if getattr(a, name) <= 0:
+            p.error("--%s must be above 0" % name.replace("_", "-"))
 
     os.makedirs(a.data, mode=0o700, exist_ok=True)
     store = Store(os.path.join(a.data, "backend.sqlite"))
@@ -592,12 +780,16 @@ def main():
         store.add_app(uuid.strip("{}").lower(), name or "Application")
 
     cert, key = ensure_certificate(a.data)
-    Handler.ops = Operations(store, a.planck)
+    Handler.ops = Operations(store, a.planck, LoginThrottle(a.login_failures, a.login_window))
     Handler.test_hooks = a.test_hooks
+    Handler.request_timeout = a.request_timeout
+    Handler.max_body_bytes = a.max_body_bytes
+    Handler.max_depth = a.max_depth
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
     Server.context = context
     Server.handshake_timeout = a.handshake_timeout
+    Server.max_connections = a.max_connections
     server = Server((a.host, a.port), Handler)
     port = server.server_address[1]
     if a.port_file:

@@ -4,9 +4,10 @@
 // jingle and the home screen's Play into level 1, taps a target (the garden's lamp),
 // survives a lost WebGL context, keeps its picture on a still screen without
 // drawing it again, checks that the level packs were fetched after the first
-// frame, checks that the page logged no errors and takes a screenshot; then
-// opens the page on a level 2 screen (?scene=NAME), which loads from its pack,
-// also when the pack's first fetch fails.
+// frame, checks that the page logged no errors and broke no rule of its
+// Content-Security-Policy (and that the policy is in force), and takes a
+// screenshot; then opens the page on a level 2 screen (?scene=NAME), which
+// loads from its pack, also when the pack's first fetch fails.
 //
 //   node browser_test.js SITE_DIR [SCREENSHOT.png]
 "use strict";
@@ -44,12 +45,27 @@ function serve(root) {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
+// Every breach of the page's Content-Security-Policy, as the page is told of
+// it, in window.cspViolations (installed before any script of the page runs).
+async function watchPolicy(context) {
+  await context.addInitScript(() => {
+    window.cspViolations = [];
+    document.addEventListener("securitypolicyviolation", (e) => {
+      window.cspViolations.push(`${e.effectiveDirective} refused ${e.blockedURI || "(inline)"} at ${e.sourceFile || "?"}:${e.lineNumber}`);
+    });
+  });
+}
+const policyViolations = async (page, what) =>
+  (await page.evaluate(() => window.cspViolations)).map((v) => `content security policy, ${what}: ${v}`);
+
 // The largest difference of one colour channel between two PNG pictures of
 // the same size, measured by the page's own 2D canvas.
 function largestDifference(page, a, b) {
   return page.evaluate(async ([a, b]) => {
     const pixels = async (base64) => {
-      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+      // From the bytes, not a fetch of a data: address, which the page's policy refuses.
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
       const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
       const context = canvas.getContext("2d");
       context.drawImage(bitmap, 0, 0);
@@ -75,9 +91,13 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
   const problems = [];
   try {
     const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, hasTouch: true });
+    await watchPolicy(context);
     const page = await context.newPage();
+    let probes = 0;  // the test's own inline scripts, which the browser refuses aloud
     page.on("console", (m) => {
-      if (m.type() === "error") problems.push(`console: ${m.text()}`);
+      if (m.type() !== "error") return;
+      if (probes > 0 && /inline script/i.test(m.text()) && m.text().includes("Content Security Policy")) --probes;
+      else problems.push(`console: ${m.text()}`);
     });
     page.on("pageerror", (e) => problems.push(`page: ${e.message}`));
     page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
@@ -269,6 +289,20 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
 
     const errors = await page.evaluate(() => window.adventure.errors);
     problems.push(...errors.map((e) => `game: ${e}`));
+    problems.push(...(await policyViolations(page, "the first screens and level 1")));
+    // The policy is in force: an inline script, which it does not allow, is
+    // refused and reported (so that no report above means none was made).
+    probes = 1;
+    const refused = await page.evaluate(() => {
+      const before = window.cspViolations.length;
+      const script = document.createElement("script");
+      script.textContent = "window.inlineScriptRan = true;";
+      document.body.appendChild(script);
+      return new Promise((done) => setTimeout(() => done({ ran: !!window.inlineScriptRan, reported: window.cspViolations.slice(before) }), 100));
+    });
+    assert.strictEqual(refused.ran, false, "the page's policy refuses an inline script");
+    assert.strictEqual(refused.reported.length, 1, `the refusal was reported: ${refused.reported}`);
+    assert.match(refused.reported[0], /^script-src-elem refused inline at /);
     await page.screenshot({ path: screenshot });
     console.log(`screenshot: ${screenshot}`);
     const lines = await page.evaluate(() => window.adventure.lines);
@@ -282,12 +316,14 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     const levelTwo = await page.evaluate(() => ({ lines: window.adventure.lines, errors: window.adventure.errors }));
     assert.ok(levelTwo.lines.includes("[info] Level pack 'level2' arrived"), "level 2 came from its pack");
     problems.push(...levelTwo.errors.map((e) => `game, level 2: ${e}`));
+    problems.push(...(await policyViolations(page, "level 2")));
     console.log(levelTwo.lines.filter((l) => /pack|Scene/.test(l)).map((l) => `  ${l}`).join("\n"));
 
     // The pack's first fetch fails (no worker in between, so the test's route
     // sees it): the page logs it and tries again, the game reports it once and
     // its screen waits, and then loads.
     const retrying = await browser.newContext({ viewport: { width: 640, height: 360 }, serviceWorkers: "block" });
+    await watchPolicy(retrying);
     const other = await retrying.newPage();
     let failed = 0;
     await other.route(/level2-[0-9a-f]+\.pack$/, (route) => (failed++ === 0 ? route.fulfill({ status: 503, body: "busy" }) : route.continue()));
@@ -300,6 +336,7 @@ test("the web build shows its first screen, takes a tap and logs no errors", { t
     assert.strictEqual(told.length, 1, `the failure is told once: ${told}`);
     assert.match(told[0], /^\[warning\] Level pack 'level2' could not be fetched \(level2-[0-9a-f]+\.pack: HTTP 503\); trying again$/);
     problems.push(...retried.errors.map((e) => `game, level 2 after a failed fetch: ${e}`));
+    problems.push(...(await policyViolations(other, "level 2 after a failed fetch")));
     await retrying.close();
   } finally {
     await browser.close();
