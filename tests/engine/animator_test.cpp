@@ -194,6 +194,53 @@ TEST_F(AnimatorTest, TransitionsFollowTheParametersAndStartAtTheirOffset) {
     EXPECT_FLOAT_EQ(animator->NormalizedTime(), 0);
 }
 
+TEST_F(AnimatorTest, EachConditionModeHoldsOnlyOnItsSideOfTheThreshold) {
+    // One transition Rest -> Taken on a parameter that starts at `value`:
+    // below, at and above the threshold for the comparisons, both values of a Bool.
+    struct Case {
+        const char* mode;
+        const char* type;
+        float threshold;
+        float value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Greater", "Int", 2, 1, false},
+        {"Greater", "Int", 2, 2, false},
+        {"Greater", "Int", 2, 3, true},
+        {"Less", "Int", 2, 1, true},
+        {"Less", "Int", 2, 2, false},
+        {"Less", "Int", 2, 3, false},
+        {"NotEqual", "Int", 2, 1, true},
+        {"NotEqual", "Int", 2, 2, false},
+        {"NotEqual", "Int", 2, 3, true},
+        {"Equals", "Int", 2, 1, false},
+        {"Equals", "Int", 2, 2, true},
+        {"Equals", "Int", 2, 3, false},
+        {"Greater", "Float", 0.5f, 0.5f, false},
+        {"Greater", "Float", 0.5f, 0.75f, true},
+        {"Less", "Float", 0.5f, 0.25f, true},
+        {"Less", "Float", 0.5f, 0.5f, false},
+        {"If", "Bool", 0, 1, true},
+        {"If", "Bool", 0, 0, false},
+        {"IfNot", "Bool", 0, 1, false},
+        {"IfNot", "Bool", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Format("{0} {1} {2}, starting at {3}", c.type, c.mode, c.threshold, c.value));
+        Controller("Gate", Format(R"("parameters": [{"name": "P", "type": "{0}", "value": {1}}],
+            "states": [{"name": "Rest", "clip": "Idle"}, {"name": "Taken", "clip": "Idle"}],
+            "transitions": [{"from": "Rest", "to": "Taken",
+                             "conditions": [{"parameter": "P", "mode": "{2}", "value": {3}}]}])",
+                                  c.type, c.value, c.mode, c.threshold));
+        LogCapture log;
+        Load("Gate");
+        Frames(2);
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
+        EXPECT_EQ(animator->CurrentState(), c.taken ? "Taken" : "Rest");
+    }
+}
+
 TEST_F(AnimatorTest, PlayKeepsARunningStateUnlessAskedForATime) {
     Load("Puppet");
     Frames(30);

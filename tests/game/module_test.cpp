@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "apps/adventure/runner.h"
 #include "engine/audio.h"
 #include "engine/physics2d.h"
+#include "engine/random.h"
 #include "game/core/screen.h"
 #include "game/module/image_changer.h"
 #include "game/module/simple_command.h"
+#include "platform/preferences.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
@@ -284,6 +289,55 @@ TEST_F(StepperTest, AReceiverRestoresAtMostItsCountAndReportsCompleteness) {
     auto* r = receiver->GetComponent<Engine::SpriteRenderer>();
     ASSERT_NE(r->sprite, nullptr);
     EXPECT_EQ(r->sprite->assetName, "count1") << "count 3 has no picture: the last one stays";
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled pond: the duck answers every tap with its next line, and at the
+// end of its lines keeps saying the last one. The character stays where it is.
+TEST(BundledPondTest, TheDuckSpeaksItsNextLineAtEachTap) {
+    Platform::Prefs::UseMemory();
+    Engine::LogCapture log;
+    std::unique_ptr<Engine::Content> content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
+    ASSERT_TRUE(content);
+    Engine::Random::Seed(0);
+    Engine::World world(content.get());
+    ASSERT_TRUE(world.LoadScene("2 Game"));
+    Adventure::ScriptRunner runner(world);
+    auto run = [&](const std::string& lines) {
+        std::istringstream script(lines);
+        return runner.Run(script, "pond");
+    };
+    ASSERT_TRUE(run("seconds 1.5\nexpect Scene 'L1 Garden' loaded\n"));
+    // Straight to the pond, as the path's sign takes the character there.
+    CommandEvnelope toPond;
+    CommandSpecial navigate;
+    navigate.screen = "L1 Pond";
+    toPond.commandSpecial = {navigate};
+    Screenplay::SI->Command(toPond);
+    ASSERT_TRUE(run("seconds 2\nexpect Scene 'L1 Pond' loaded\nseconds 3\n"));
+    Engine::Audio& audio = Engine::Audio::Of(world);
+    Engine::Scene* pond = world.FindScene("L1 Pond");
+    ASSERT_NE(pond, nullptr);
+    Engine::Object* hero = pond->FindPath("Pond/Hero");
+    ASSERT_NE(hero, nullptr);
+    const float heroX = hero->transform.localPosition.x;
+    std::vector<std::string> lines;
+    for (int tap = 0; tap < 4; ++tap) {
+        audio.ClearEvents();
+        ASSERT_TRUE(run("tap PondDuck\nseconds 0.5\n"));
+        for (const Engine::AudioEvent& e : audio.events())
+            if (e.kind == Engine::AudioEvent::Kind::Play && e.source == "Speaker/Voice" &&
+                e.clip.starts_with("duck-"))
+                lines.push_back(e.clip);
+    }
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"duck-quack", "duck-hello", "duck-warm", "duck-warm"}));
+    EXPECT_EQ(hero->transform.localPosition.x, heroX) << "the character stays where it is";
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});
+    Platform::Prefs::UseMemory();
 }
 
 }  // namespace

@@ -441,6 +441,36 @@ TEST_F(PuppeteerTest, AWaypointEndsAWalkWithAnEnvelopeWithoutSendingIt) {
     ASSERT_TRUE(P()->commandEnvelope) << "held until the next walk";
 }
 
+TEST_F(PuppeteerTest, AWalkWhoseLastStepEndsInsideAWaypointStopsThereWithoutSendingItsEnvelope) {
+    // The fence's area begins at 2.95: a walk to 2.46 puts the character's right
+    // edge inside it with its very last step, so the walk arrives and touches in
+    // the same step. The touch wins: the arrival never comes.
+    struct Case {
+        const char* name;
+        float speed;
+        float frame;
+    };
+    const Case cases[] = {
+        {"many short frames", 0.5f, 1.0f / 60},  // 2.4267 before the last frame, 2.46 after it
+        {"one long frame", 0.05f, 0.5f},         // the whole walk of 0.123 s in one frame
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reset();
+        Build(WithGates({{3, "Fence"}}, k.speed));
+        world->time.maximumDeltaTime = 1;
+        Inventory()->calls.clear();
+        P()->MoveByCommand(CrateEnvelope({2.46f, 0}));
+        for (int i = 0; i < static_cast<int>(std::lround(3 / k.frame)); ++i) world->Frame(k.frame);
+        EXPECT_NEAR(X(), 2.45f, 1e-4f) << "set back to the touch";
+        EXPECT_EQ(P()->directionToWaypoint, Type::Direction::Right);
+        EXPECT_EQ(StateNow(), static_cast<int>(State::Stand)) << "stopped, not grabbing";
+        EXPECT_FALSE(IdlePending()) << "stopped, not arrived";
+        EXPECT_TRUE(Inventory()->calls.empty()) << "the envelope's Create never ran";
+        EXPECT_TRUE(P()->commandEnvelope) << "held until the next walk";
+    }
+}
+
 TEST_F(PuppeteerTest, AFastWalkOrALongFrameCannotSkipAThinWaypoint) {
     struct Case {
         const char* name;

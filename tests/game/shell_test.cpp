@@ -42,6 +42,29 @@ std::string ButtonObject(const std::string& name, const std::string& component, 
            (parts.empty() ? "" : ", " + parts) + "]}";
 }
 
+// Asks the transition for a fade when it starts: placed before the transition
+// in the game scene, it does so in the frame the scene is made, before the
+// transition's own first activation.
+class FadeOnStart : public Engine::Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.FadeOnStart";
+    bool fadeIn = false;  // else a fade-out
+    template <typename F>
+    static void Fields(F& f) {
+        f("fadeIn", &FadeOnStart::fadeIn);
+    }
+    void Start() override {
+        Transition* transition = world().FindFirst<Transition>();
+        ASSERT_NE(transition, nullptr);
+        if (fadeIn) {
+            Screenplay::SI->sceneNavigate = SceneNavigate(Navigate::Scene, "");
+            transition->FadeIn(0.5f, 0, false);
+        } else {
+            transition->FadeOut(0.5f);
+        }
+    }
+};
+
 // The game scene is a Screenplay, the mixer and whatever a test adds; levels
 // and screens are authored per test.
 class ShellTest : public Testing::GameFixture {
@@ -217,6 +240,28 @@ TEST_F(ShellTest, ATransitionWithoutPicturesIsReportedAndStillCallsBack) {
     EXPECT_FALSE(log.Has("Subscene to load is missing"));
     Frames(10);
     EXPECT_TRUE(log.Has("Subscene to load is missing ''!")) << "the swap came after 0.75 s";
+}
+
+// The cover starts opaque unless a fade was asked for first: one asked in the
+// frame the transition is made is not undone by the transition's first activation.
+TEST_F(ShellTest, AFadeAskedBeforeTheTransitionStartsIsKept) {
+    Engine::Registry::Instance().Register<FadeOnStart>();
+    for (bool fadeIn : {false, true}) {
+        SCOPED_TRACE(fadeIn ? "fade-in" : "fade-out");
+        LogCapture log;
+        StartGame(
+            std::string(R"({"name": "Asker", "components": [{"type": "FadeOnStart", "fadeIn": )") +
+            (fadeIn ? "true" : "false") + "}]}, " + kTransitionObject);
+        auto* transition = Find<Transition>();
+        Frames(40);
+        if (fadeIn) {
+            EXPECT_EQ(log.Count("Subscene to load is missing ''!"), 1) << "the fade-in swapped";
+            EXPECT_EQ(transition->rendererColor->color.a, 1);
+        } else {
+            EXPECT_EQ(transition->rendererColor->color.a, 0) << "faded out";
+        }
+        world.reset();
+    }
 }
 
 // A fade-out gives up the fade-in under way and its swap, whichever of the

@@ -1,5 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +26,110 @@ struct Recorder {
         };
     }
 };
+
+// An HTTP server on a free loopback port that answers one POST with a fixed
+// body, with or without a declared length. It never blocks: Pump() moves it on
+// between the client's polls, so the test needs no thread of its own.
+class LoopbackServer {
+public:
+    LoopbackServer(std::string body, bool declareLength) {
+        std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+        if (declareLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        answer_ = head + "\r\n" + body;
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+    }
+    ~LoopbackServer() {
+        if (peer_ >= 0) ::close(peer_);
+        if (listener_ >= 0) ::close(listener_);
+    }
+    int port() const { return port_; }  // 0 when it could not listen
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/rest"; }
+
+    // Takes the connection, reads the request whole, then answers and closes.
+    void Pump() {
+        if (peer_ < 0 && !answered_)
+            peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (peer_ < 0) return;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(peer_, chunk, sizeof chunk)) > 0;)
+            request_.append(chunk, static_cast<size_t>(n));
+        if (!RequestComplete()) return;
+        // The answer is small: the socket's buffer takes it whole.
+        size_t sent = 0;
+        while (sent < answer_.size()) {
+            ssize_t n = ::write(peer_, answer_.data() + sent, answer_.size() - sent);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+            if (n > 0) sent += static_cast<size_t>(n);
+        }
+        ::close(peer_);
+        peer_ = -1;
+        answered_ = true;
+    }
+
+private:
+    bool RequestComplete() const {
+        size_t end = request_.find("\r\n\r\n");
+        if (end == std::string::npos) return false;
+        size_t length = 0;
+        size_t at = request_.find("Content-Length: ");
+        if (at != std::string::npos && at < end) length = std::stoul(request_.substr(at + 16));
+        return request_.size() >= end + 4 + length;
+    }
+
+    int listener_ = -1, peer_ = -1, port_ = 0;
+    bool answered_ = false;
+    std::string answer_, request_;
+};
+
+// Posts through the program's own transport (libcurl) and waits for the result,
+// at most for the exchange's own time-out.
+HttpResult PostToLoopback(LoopbackServer& server) {
+    Platform::HttpClient* previous = Platform::Http::Use(nullptr);
+    auto request = Platform::Http::Client().Post(
+        server.Url(), "{}", {{"Content-Type", "application/json"}}, [](const HttpResult&) {});
+    while (!request->done()) {
+        server.Pump();
+        Platform::Http::Client().Poll();
+        if (!request->done()) ::usleep(1000);
+    }
+    Platform::Http::Use(previous);
+    return request->result();
+}
+
+// An answer of exactly the size limit is kept; one byte over it is refused.
+struct SizeCase {
+    const char* name;
+    int64_t limit;
+    bool kept;
+};
+constexpr int64_t kAnswerBytes = 100;
+const SizeCase kSizeCases[] = {
+    {"limit N", kAnswerBytes, true},
+    {"limit N - 1", kAnswerBytes - 1, false},
+};
+
+void ExpectSizeRule(const SizeCase& c, const HttpResult& r, const std::string& answer) {
+    if (c.kept) {
+        EXPECT_FALSE(r.transportFailed);
+        EXPECT_EQ(r.code, 200);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.body, answer);
+    } else {
+        EXPECT_TRUE(r.transportFailed);
+        EXPECT_EQ(r.error, Platform::Http::TooLargeText(c.limit));
+        EXPECT_EQ(r.body, "");
+    }
+}
 
 }  // namespace
 
@@ -136,6 +245,38 @@ TEST(Http, LimitsApplyToExchangesStartedAfterwardsAndUnsetMeansTheDefault) {
                                                   "large 200 12345"}));
     EXPECT_TRUE(small->result().transportFailed);
     EXPECT_EQ(http.Requests()[0].limits.timeoutMilliseconds, 100);
+}
+
+TEST(Http, TheFakeKeepsAnAnswerOfExactlyTheLimitAndRefusesOneByteMore) {
+    const std::string answer(static_cast<size_t>(kAnswerBytes), 'x');
+    for (const SizeCase& c : kSizeCases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpClient http;
+        Platform::Http::SetLimits({c.limit, 1000});
+        auto request = http.Post("u", "", {}, [](const HttpResult&) {});
+        Platform::Http::SetLimits({});
+        http.Answer(0, 200, answer);
+        http.Poll();
+        ASSERT_TRUE(request->done());
+        ExpectSizeRule(c, request->result(), answer);
+    }
+}
+
+TEST(Http, TheNativeTransportKeepsAnAnswerOfExactlyTheLimitAndRefusesOneByteMore) {
+    // With a declared length libcurl checks it before the body; without one the
+    // transport counts the bytes as they arrive. Either way the same rule.
+    const std::string answer(static_cast<size_t>(kAnswerBytes), 'x');
+    for (bool declared : {true, false})
+        for (const SizeCase& c : kSizeCases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (declared ? ", length declared" : ", length not declared"));
+            LoopbackServer server(answer, declared);
+            ASSERT_NE(server.port(), 0) << "no loopback port to listen on";
+            Platform::Http::SetLimits({c.limit, 5000});
+            HttpResult r = PostToLoopback(server);
+            Platform::Http::SetLimits({});
+            ExpectSizeRule(c, r, answer);
+        }
 }
 
 TEST(Http, AnExchangeThatNeverFinishesEndsAtItsTimeOutOnTheClientsClock) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -268,6 +269,37 @@ TEST_F(PreferencesTest, AFolderThatCannotBeWrittenIsReportedOnceAndTheValuesLast
         // The old file is whole and no temporary file was left.
         EXPECT_EQ(FilePreferences(folder + "/locked").GetInt("state"), 2);
         EXPECT_EQ(Names(folder + "/locked"), (std::vector<std::string>{"preferences.json"}));
+    }
+}
+
+TEST_F(PreferencesTest, AfterAFailedWriteTheSameChangeAgainWritesOnceTheObstacleIsGone) {
+    // Memory already holds the change, but the file does not: asking for it
+    // again writes the file.
+    struct Case {
+        const char* name;
+        std::function<void(FilePreferences&)> change;
+    };
+    const Case cases[] = {
+        {"the same integer", [](FilePreferences& s) { s.SetInt("state", 5); }},
+        {"the same text", [](FilePreferences& s) { s.SetString("user", "Ann"); }},
+        {"a key that is not there deleted", [](FilePreferences& s) { s.DeleteKey("other"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = folder + "/file/prefs";
+        WriteText(folder + "/file", "not a folder");
+        Engine::LogCapture log;
+        FilePreferences store(dir);
+        store.SetInt("state", 5);
+        store.SetString("user", "Ann");
+        EXPECT_EQ(log.Warnings().size(), 1u) << "the folder cannot be made";
+        fs::remove(folder + "/file");
+        c.change(store);
+        FilePreferences reread(dir);
+        EXPECT_EQ(reread.GetInt("state"), 5);
+        EXPECT_EQ(reread.GetString("user"), "Ann");
+        EXPECT_EQ(log.Warnings().size(), 1u);
+        fs::remove_all(folder + "/file");
     }
 }
 
