@@ -295,48 +295,77 @@ TEST_F(StepperTest, AReceiverRestoresAtMostItsCountAndReportsCompleteness) {
 
 namespace {
 
-// The bundled pond: the duck answers every tap with its next line, and at the
-// end of its lines keeps saying the last one. The character stays where it is.
-TEST(BundledPondTest, TheDuckSpeaksItsNextLineAtEachTap) {
-    Platform::Prefs::UseMemory();
-    Engine::LogCapture log;
-    std::unique_ptr<Engine::Content> content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
-    ASSERT_TRUE(content);
-    Engine::Random::Seed(0);
-    Engine::World world(content.get());
-    ASSERT_TRUE(world.LoadScene("2 Game"));
-    Adventure::ScriptRunner runner(world);
-    auto run = [&](const std::string& lines) {
-        std::istringstream script(lines);
-        return runner.Run(script, "pond");
+// The bundled talkers: each answers every tap with its next line, and at the
+// end of its lines keeps saying the last one. The duck's character stays where
+// it is (the tower's pigeon sits in a window, with no character about).
+TEST(BundledTalkersTest, EachSpeaksItsNextLineAtEachTap) {
+    struct Case {
+        int level;
+        const char* screen;
+        const char* target;
+        const char* hero;  // the screen's character, which must not move; null: none
+        std::vector<std::string> lines;
     };
-    ASSERT_TRUE(run("seconds 1.5\nexpect Scene 'L1 Garden' loaded\n"));
-    // Straight to the pond, as the path's sign takes the character there.
-    CommandEvnelope toPond;
-    CommandSpecial navigate;
-    navigate.screen = "L1 Pond";
-    toPond.commandSpecial = {navigate};
-    Screenplay::SI->Command(toPond);
-    ASSERT_TRUE(run("seconds 2\nexpect Scene 'L1 Pond' loaded\nseconds 3\n"));
-    Engine::Audio& audio = Engine::Audio::Of(world);
-    Engine::Scene* pond = world.FindScene("L1 Pond");
-    ASSERT_NE(pond, nullptr);
-    Engine::Object* hero = pond->FindPath("Pond/Hero");
-    ASSERT_NE(hero, nullptr);
-    const float heroX = hero->transform.localPosition.x;
-    std::vector<std::string> lines;
-    for (int tap = 0; tap < 4; ++tap) {
-        audio.ClearEvents();
-        ASSERT_TRUE(run("tap PondDuck\nseconds 0.5\n"));
-        for (const Engine::AudioEvent& e : audio.events())
-            if (e.kind == Engine::AudioEvent::Kind::Play && e.source == "Speaker/Voice" &&
-                e.clip.starts_with("duck-"))
-                lines.push_back(e.clip);
+    const Case cases[] = {
+        {1,
+         "L1 Pond",
+         "PondDuck",
+         "Pond/Hero",
+         {"duck-quack", "duck-hello", "duck-warm", "duck-warm"}},
+        {3,
+         "L3 Tower",
+         "TowerPigeon",
+         nullptr,
+         {"pigeon-hello", "pigeon-hint", "pigeon-bell", "pigeon-bell"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Platform::Prefs::UseMemory();
+        if (c.level > 1) Platform::Prefs::Current().SetInt("state", c.level);
+        Engine::LogCapture log;
+        std::unique_ptr<Engine::Content> content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
+        ASSERT_TRUE(content);
+        Engine::Random::Seed(0);
+        Engine::World world(content.get());
+        ASSERT_TRUE(world.LoadScene("2 Game"));
+        Adventure::ScriptRunner runner(world);
+        auto run = [&](const std::string& lines) {
+            std::istringstream script(lines);
+            return runner.Run(script, c.target);
+        };
+        ASSERT_TRUE(run("seconds 1.5\n"));
+        // Straight to the screen, as a door or a sign takes the character there.
+        CommandEvnelope go;
+        CommandSpecial navigate;
+        navigate.screen = c.screen;
+        go.commandSpecial = {navigate};
+        Screenplay::SI->Command(go);
+        ASSERT_TRUE(
+            run(std::string("seconds 2\nexpect Scene '") + c.screen + "' loaded\nseconds 3\n"));
+        Engine::Audio& audio = Engine::Audio::Of(world);
+        Engine::Scene* scene = world.FindScene(c.screen);
+        ASSERT_NE(scene, nullptr);
+        Engine::Object* hero = c.hero ? scene->FindPath(c.hero) : nullptr;
+        if (c.hero) {
+            ASSERT_NE(hero, nullptr);
+        }
+        const float heroX = hero ? hero->transform.localPosition.x : 0.0f;
+        const std::string prefix = c.lines.front().substr(0, c.lines.front().find('-') + 1);
+        std::vector<std::string> lines;
+        for (size_t tap = 0; tap < c.lines.size(); ++tap) {
+            audio.ClearEvents();
+            ASSERT_TRUE(run(std::string("tap ") + c.target + "\nseconds 0.5\n"));
+            for (const Engine::AudioEvent& e : audio.events())
+                if (e.kind == Engine::AudioEvent::Kind::Play && e.source == "Speaker/Voice" &&
+                    e.clip.starts_with(prefix))
+                    lines.push_back(e.clip);
+        }
+        EXPECT_EQ(lines, c.lines);
+        if (hero) {
+            EXPECT_EQ(hero->transform.localPosition.x, heroX) << "the character stays where it is";
+        }
+        EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});
     }
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"duck-quack", "duck-hello", "duck-warm", "duck-warm"}));
-    EXPECT_EQ(hero->transform.localPosition.x, heroX) << "the character stays where it is";
-    EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});
     Platform::Prefs::UseMemory();
 }
 
