@@ -79,6 +79,13 @@ protected:
         auto* entry = screen->stateTarget.Find("Game");
         return entry && entry->stateCustom ? *entry->stateCustom : std::string();
     }
+    // Replaces the saved custom string of the game's target (the screen must
+    // have been left, so that its state is recorded).
+    void SetSavedCustom(const std::string& text) {
+        auto screen = Saved("Room");
+        ASSERT_TRUE(screen && screen->stateTarget.Find("Game"));
+        screen->stateTarget.Find("Game")->stateCustom = text;
+    }
     // Leaves as the back button does (the screen records its state, then goes)
     // and comes back (the screen restores it).
     void Leave() {

@@ -90,7 +90,6 @@ protected:
         for (auto& d : Lock()->dials) all = all && d->Renderer()->enabled;
         return all;
     }
-    void SetSaved(const std::string& text) { Saved("Room")->stateTarget.Find("Game")->stateCustom = text; }
 };
 
 using Ints = std::vector<int>;
@@ -257,7 +256,7 @@ TEST_F(NumericLockTest, ARecordWithFewerNumbersThanDialsLeavesTheRestAsTheyAre) 
     for (auto& c : cases) {
         Begin({{0, 3}, {5, 5}, {1, 2}});
         Leave();
-        SetSaved(c.text);
+        SetSavedCustom(c.text);
         LogCapture log;
         Return();
         EXPECT_FALSE(log.Has("cannot restore")) << c.text;
@@ -272,7 +271,7 @@ TEST_F(NumericLockTest, ARecordWithFewerNumbersThanDialsLeavesTheRestAsTheyAre) 
     Begin({{0, 3}, {5, 5}});
     PressTarget();
     Leave();
-    SetSaved(R"({"mode":2,"dialNumber":[3]})");
+    SetSavedCustom(R"({"mode":2,"dialNumber":[3]})");
     Return();
     Sounds();
     for (int k = 0; k < 9; ++k) Tap(1);
@@ -285,7 +284,7 @@ TEST_F(NumericLockTest, AStringWithOtherOrderAndExtrasRestoresTheSameLock) {
     Begin();
     PressTarget();
     Leave();
-    SetSaved(R"({"dialNumber":[2,7],"extra":{"a":1},"mode":2})");
+    SetSavedCustom(R"({"dialNumber":[2,7],"extra":{"a":1},"mode":2})");
     Return();
     EXPECT_EQ(Mode(), NL::Mode::Gameplay);
     EXPECT_EQ(Numbers(), (Ints{2, 7}));
@@ -316,7 +315,7 @@ TEST_F(NumericLockTest, BadSavedStringsAreReportedAndTheLockStartsAfreshInPlay) 
         PressTarget();
         Tap(0);
         Leave();
-        SetSaved(c.text);
+        SetSavedCustom(c.text);
         LogCapture log;
         Return();
         EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
