@@ -93,10 +93,12 @@ protected:
         GoTo("Hall");
     }
     void Return() { GoTo("Room"); }
-    void GoTo(const std::string& screen) {
+    // Comes back and stops in the frame the screen started (restored its state).
+    void ReturnToStart() { GoTo("Room", true); }
+    void GoTo(const std::string& screen, bool untilStarted = false) {
         screenplay->sceneNavigate = Game::SceneNavigate(Game::Navigate::Scene, screen);
         screenplay->Navigator();
-        Frames(90);
+        for (int i = 0; i < 90 && !(untilStarted && CurrentName() == screen); ++i) Frames(1);
     }
     // Audio lines of the micro-game and voice channels since the last call.
     std::vector<std::string> Sounds() {
