@@ -217,8 +217,22 @@ void Fifteen::TileMovementFinished() {
 
 void Fifteen::FinishAfterDelay() {
     if (completeVisualOnSolved) VisuallyFillEmptySpace(true);
-    Step(true);
+    ReportSolved();
     Back(Type::ButtonDashboard::Show, false);
+}
+
+void Fifteen::ReportSolved() {
+    auto* host = GetComponentInParent<MicroGame>();
+    if (!host) return;
+    // A restored board takes presses before its target was started: that
+    // first step would only start the game (step 0 to 1, its collider off;
+    // Play leaves a solved board alone), so the win follows it.
+    if (host->CurrentStep == 0) host->Step(true);
+    // A step that a command moved past 1 takes no report from Step.
+    if (host->CurrentStep == 1)
+        Step(true);
+    else
+        host->Command(Type::Condition::Finish);
 }
 
 bool Fifteen::IsSolved() {

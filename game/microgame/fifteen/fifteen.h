@@ -227,6 +227,8 @@ public:
     static std::string ArrangementProblem(const IntArrayObject& record, int n);
 
 private:
+    // The target's Finish, whatever step the target is at.
+    void ReportSolved();
     bool showLabels_ = true;
     bool warnedSide_ = false;
 };

@@ -133,10 +133,7 @@ void NumericLock::ChangeMode(Mode mode) {
         switch (mode) {
             case Mode::Solved:
                 if (Speaker* s = TheSpeaker()) s->PlayOneShot(Type::Mix::MicroGame, soundSolved);
-                // Leaving within the second would lose the report for good: a
-                // restored solved lock does not schedule it again.
-                Back(Type::ButtonDashboard::Hide, false);
-                Invoke("LockSolvedDelay", kSolvedDelay, [this] { LockSolvedDelay(); });
+                ScheduleEnd();
                 break;
             case Mode::Finished:
                 Step(true);
@@ -150,6 +147,14 @@ void NumericLock::ChangeMode(Mode mode) {
 }
 
 void NumericLock::LockSolvedDelay() { ChangeMode(Mode::Finished); }
+
+void NumericLock::ScheduleEnd() {
+    // The back button waits for the report; another way off the view may
+    // still take the screen away within the second (see SetStateCustom).
+    Back(Type::ButtonDashboard::Hide, false);
+    CancelInvoke("LockSolvedDelay");
+    Invoke("LockSolvedDelay", kSolvedDelay, [this] { LockSolvedDelay(); });
+}
 
 void NumericLock::RefreshPartsVisibleAndInteractive() {
     for (auto& d : dials) {
@@ -205,6 +210,11 @@ void NumericLock::SetStateCustom(const std::string& json) {
     for (size_t i = 0; i < stateCustom.dialNumber.size() && i < dials.size(); ++i)
         if (dials[i]) dials[i]->UpdateNumber(stateCustom.dialNumber[i]);
     ChangeMode(stateCustom.mode);
+    // A lock saved Solved was left within the second after opening: its end
+    // was never reported (the mode is Finished before the report goes), so
+    // it is due again. Delayed, the report comes after the screen's load,
+    // when commands are taken again.
+    if (stateCustom.mode == Mode::Solved) ScheduleEnd();
 }
 
 void Register() {

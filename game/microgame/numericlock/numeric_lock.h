@@ -1,7 +1,8 @@
 // NumericLock: a combination lock. A row of dials each shows one digit; a tap
 // turns a dial to its next digit, round to the first after the last. When
 // every dial shows its target at once the lock clicks open, the dials lock,
-// and a second later the digits go and the game reports success.
+// and a second later the digits go and the game reports success. A lock saved
+// within that second has its end still due: restored, it ends a second later.
 //
 // A dial counts only once its number was set by a turn or a restore: one that
 // is created showing its target does not open the lock until it has gone
@@ -115,6 +116,10 @@ public:
     void LockSolvedDelay();
     void InitParts();
     void RefreshPartsVisibleAndInteractive();
+
+private:
+    // Hides the back button and calls LockSolvedDelay a second from now.
+    void ScheduleEnd();
 };
 
 void Register();

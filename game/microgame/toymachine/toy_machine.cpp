@@ -198,9 +198,13 @@ void ToyMachine::SetStateCustom(const std::string& stateCustomJson) {
     };
     std::optional<StateCustom> record = ReadState<StateCustom>(stateCustomJson, TargetName(), check);
     if (!record) {
-        // A fresh game: a new spot for the toy, idle until started.
+        // A fresh game, a new spot for the toy; under a target that was
+        // started already (nothing will call Play again) it goes on into play,
+        // so the machine is never stuck idle.
         stateCustom = StateCustom{};
         ChangeMode(Mode::Initialised);
+        auto* host = GetComponentInParent<MicroGame>();
+        if (host && host->CurrentStep > 0) ChangeMode(Mode::Gameplay);
         return;
     }
     stateCustom = *record;

@@ -490,6 +490,36 @@ TEST_F(FifteenTest, ARestoredSolvedPuzzleShowsItsLastPieceAndSaysNothing) {
     EXPECT_EQ(Arrangement().steps, 3);
 }
 
+TEST_F(FifteenTest, ARestoredPuzzleSolvedReportsItsWinWhateverStepItsTargetIsAt) {
+    // A restored puzzle takes presses even on a target never started (step
+    // 0); a Step command may have moved a started one past 1.
+    for (int step : {0, 1, 2}) {
+        SCOPED_TRACE(step);
+        world.reset();
+        content.reset();
+        scenes = {"Game"};
+        StartPuzzle();
+        Leave();
+        SetSavedCustom(Json({0, 1, 2, 3, 4, 5, 6, -1, 7}, 2));
+        Saved("Room")->stateTarget.Find("Game")->step = step;
+        Return();
+        ASSERT_EQ(Host()->CurrentStep, step);
+        ASSERT_EQ(Puzzle()->State, PuzzleState::Interactable);
+        Press(7);
+        Frames(100);  // the slide and delayAfterFinish
+        ASSERT_EQ(Puzzle()->State, PuzzleState::Solved);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{"Finish"}));
+        EXPECT_EQ(Host()->CurrentStep, std::max(step, 1))
+            << "a target never started counts as started";
+        EXPECT_FALSE(Host()->Collider()->enabled);
+        Leave();
+        Return();
+        Frames(60);
+        EXPECT_EQ(Puzzle()->State, PuzzleState::Solved);
+        EXPECT_TRUE(Reports().empty()) << "reported once";
+    }
+}
+
 TEST_F(FifteenTest, ASavedStringItCannotUseIsReportedAndAFreshPuzzleIsPlayable) {
     StartPuzzle();
     const struct {

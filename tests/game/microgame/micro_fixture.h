@@ -79,6 +79,13 @@ protected:
         auto* entry = screen->stateTarget.Find("Game");
         return entry && entry->stateCustom ? *entry->stateCustom : std::string();
     }
+    // Replaces the saved custom string of the game's target (the screen must
+    // have been left, so that its state is recorded).
+    void SetSavedCustom(const std::string& text) {
+        auto screen = Saved("Room");
+        ASSERT_TRUE(screen && screen->stateTarget.Find("Game"));
+        screen->stateTarget.Find("Game")->stateCustom = text;
+    }
     // Leaves as the back button does (the screen records its state, then goes)
     // and comes back (the screen restores it).
     void Leave() {
@@ -86,10 +93,12 @@ protected:
         GoTo("Hall");
     }
     void Return() { GoTo("Room"); }
-    void GoTo(const std::string& screen) {
+    // Comes back and stops in the frame the screen started (restored its state).
+    void ReturnToStart() { GoTo("Room", true); }
+    void GoTo(const std::string& screen, bool untilStarted = false) {
         screenplay->sceneNavigate = Game::SceneNavigate(Game::Navigate::Scene, screen);
         screenplay->Navigator();
-        Frames(90);
+        for (int i = 0; i < 90 && !(untilStarted && CurrentName() == screen); ++i) Frames(1);
     }
     // Audio lines of the micro-game and voice channels since the last call.
     std::vector<std::string> Sounds() {

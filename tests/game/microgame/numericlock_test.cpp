@@ -21,7 +21,8 @@ struct DialSpec {
 };
 
 // Dials in a row at y = 2 (clear of the target's box at the origin), 2 units
-// apart from x = -2, each a 1 x 1 polygon showing the sprites d0, d1, ...
+// apart from x = -2, each a 1 x 1 polygon showing the sprites d0, d1, ...; a
+// back button stands in for the screen's.
 std::string LockJson(const std::vector<DialSpec>& dials) {
     std::string children;
     for (size_t i = 0; i < dials.size(); ++i) {
@@ -37,7 +38,7 @@ std::string LockJson(const std::vector<DialSpec>& dials) {
     }
     return R"({"name": "Lock", "components": [{"type": "Game.MicroGame.NumericLock.NumericLock",
         "soundDial": "turn", "soundSolved": "open"}], "children": [)" +
-           children + "]}";
+           children + R"(, {"name": "Back", "components": [{"type": "Test.FakeButtonBack"}]}]})";
 }
 
 const std::string kTurn = "OneShot Speaker/MicroGame turn volume=1 pitch=1";
@@ -90,7 +91,6 @@ protected:
         for (auto& d : Lock()->dials) all = all && d->Renderer()->enabled;
         return all;
     }
-    void SetSaved(const std::string& text) { Saved("Room")->stateTarget.Find("Game")->stateCustom = text; }
 };
 
 using Ints = std::vector<int>;
@@ -199,26 +199,64 @@ TEST_F(NumericLockTest, LeftMidGameComesBackWithItsNumbersAndTappable) {
     EXPECT_EQ(Mode(), NL::Mode::Solved) << "dial 1 counts without a turn since it was restored";
 }
 
-TEST_F(NumericLockTest, LeftWithinTheSecondComesBackSolvedLockedAndWaitsForNothing) {
+TEST_F(NumericLockTest, LeftWithinTheSecondComesBackSolvedAndReportsItsEndOnce) {
     Begin();
+    auto* back = Find<FakeButtonBack>();
     PressTarget();
     for (int k = 0; k < 3; ++k) Tap(0);
     for (int k = 0; k < 10; ++k) Tap(1);
     ASSERT_EQ(Mode(), NL::Mode::Solved);
+    // Left another way than by the back button, hidden for that second.
     Leave();
     EXPECT_EQ(SavedCustom(), R"({"mode":3,"dialNumber":[3,5]})");
     EXPECT_TRUE(Reports().empty()) << "the delayed end went with the screen";
-    Sounds();
-    Return();
-    EXPECT_EQ(Mode(), NL::Mode::Solved);
-    EXPECT_EQ(Numbers(), (Ints{3, 5}));
-    EXPECT_FALSE(Tappable());
-    EXPECT_TRUE(Shown());
-    EXPECT_FALSE(Lock()->IsInvoking("LockSolvedDelay")) << "not scheduled again";
-    Frames(120);
+    // Back, and away again within the second once more: still nothing lost.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        Sounds();
+        ReturnToStart();
+        ASSERT_EQ(CurrentName(), "Room");
+        back = Find<FakeButtonBack>();
+        EXPECT_EQ(Mode(), NL::Mode::Solved);
+        EXPECT_EQ(Numbers(), (Ints{3, 5}));
+        EXPECT_FALSE(Tappable());
+        EXPECT_TRUE(Shown());
+        EXPECT_TRUE(Lock()->IsInvoking("LockSolvedDelay")) << "the end that was never reported";
+        EXPECT_EQ(back->calls, std::vector<std::string>{"Hide False"});
+        EXPECT_TRUE(Sounds().empty()) << "restoring does not open it again";
+        if (visit == 0) {
+            Frames(30);
+            Leave();
+            EXPECT_EQ(SavedCustom(), R"({"mode":3,"dialNumber":[3,5]})");
+        }
+    }
+    Frames(59);
     EXPECT_EQ(Mode(), NL::Mode::Solved);
     EXPECT_TRUE(Reports().empty());
-    EXPECT_TRUE(Sounds().empty()) << "restoring does not open it again";
+    Frames(2);
+    EXPECT_EQ(Mode(), NL::Mode::Finished);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"});
+    EXPECT_FALSE(Shown()) << "the digits are gone";
+    EXPECT_EQ(back->calls, (std::vector<std::string>{"Hide False", "Show False"}));
+    EXPECT_EQ(SavedCustom(), R"({"mode":4,"dialNumber":[3,5]})");
+    Leave();
+    Return();
+    Frames(120);
+    EXPECT_EQ(Mode(), NL::Mode::Finished);
+    EXPECT_TRUE(Reports().empty()) << "reported once";
+}
+
+TEST_F(NumericLockTest, ASolvedLockRestoredWhileItsEndIsDueEndsOnce) {
+    Begin();
+    PressTarget();
+    for (int k = 0; k < 3; ++k) Tap(0);
+    for (int k = 0; k < 10; ++k) Tap(1);
+    ASSERT_TRUE(Lock()->IsInvoking("LockSolvedDelay"));
+    Frames(30);
+    Lock()->SetStateCustom(R"({"mode":3,"dialNumber":[3,5]})");
+    Frames(120);
+    EXPECT_EQ(Mode(), NL::Mode::Finished);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Finish"}) << "one end, not two";
 }
 
 TEST_F(NumericLockTest, FinishedComesBackHiddenWithoutASecondFinish) {
@@ -257,7 +295,7 @@ TEST_F(NumericLockTest, ARecordWithFewerNumbersThanDialsLeavesTheRestAsTheyAre) 
     for (auto& c : cases) {
         Begin({{0, 3}, {5, 5}, {1, 2}});
         Leave();
-        SetSaved(c.text);
+        SetSavedCustom(c.text);
         LogCapture log;
         Return();
         EXPECT_FALSE(log.Has("cannot restore")) << c.text;
@@ -272,7 +310,7 @@ TEST_F(NumericLockTest, ARecordWithFewerNumbersThanDialsLeavesTheRestAsTheyAre) 
     Begin({{0, 3}, {5, 5}});
     PressTarget();
     Leave();
-    SetSaved(R"({"mode":2,"dialNumber":[3]})");
+    SetSavedCustom(R"({"mode":2,"dialNumber":[3]})");
     Return();
     Sounds();
     for (int k = 0; k < 9; ++k) Tap(1);
@@ -285,7 +323,7 @@ TEST_F(NumericLockTest, AStringWithOtherOrderAndExtrasRestoresTheSameLock) {
     Begin();
     PressTarget();
     Leave();
-    SetSaved(R"({"dialNumber":[2,7],"extra":{"a":1},"mode":2})");
+    SetSavedCustom(R"({"dialNumber":[2,7],"extra":{"a":1},"mode":2})");
     Return();
     EXPECT_EQ(Mode(), NL::Mode::Gameplay);
     EXPECT_EQ(Numbers(), (Ints{2, 7}));
@@ -316,7 +354,7 @@ TEST_F(NumericLockTest, BadSavedStringsAreReportedAndTheLockStartsAfreshInPlay) 
         PressTarget();
         Tap(0);
         Leave();
-        SetSaved(c.text);
+        SetSavedCustom(c.text);
         LogCapture log;
         Return();
         EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +

@@ -302,10 +302,49 @@ TEST_F(ToyMachineTest, ABrokenSavedStringIsReportedAndTheGameStartsFresh) {
         EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
                             "); it starts afresh"))
             << (log.Lines().empty() ? std::string() : log.Lines().back().text);
-        EXPECT_EQ(Mode(), TM::Mode::Initialised);
+        // The target was started: nothing would start the machine again, so
+        // it goes on into play afresh, and an unanswered sweep fails.
+        EXPECT_EQ(Mode(), TM::Mode::Gameplay);
         Engine::Vector2 toy = Machine()->toy->Position();
         EXPECT_TRUE(toy.x >= -2 && toy.x <= 2 && toy.y == -2) << toy.x << ", " << toy.y;
-        EXPECT_FALSE(ButtonOn());
+        EXPECT_TRUE(ButtonOn());
+        Seconds(6.1f);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{"Fail"}));
+        EXPECT_EQ(Mode(), TM::Mode::Undefined);
+    }
+}
+
+TEST_F(ToyMachineTest, ARefusedSavedStringLeavesAPlayableMachineWhetherStartedOrNot) {
+    for (bool started : {true, false}) {
+        SCOPED_TRACE(started ? "started" : "never started");
+        Open();
+        if (started) PressTarget();
+        Leave();
+        SetSavedCustom(R"({"mode":4,"positionToy":{"x":0,"y":-2}})");
+        Sounds();
+        LogCapture log;
+        Return();
+        EXPECT_TRUE(
+            log.Has("MicroGame 'Game' cannot restore its saved state ('mode' is 4, not a "
+                    "mode of this game); it starts afresh"));
+        EXPECT_EQ(Host()->CurrentStep, started ? 1 : 0);
+        EXPECT_EQ(Host()->Collider()->enabled, !started)
+            << "the cabinet takes a press until started";
+        if (started) {
+            EXPECT_EQ(Mode(), TM::Mode::Gameplay) << "started afresh, as nothing would start it";
+            EXPECT_TRUE(ButtonOn());
+            EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False"}));
+        } else {
+            EXPECT_EQ(Mode(), TM::Mode::Initialised) << "idle, as created";
+            EXPECT_FALSE(ButtonOn());
+            PressTarget();
+            EXPECT_EQ(Mode(), TM::Mode::Gameplay);
+            EXPECT_TRUE(ButtonOn());
+        }
+        // The sweep, unanswered, fails.
+        Seconds(6.1f);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{"Fail"}));
+        EXPECT_EQ(BackCalls().back(), "Show False");
     }
 }
 

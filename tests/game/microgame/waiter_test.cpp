@@ -49,11 +49,11 @@ protected:
         }
     }
 
-    void Open(int places = 4, int goods = 4) {
+    void Open(int places = 4, int goods = 4, const std::string& targetFields = "") {
         world.reset();
         content.reset();
         scenes = {"Game"};
-        StartGame(WaiterJson(places, goods));
+        StartGame(WaiterJson(places, goods), targetFields);
         ASSERT_NE(Tray(), nullptr);
         Sounds();
         BackCalls().clear();
@@ -201,6 +201,52 @@ TEST_F(WaiterTest, ThePickSpeaksItsGoodAndTheEndComesWhenTheFirstPlaceHasShrunk)
         EXPECT_TRUE(Reports().empty()) << "one report per pick";
         EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False"})) << "the back button stays hidden";
         EXPECT_FALSE(AnyCollider());
+    }
+}
+
+TEST_F(WaiterTest, NeitherTheStartPressNorOneBeforeTheGoodsAreOutPicks) {
+    // A place at scale 0 has no area, so no press is on it: not the press on
+    // the target that starts the game (in that frame every place is still at
+    // 0), nor one on empty ground while a good waits for its pop-up.
+    const struct {
+        uint64_t seed;
+        bool autoStart;
+        bool strayPress;
+    } cases[] = {
+        {7, false, false}, {1, false, false}, {7, true, false}, {1, false, true}, {7, true, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << c.seed << (c.autoStart ? ", Auto" : ", pressed")
+                     << (c.strayPress ? ", stray press" : ""));
+        Engine::Random::Seed(c.seed);
+        Open(4, 4, c.autoStart ? R"("trigger": "Auto")" : "");
+        if (!c.autoStart) {
+            ASSERT_EQ(Host()->CurrentStep, 0);
+            // A press on the target's own box, held over the frame that starts the game.
+            world->input.FeedMouseMove(Engine::WorldToScreen(*world, {0, 0}));
+            world->input.FeedMouseButton(true);
+            Frames(1);
+            world->input.FeedMouseButton(false);
+            ASSERT_EQ(Host()->CurrentStep, 1) << "the press started the game";
+        }
+        ASSERT_EQ(Mode(), W::Mode::Gameplay);
+        if (c.strayPress) {
+            bool waiting = false;  // a good has not begun to grow yet
+            for (size_t i = 0; i < 4; ++i) waiting = waiting || ScaleOf(i) == 0;
+            ASSERT_TRUE(waiting);
+            Click({0, -3});
+        }
+        Seconds(1);
+        EXPECT_FALSE(Has(Sounds(), "say-")) << "no good was picked";
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_EQ(Mode(), W::Mode::Gameplay);
+        for (size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(ScaleOf(i), 1) << "all out, none taken back";
+        // A press on a place that shows its good is a pick of that good.
+        Tap(PlaceOf(2));
+        EXPECT_TRUE(Has(Sounds(), "Play Speaker/Voice say-milk"));
+        Seconds(1);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{"Fail"}));
     }
 }
 
