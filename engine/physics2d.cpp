@@ -163,7 +163,15 @@ void Collider2D::OnDestroy() {
     if (auto* p = world().GetSystem<Physics2D>()) p->Remove(*this);
 }
 
+// Flattened to nothing on an axis (a pop-up tween's first frames), a shape has
+// no area; without this the inverse transform maps every point onto its centre.
+static bool Flat(const Object& o) {
+    Vector2 s = o.LossyScale();
+    return s.x == 0 || s.y == 0;
+}
+
 bool BoxCollider2D::OverlapPoint(Vector2 p) const {
+    if (Flat(object())) return false;
     Vector2 local = object().InverseTransformPoint(p) - offset;
     return std::abs(local.x) <= std::abs(size.x) / 2 + 1e-6f &&
            std::abs(local.y) <= std::abs(size.y) / 2 + 1e-6f;
@@ -182,6 +190,7 @@ float CircleCollider2D::WorldRadius() const {
 }
 
 bool CircleCollider2D::OverlapPoint(Vector2 p) const {
+    if (Flat(object())) return false;
     return (p - Center()).Length() <= WorldRadius() + 1e-6f;
 }
 
@@ -194,6 +203,7 @@ bool CircleCollider2D::IsCircle(Vector2& centre, float& r) const {
 }
 
 bool PolygonCollider2D::OverlapPoint(Vector2 p) const {
+    if (Flat(object())) return false;
     return InPolygon(points, object().InverseTransformPoint(p) - offset);
 }
 

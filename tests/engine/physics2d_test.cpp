@@ -30,6 +30,46 @@ protected:
     }
 };
 
+// A shape flattened to nothing on either axis, by its own scale or a parent's,
+// has no area: no point lies in it (a pop-up starts from scale 0).
+TEST_F(PhysicsTest, AShapeAtScaleZeroHoldsNoPoint) {
+    struct Case {
+        const char* name;
+        Vector3 scale;
+        bool onParent;
+        bool hitsCentre;
+    };
+    const Case cases[] = {
+        {"whole", {1, 1, 1}, false, true},       {"zero", {0, 0, 1}, false, false},
+        {"zero x", {0, 1, 1}, false, false},     {"zero y", {1, 0, 1}, false, false},
+        {"parent zero", {0, 0, 1}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Scene& s = w.CreateScene("Main");
+        Object& parent = s.CreateObject("Parent");
+        parent.transform.localPosition = {1, 1};
+        std::vector<Object*> shapes;
+        for (const char* name : {"Box", "Ring", "Tri"}) {
+            Object& o = parent.CreateChild(name);
+            o.transform.localScale = c.onParent ? Vector3{1, 1, 1} : c.scale;
+            shapes.push_back(&o);
+        }
+        if (c.onParent) parent.transform.localScale = c.scale;
+        shapes[0]->AddComponent<BoxCollider2D>().size = {1, 1};
+        shapes[1]->AddComponent<CircleCollider2D>().radius = 0.5f;
+        shapes[2]->AddComponent<PolygonCollider2D>().points = {
+            {-0.5f, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}};
+        for (auto& root : s.roots()) w.Awaken(*root);
+        for (Object* o : shapes) {
+            const Collider2D* collider = o->GetComponent<Collider2D>();
+            EXPECT_EQ(collider->OverlapPoint({1, 1}), c.hitsCentre) << o->name;
+            EXPECT_FALSE(collider->OverlapPoint({4, -3})) << o->name << ": far away";
+        }
+    }
+}
+
 TEST_F(PhysicsTest, ShapesFollowTheirObjectsTransform) {
     Object& box = scene.CreateObject("Box");
     box.transform.localPosition = {2, 1};
