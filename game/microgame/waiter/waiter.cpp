@@ -141,12 +141,6 @@ void Button::Awake() {
 }
 
 void Button::Pressed() {
-    // A place at scale 0 has no area, yet the point query takes every point
-    // for its centre then: the press that started the game, or one anywhere
-    // while a good waits to pop up, would pick it. Only a place that shows
-    // its good can be picked.
-    Engine::Vector2 scale = object().LossyScale();
-    if (scale.x == 0 || scale.y == 0) return;
     if (Waiter* waiter = bar.Get()) waiter->Action(Id());
 }
 
