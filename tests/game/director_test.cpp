@@ -246,6 +246,102 @@ TEST_F(DirectorTest, StoredProgressOffersContinueAndAgain) {
     }
 }
 
+// A stored level the game does not have (a content update with fewer levels,
+// a broken store) is reported and ignored: Play starts level 1, not an empty
+// game that every restart would open again.
+TEST_F(DirectorTest, AStoredLevelThatIsNotOneOfTheGamesLevelsStartsLevelOne) {
+    using Value = std::variant<int32_t, std::string>;
+    struct Case {
+        const char* name;
+        Value stored;
+        int levels;  // in the game scene's list
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"one beyond", 4, 3,
+         "Stored level 4 is not one of the game's levels (1 to 3); it is ignored"},
+        {"far beyond", 99, 3,
+         "Stored level 99 is not one of the game's levels (1 to 3); it is ignored"},
+        {"a level that went", 3, 2,
+         "Stored level 3 is not one of the game's levels (1 to 2); it is ignored"},
+        {"zero", 0, 3, "Stored level 0 is not one of the game's levels (1 to 3); it is ignored"},
+        {"negative", -1, 3,
+         "Stored level -1 is not one of the game's levels (1 to 3); it is ignored"},
+        {"a text", std::string("3"), 3, "Stored level is a text, not a number; it is ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string list = R"("Level1")";
+        for (int level = 2; level <= c.levels; ++level)
+            list += R"(, "Level)" + std::to_string(level) + "\"";
+        files.Add("scenes/2 Game.json",
+                  R"({"objects": [{"name": "Game", "children": [{"name": "Screenplay",
+            "components": [{"type": "Game.Screenplay", "config": [)" +
+                      list + "]}]}]}, " + SpeakerObject() + "]}");
+        prefs.DeleteKey("state");
+        if (const auto* level = std::get_if<int32_t>(&c.stored))
+            prefs.SetInt("state", *level);
+        else
+            prefs.SetString("state", std::get<std::string>(c.stored));
+        Engine::LogCapture log;
+        StartAtHome();
+        EXPECT_EQ(Director::SI->StartLevelId, 1);
+        EXPECT_EQ(HomeState(), "ButtonInPlay") << "no Continue into a level the game does not have";
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{c.warning});
+        Click(kPlay);
+        Seconds(0.5f);
+        EXPECT_EQ(ScreenShown(), "Room1");
+        EXPECT_EQ(Stored(), 1);
+        EXPECT_FALSE(log.Has("out of range"));
+        world.reset();
+        Director::ResetForNewRun();
+        Kiboo::ResetForNewRun();
+    }
+}
+
+// Each token and login event reads the stored level again: its problem is
+// reported once.
+TEST_F(DirectorTest, AStoredLevelBeyondTheGameIsReportedOnceForAllTheSettingsEvents) {
+    menu = true;
+    prefs.SetInt("state", 4);
+    Engine::LogCapture log;
+    StartAtHome();
+    using T = SettingsEvent::Type;
+    for (T event : {T::TOKEN, T::LOGIN_AUTO, T::LOGIN_MANUAL})
+        SettingsEvent::InvokeEvent(event, {});
+    EXPECT_EQ(Director::SI->StartLevelId, 1);
+    Seconds(1);
+    EXPECT_EQ(HomeState(), "ButtonInPlay");
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "Stored level 4 is not one of the game's levels (1 to 3); it is ignored"});
+}
+
+// When the home screen cannot tell the game's levels (its Screenplay comes
+// from a template), the game scene checks the start level itself.
+TEST_F(DirectorTest, AStartLevelBeyondTheGameStartsLevelOneAndSavesIt) {
+    files.Add("templates/GameScreenplay.json",
+              R"({"name": "Screenplay", "components": [{"type": "Screenplay",
+        "config": ["Level1", "Level2", "Level3"]}]})");
+    files.Add("scenes/2 Game.json",
+              R"({"objects": [{"name": "Screenplay", "template": "GameScreenplay"}, )" +
+                  SpeakerObject() + "]}");
+    prefs.SetInt("state", 4);
+    Engine::LogCapture log;
+    StartAtHome();
+    EXPECT_EQ(Director::SI->StartLevelId, 4) << "not known to be beyond the game here";
+    ASSERT_EQ(HomeState(), "ButtonsInAgain");
+    Click(kContinue);
+    Seconds(0.5f);
+    EXPECT_EQ(ScreenShown(), "Room1");
+    EXPECT_EQ(Director::SI->StartLevelId, 1);
+    EXPECT_EQ(Stored(), 1) << "the next start offers Play";
+    EXPECT_TRUE(Director::SI->stopwatch[0].has_value()) << "level 1 is timed";
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "Start level 4 is not one of the game's levels (1 to 3); it is ignored"});
+}
+
 TEST_F(DirectorTest, ASecondPressDuringTheExitCountsOnce) {
     StartAtHome();
     Click(kPlay);
@@ -385,6 +481,9 @@ TEST_F(DirectorTest, ARemoteLoadMergesWithTheLocalProgress) {
              Case{"web, level 1", "WEBGL", std::nullopt, 1, 1, std::nullopt},
              Case{"web, failed", "WEBGL", std::nullopt, -1, 1, std::nullopt},
              Case{"web, level 2", "WEBGL", std::nullopt, 2, 2, std::nullopt},
+             Case{"remote beyond the levels", "MOBILE", 2, 4, 2, 2},
+             Case{"local beyond the levels", "MOBILE", 5, 2, 2, 2},
+             Case{"web, beyond the levels", "WEBGL", std::nullopt, 99, 1, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
         prefs.DeleteKey("state");
