@@ -35,7 +35,7 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 class ConsoleSink final : public AnalyticsSink {
-public:
+  public:
     void Send(const std::string& event, const AnalyticsValues& values) override {
         std::string line = AnalyticsLine(event, values);
         EM_ASM({ console.log("analytics", UTF8ToString($0)); }, line.c_str());

@@ -17,7 +17,7 @@ using AnalyticsValue = std::variant<std::string, int64_t, double, bool>;
 using AnalyticsValues = std::vector<std::pair<std::string, AnalyticsValue>>;
 
 class AnalyticsSink {
-public:
+  public:
     virtual ~AnalyticsSink() = default;
     virtual void Send(const std::string& event, const AnalyticsValues& values) = 0;
 };
@@ -27,18 +27,18 @@ std::string AnalyticsLine(const std::string& event, const AnalyticsValues& value
 
 // Appends each event to a file; a file that cannot be written is reported once.
 class JsonLinesSink : public AnalyticsSink {
-public:
+  public:
     explicit JsonLinesSink(std::string path) : path_(std::move(path)) {}
     void Send(const std::string& event, const AnalyticsValues& values) override;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     bool reported_ = false;
 };
 
 class RecordingSink : public AnalyticsSink {
-public:
+  public:
     struct Event {
         std::string name;
         AnalyticsValues values;

@@ -25,8 +25,8 @@
 
 #include "engine/asset.h"
 #include "engine/math.h"
-#include "engine/text.h"
 #include "engine/ref.h"
+#include "engine/text.h"
 #include "engine/ui/ui.h"
 #include "kit/network/events.h"
 #include "kit/network/records.h"
@@ -170,7 +170,8 @@ class Settings : public SettingsMenu {
     void ResetHints();
     void CloseAfterLogin();
     void ClearConsole();
-    void Publish(SettingsEvent::Type type, SettingsEvent::Status status = SettingsEvent::Status::OK);
+    void Publish(SettingsEvent::Type type,
+                 SettingsEvent::Status status = SettingsEvent::Status::OK);
     void BindButtons();
     bool BrowserBuild() const;
 
@@ -180,5 +181,6 @@ class Settings : public SettingsMenu {
 }  // namespace Tamvoro::Settings
 
 ENGINE_ENUM(Tamvoro::Settings::Settings::StatusMenu, "Settings.StatusMenu", "CLOSED", "OPENED");
-ENGINE_ENUM(Tamvoro::Settings::Settings::StatusButtons, "Settings.StatusButtons", "DISABLED", "ENABLED");
+ENGINE_ENUM(Tamvoro::Settings::Settings::StatusButtons, "Settings.StatusButtons", "DISABLED",
+            "ENABLED");
 ENGINE_ENUM(Tamvoro::Settings::Settings::LoginMethod, "Settings.LoginMethod", "AUTO", "MANUAL");

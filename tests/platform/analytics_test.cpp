@@ -1,3 +1,5 @@
+#include "platform/analytics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,14 +8,14 @@
 #include <sstream>
 
 #include "engine/log.h"
-#include "platform/analytics.h"
 
 TEST(Analytics, LinesAreCompactJsonInTheOrderGiven) {
-    EXPECT_EQ(Platform::AnalyticsLine("LevelFinished", {{"Version", std::string("1.0.0")},
-                                                        {"Level", int64_t{2}},
-                                                        {"Seconds", 12.5},
-                                                        {"Logged", true}}),
-              R"({"event":"LevelFinished","values":{"Version":"1.0.0","Level":2,"Seconds":12.5,"Logged":true}})");
+    EXPECT_EQ(
+        Platform::AnalyticsLine("LevelFinished", {{"Version", std::string("1.0.0")},
+                                                  {"Level", int64_t{2}},
+                                                  {"Seconds", 12.5},
+                                                  {"Logged", true}}),
+        R"({"event":"LevelFinished","values":{"Version":"1.0.0","Level":2,"Seconds":12.5,"Logged":true}})");
     // Text that is not UTF-8 is replaced rather than thrown on.
     EXPECT_EQ(Platform::AnalyticsLine("X", {{"v", std::string("a\xff")}}),
               "{\"event\":\"X\",\"values\":{\"v\":\"a\xEF\xBF\xBD\"}}");
@@ -37,8 +39,9 @@ TEST(Analytics, JsonLinesSinkAppendsAndReportsAnUnwritableFileOnce) {
     Platform::JsonLinesSink broken("/nonexistent-dir/a.jsonl");
     broken.Send("A", {});
     broken.Send("B", {});
-    EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"Analytics file '/nonexistent-dir/a.jsonl' cannot be written"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{"Analytics file '/nonexistent-dir/a.jsonl' cannot be written"}));
 }
 
 TEST(Analytics, TheRecorderReplacesTheBuiltInSink) {
