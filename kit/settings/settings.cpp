@@ -171,6 +171,8 @@ void Settings::Awake() {
     Token_GetStatusEvent::AddEventListener(Token_GetStatusEvent::Type::GET_STATUS, this,
                                            &Settings::OnGetStatus);
     Token_LoginEvent::AddEventListener(Token_LoginEvent::Type::LOGIN, this, &Settings::OnLogin);
+    Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, this,
+                                           &Settings::OnKillToken);
 
     RefreshDisplay();
 
@@ -360,9 +362,37 @@ void Settings::ButtonLogoutHandler_Inspector() {
     RestAPI::SetCredentials({});
     credentials = {};  // the password is not kept in memory past its use
     Tools::LocalStorage::ResetCredentials();
+    EndSession();
     RefreshDisplay();
     Publish(SettingsEvent::Type::LOGOUT);
     Tracker::Track(Tracker::Action::SETTINGS_LOGOUT);
+}
+
+// The token stays bound to the player on the server: whoever held it could
+// still read the profile and write the saved states (the next child on a
+// shared tablet, into the last one's account). So the server kills it, and
+// only once that is answered, whatever the answer, a fresh anonymous token is
+// made as at start (an answer "noaction" clears RestAPI::Token, which must
+// not be the new one then). Meanwhile no token is held, and the buttons wait
+// as they do for the login at start.
+void Settings::EndSession() {
+    if (!AnnouncesLogin() || killingToken_) return;
+    const std::string token = RestAPI::Token();
+    RestAPI::SetToken("");
+    loginMethod = LoginMethod::AUTO;
+    statusButtons = StatusButtons::DISABLED;
+    if (token.empty()) {
+        RestAPI::tokenService->CreateToken(RestAPI::Uuid());
+        return;
+    }
+    killingToken_ = true;
+    RestAPI::tokenService->KillToken(token);
+}
+
+void Settings::OnKillToken(const Token_KillTokenEvent::Response&) {
+    if (!killingToken_) return;  // a kill the game asked for itself
+    killingToken_ = false;
+    RestAPI::tokenService->CreateToken(RestAPI::Uuid());
 }
 
 void Settings::ButtonRegisterHandler_Inspector() {

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/ui/ui.h"
 #include "game/character/user_input.h"
+#include "kit/network/services.h"
 #include "kit/tools/local_storage.h"
 #include "platform/credentials.h"
 #include "platform/preferences.h"
@@ -530,28 +531,80 @@ TEST_F(SettingsTest, FailuresOfTheManualLoginShowTheirConsoleTextAndKeepTheForm)
     }
 }
 
-TEST_F(SettingsTest, LogoutForgetsThePlayerAndKeepsTheToken) {
-    StartSettled();
-    LoginWithAliveToken("ann", "secret");
-    AnswerLast(200, kLoginOk);
-    MenuButton();
-    EventProbe::seen.clear();
-    analytics.events.clear();
-    const size_t sent = http.Requests().size();
+// The token the player logged in on would go on reading the profile and writing
+// the saved states: logout has the server kill it, then makes a fresh anonymous
+// one as at start, whatever the kill's answer.
+TEST_F(SettingsTest, LogoutForgetsThePlayerAndEndsTheSessionOnTheServer) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsTest&)> answerKill;
+    };
+    const std::vector<Case> cases = {
+        {"killed",
+         [](SettingsTest& t) { t.AnswerLast(200, Answer(R"({"tokenStatus":"killed"})")); }},
+        {"already ended",
+         [](SettingsTest& t) { t.AnswerLast(200, Answer(R"({"tokenStatus":"noaction"})")); }},
+        {"unreachable", [](SettingsTest& t) { t.FailLast(); }},
+        {"failing", [](SettingsTest& t) { t.AnswerLast(500, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestAPI::ResetConnectionState();
+        StartSettled();
+        LoginWithAliveToken("ann", "secret");
+        AnswerLast(200, kLoginOk);
+        MenuButton();
+        EventProbe::seen.clear();
+        analytics.events.clear();
+        const size_t sent = http.Requests().size();
 
-    LogoutButton();
-    EXPECT_FALSE(RestAPI::UserLogged);
-    EXPECT_EQ(RestAPI::Credentials().user, "");
-    EXPECT_EQ(RestAPI::Token(), "t1");
-    EXPECT_EQ(http.Requests().size(), sent) << "the token is not killed";
-    EXPECT_EQ(Tools::LocalStorage::LoadCredentials().user, "");
-    EXPECT_EQ(Tools::LocalStorage::LoadCredentials().password, "");
-    EXPECT_EQ(EventProbe::seen, (std::vector<std::string>{"LOGOUT OK"}));
-    EXPECT_EQ(Tracked(), (std::vector<std::string>{"SettingsLogout"}));
-    EXPECT_EQ(I::Menu::avatar->texture, Sprites().avatarUnsigned);
-    EXPECT_EQ(I::Menu::textFieldUser->text, "");
-    EXPECT_TRUE(Shown(I::FormLogin::body)) << "the menu stays open on the login form";
-    EXPECT_FALSE(Shown(I::FormLogout::body));
+        LogoutButton();
+        EXPECT_FALSE(RestAPI::UserLogged);
+        EXPECT_EQ(RestAPI::Credentials().user, "");
+        EXPECT_EQ(Tools::LocalStorage::LoadCredentials().user, "");
+        EXPECT_EQ(Tools::LocalStorage::LoadCredentials().password, "");
+        EXPECT_EQ(EventProbe::seen, (std::vector<std::string>{"LOGOUT OK"}));
+        EXPECT_EQ(Tracked(), (std::vector<std::string>{"SettingsLogout"}));
+        EXPECT_EQ(I::Menu::avatar->texture, Sprites().avatarUnsigned);
+        EXPECT_EQ(I::Menu::textFieldUser->text, "");
+        EXPECT_TRUE(Shown(I::FormLogin::body)) << "the menu stays open on the login form";
+        EXPECT_FALSE(Shown(I::FormLogout::body));
+
+        ASSERT_EQ(http.Requests().size(), sent + 1);
+        EXPECT_EQ(LastTarget(), "killToken");
+        EXPECT_NE(http.Last().body.find(R"("token":"t1")"), std::string::npos) << http.Last().body;
+        EXPECT_EQ(RestAPI::Token(), "") << "nothing more is sent with the player's token";
+        EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::DISABLED)
+            << "until the new token settles";
+
+        c.answerKill(*this);
+        ASSERT_EQ(http.Requests().size(), sent + 2);
+        EXPECT_EQ(LastTarget(), "createToken");
+        EXPECT_NE(http.Last().body.find(std::string(R"("appUuid":")") + KitTest::kUuid + "\""),
+                  std::string::npos)
+            << http.Last().body;
+        AnswerLast(200, kToken2);
+        EXPECT_EQ(RestAPI::Token(), "t2");
+        EXPECT_FALSE(RestAPI::UserLogged);
+        EXPECT_EQ(http.Requests().size(), sent + 2) << "no stored credentials: no login";
+        EXPECT_EQ(EventProbe::seen,
+                  (std::vector<std::string>{"LOGOUT OK", "TOKEN OK", "LOGIN_AUTO ERROR"}));
+        EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::ENABLED);
+        EXPECT_EQ(TheMenu()->statusMenu, Menu::StatusMenu::OPENED);
+        EXPECT_TRUE(Shown(I::FormLogin::body));
+        world.reset();
+        Kiboo::ResetForNewRun();
+    }
+}
+
+// A kill the game asks for itself is none of the menu's business.
+TEST_F(SettingsTest, AKillTokenOfTheGamesOwnMakesNoNewToken) {
+    StartSettled();
+    RestAPI::tokenService->KillToken("t1");
+    const size_t sent = http.Requests().size();
+    AnswerLast(200, Answer(R"({"tokenStatus":"killed"})"));
+    EXPECT_EQ(http.Requests().size(), sent);
+    EXPECT_TRUE(EventProbe::seen.empty());
 }
 
 TEST_F(SettingsTest, TheRegisterButtonOpensOnlyAnHttpsAddressAsOneArgument) {
