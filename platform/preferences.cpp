@@ -188,21 +188,6 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Creates the folder and its missing parents, each private to the user.
-bool MakeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) == 0) continue;
-        int saved = errno;
-        struct stat st;
-        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-        errno = saved == EEXIST ? ENOTDIR : saved;
-        return false;
-    }
-    return true;
-}
-
 bool SyncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -259,8 +244,7 @@ void MemoryPreferences::Erase(const std::string& key) { values_.erase(key); }
 
 FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-    std::string base = folder_.empty() ? std::string(".") : folder_;
-    path_ = base + (base.back() == '/' ? "" : "/") + Prefs::kFileName;
+    path_ = Prefs::PathIn(folder_, Prefs::kFileName);
 }
 
 std::optional<PreferenceValue> FilePreferences::Find(const std::string& key) {
@@ -371,7 +355,7 @@ bool FilePreferences::WriteFile(std::string& step) {
 
     std::string folder = folder_.empty() ? "." : folder_;
     step = "creating the folder";
-    if (!MakeFolders(folder)) return false;
+    if (!Prefs::MakeFolders(folder)) return false;
     std::string temp = path_ + ".tmp-XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -419,9 +403,8 @@ std::unique_ptr<Preferences> MakeBuiltIn() {
     if (auto folder = DataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")))
         return std::make_unique<FilePreferences>(*folder);
     Engine::Log::Warning(
-        "No folder for preferences: neither XDG_DATA_HOME nor HOME is an absolute path; the values "
-        "are kept for "
-        "this run only");
+        "No folder for preferences: neither XDG_DATA_HOME nor HOME is an absolute path; the "
+        "values are kept for this run only");
     return std::make_unique<MemoryPreferences>();
 #endif
 }
@@ -447,6 +430,26 @@ void UseFolder(const std::string& folder) {
 }
 
 void UseMemory() { builtIn = std::make_unique<MemoryPreferences>(); }
+
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) == 0) continue;
+        int saved = errno;
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        errno = saved == EEXIST ? ENOTDIR : saved;
+        return false;
+    }
+    return true;
+}
+
+std::string PathIn(std::string folder, std::string_view file) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) folder = ".";
+    return folder + (folder.back() == '/' ? "" : "/") + std::string(file);
+}
 
 std::optional<std::string> DataFolder(const char* xdgDataHome, const char* home) {
     auto absolute = [](const char* v) { return v && v[0] == '/'; };

@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace Platform {
@@ -120,6 +121,12 @@ void UseMemory();
 // or empty when unset): "$XDG_DATA_HOME/adventure" when that is an absolute
 // path, else "$HOME/.local/share/adventure" when HOME is; else none.
 std::optional<std::string> DataFolder(const char* xdgDataHome, const char* home);
+// The path of `file` in `folder` ("." when empty), as the store names its own
+// file there; the analytics file lies beside it (platform/analytics.h).
+std::string PathIn(std::string folder, std::string_view file);
+// Creates the folder and its missing parents, each private to the user (mode
+// 0700); false with errno set when one cannot be made.
+bool MakeFolders(const std::string& folder);
 
 // For tests only: called by FilePreferences after the temporary file is
 // written and synced, right before it is renamed over the file.

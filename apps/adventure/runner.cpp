@@ -24,6 +24,7 @@
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "kit/register.h"
+#include "platform/analytics.h"
 #include "platform/host_page.h"
 #include "platform/preferences.h"
 
@@ -548,7 +549,11 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         std::cout << Usage();
         return 0;
     }
-    if (!options.prefs.empty()) Platform::Prefs::UseFolder(options.prefs);
+    // The data folder: the preferences and, beside them, the analytics file.
+    if (!options.prefs.empty()) {
+        Platform::Prefs::UseFolder(options.prefs);
+        Platform::Analytics::UseFolder(options.prefs);
+    }
     RegisterAll();
     if (options.listFields) {
         std::cout << Engine::Registry::Instance().Describe();

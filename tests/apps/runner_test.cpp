@@ -12,7 +12,9 @@
 #include "engine/random.h"
 #include "engine/ui/ui.h"
 #include "game/core/screenplay.h"
+#include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
+#include "platform/analytics.h"
 #include "platform/host_page.h"
 #include "platform/preferences.h"
 
@@ -264,4 +266,37 @@ TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
     EXPECT_EQ(prefs.GetString("subtitles"), "on");
     Platform::Prefs::Use(nullptr);
     fs::remove_all(dir);
+}
+
+// The analytics file lies in the data folder beside the preferences, the
+// folder of --prefs DIR, never in the folder the program runs in.
+TEST(RunnerTest, TheAnalyticsFileLiesBesideThePreferencesNotWhereTheProgramRuns) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("adventure_analytics_test_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "pack" / "scenes");
+    fs::create_directories(root / "work");
+    std::ofstream(root / "pack" / "build.json") << R"({"scenes": ["0 Startup", "1 Home"]})";
+    std::ofstream(root / "pack" / "scenes" / "0 Startup.json") << R"({"objects": []})";
+    // The host sends "HomeOpen" as the home scene loads.
+    std::ofstream(root / "pack" / "scenes" / "1 Home.json")
+        << R"({"objects": [{"name": "Kiboo", "components": [{"type": "Kiboo", "platformEditor": "MOBILE"}]}]})";
+    const fs::path device = root / "device";
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "work");
+    const int exit = Main({"--headless", "--content", (root / "pack").string(), "--scene", "1 Home",
+                           "--frames", "2", "--prefs", device.string()});
+    fs::current_path(before);
+    Platform::Prefs::UseMemory();
+    Platform::Analytics::UseNone();
+    Tamvoro::Kiboo::ResetForNewRun();
+
+    EXPECT_EQ(exit, 0);
+    std::ifstream in(device / "analytics.jsonl");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(R"({"event":"HomeOpen")"), std::string::npos) << text.str();
+    EXPECT_FALSE(fs::exists(root / "work" / "analytics.jsonl"));
+    fs::remove_all(root);
 }
