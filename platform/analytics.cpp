@@ -1,9 +1,12 @@
 #include "platform/analytics.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "platform/preferences.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -23,6 +26,13 @@ std::string AnalyticsLine(const std::string& event, const AnalyticsValues& value
 }
 
 void JsonLinesSink::Send(const std::string& event, const AnalyticsValues& values) {
+    if (!folderMade_) {
+        // The data folder may not be there yet (a first run): as the
+        // preference store does at its first write. A failure shows below.
+        folderMade_ = true;
+        if (size_t slash = path_.rfind('/'); slash != std::string::npos && slash > 0)
+            Prefs::MakeFolders(path_.substr(0, slash));
+    }
     std::ofstream out(path_, std::ios::app);
     if (out) out << AnalyticsLine(event, values) << '\n';
     if (!out && !reported_) {
@@ -35,7 +45,7 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 class ConsoleSink final : public AnalyticsSink {
-public:
+  public:
     void Send(const std::string& event, const AnalyticsValues& values) override {
         std::string line = AnalyticsLine(event, values);
         EM_ASM({ console.log("analytics", UTF8ToString($0)); }, line.c_str());
@@ -43,7 +53,34 @@ public:
 };
 #endif
 
+// Drops every event; `why`, when given, is warned at the first.
+class DroppingSink final : public AnalyticsSink {
+  public:
+    explicit DroppingSink(std::string why) : why_(std::move(why)) {}
+    void Send(const std::string&, const AnalyticsValues&) override {
+        if (why_.empty()) return;
+        Engine::Log::Warning(std::string_view(why_));
+        why_.clear();
+    }
+
+  private:
+    std::string why_;
+};
+
 AnalyticsSink* replacement = nullptr;
+std::unique_ptr<AnalyticsSink> builtIn;
+
+std::unique_ptr<AnalyticsSink> MakeBuiltIn() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<ConsoleSink>();
+#else
+    if (auto folder = Prefs::DataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")))
+        return std::make_unique<JsonLinesSink>(Prefs::PathIn(*folder, Analytics::kFileName));
+    return std::make_unique<DroppingSink>(
+        "No folder for analytics: neither XDG_DATA_HOME nor HOME is an absolute path; events "
+        "are not kept");
+#endif
+}
 
 }  // namespace
 
@@ -51,18 +88,30 @@ namespace Analytics {
 
 AnalyticsSink& Sink() {
     if (replacement) return *replacement;
-#ifdef __EMSCRIPTEN__
-    static ConsoleSink builtIn;
-#else
-    static JsonLinesSink builtIn("analytics.jsonl");
-#endif
-    return builtIn;
+    if (!builtIn) builtIn = MakeBuiltIn();
+    return *builtIn;
 }
 
 AnalyticsSink* Use(AnalyticsSink* sink) {
     AnalyticsSink* previous = replacement;
     replacement = sink;
     return previous;
+}
+
+void UseFolder(const std::string& folder) {
+#ifdef __EMSCRIPTEN__
+    (void)folder;
+#else
+    builtIn = std::make_unique<JsonLinesSink>(Prefs::PathIn(folder, kFileName));
+#endif
+}
+
+void UseNone() { builtIn = std::make_unique<DroppingSink>(""); }
+
+std::string BuiltInPath() {
+    if (!builtIn) builtIn = MakeBuiltIn();
+    auto* file = dynamic_cast<JsonLinesSink*>(builtIn.get());
+    return file ? file->path() : std::string();
 }
 
 }  // namespace Analytics

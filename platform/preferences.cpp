@@ -66,7 +66,7 @@ std::string Errno() { return std::strerror(errno); }
 // Reads a file of preferences: a flat JSON object whose values are 32-bit
 // integers or texts. Stops at the first problem and names it.
 class Reader final : public nlohmann::json_sax<Json> {
-public:
+  public:
     std::map<std::string, PreferenceValue> values;
     std::string problem;
     size_t size = 0;
@@ -105,7 +105,8 @@ public:
     }
     bool start_array(std::size_t) override { return Bad(); }
     bool end_array() override { return Bad(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception&) override {
         // The lexer counts the end of the input as one more character read.
         if (size == 0)
             problem = "empty";
@@ -116,13 +117,14 @@ public:
         return false;
     }
 
-private:
+  private:
     int depth_ = 0;
     std::string key_;
 
     bool Bad() {
-        problem = depth_ == 0 ? "not a JSON object"
-                              : "the value of '" + key_ + "' is neither a 32-bit integer nor a text";
+        problem = depth_ == 0
+                      ? "not a JSON object"
+                      : "the value of '" + key_ + "' is neither a 32-bit integer nor a text";
         return false;
     }
 };
@@ -134,7 +136,8 @@ constexpr size_t kMaxFileSize = 1 << 20;
 // False with `problem` when the file is no preferences file (a folder, too
 // large): it may be set aside. `readError` is set as well when reading it
 // failed (no access, a device error): the file may be good and is left alone.
-bool ReadAll(const std::string& path, std::string& text, bool& missing, bool& readError, std::string& problem) {
+bool ReadAll(const std::string& path, std::string& text, bool& missing, bool& readError,
+             std::string& problem) {
     missing = false;
     readError = false;
     auto unreadable = [&] {
@@ -181,21 +184,6 @@ bool WriteAll(int fd, const std::string& text) {
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return false;
         done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// Creates the folder and its missing parents, each private to the user.
-bool MakeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at < folder.size() && folder[at] != '/') continue;
-        std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) == 0) continue;
-        int saved = errno;
-        struct stat st;
-        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-        errno = saved == EEXIST ? ENOTDIR : saved;
-        return false;
     }
     return true;
 }
@@ -248,14 +236,15 @@ std::optional<PreferenceValue> MemoryPreferences::Find(const std::string& key) {
     return it->second;
 }
 
-void MemoryPreferences::Store(const std::string& key, const PreferenceValue& value) { values_[key] = value; }
+void MemoryPreferences::Store(const std::string& key, const PreferenceValue& value) {
+    values_[key] = value;
+}
 
 void MemoryPreferences::Erase(const std::string& key) { values_.erase(key); }
 
 FilePreferences::FilePreferences(std::string folder) : folder_(std::move(folder)) {
     while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-    std::string base = folder_.empty() ? std::string(".") : folder_;
-    path_ = base + (base.back() == '/' ? "" : "/") + Prefs::kFileName;
+    path_ = Prefs::PathIn(folder_, Prefs::kFileName);
 }
 
 std::optional<PreferenceValue> FilePreferences::Find(const std::string& key) {
@@ -288,7 +277,8 @@ void FilePreferences::Load() {
     if (DIR* dir = ::opendir(folder.c_str())) {
         std::vector<std::string> stale;
         while (dirent* entry = ::readdir(dir))
-            if (std::strncmp(entry->d_name, leftover.c_str(), leftover.size()) == 0) stale.push_back(entry->d_name);
+            if (std::strncmp(entry->d_name, leftover.c_str(), leftover.size()) == 0)
+                stale.push_back(entry->d_name);
         ::closedir(dir);
         for (auto& name : stale) ::unlink((folder + "/" + name).c_str());
     }
@@ -299,9 +289,10 @@ void FilePreferences::Load() {
         if (!readError) return SetAside(problem);
         // The stored values may be whole: neither moved nor written over.
         keepFile_ = true;
-        Engine::Log::Warning("Preferences file '{0}' cannot be read ({1}); it is left as it is, and changes are "
-                             "kept for this run only",
-                             path_, problem);
+        Engine::Log::Warning(
+            "Preferences file '{0}' cannot be read ({1}); it is left as it is, and changes are "
+            "kept for this run only",
+            path_, problem);
         return;
     }
     if (missing) return;
@@ -319,18 +310,24 @@ void FilePreferences::SetAside(const std::string& problem) {
         struct stat st;
         if (::lstat(aside.c_str(), &st) == 0) continue;
         if (::rename(path_.c_str(), aside.c_str()) == 0) {
-            Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}); set aside as '{2}', starting with no preferences",
-                                 path_, problem, aside);
+            Engine::Log::Warning(
+                "Preferences file '{0}' cannot be used ({1}); set aside as '{2}', starting with no "
+                "preferences",
+                path_, problem, aside);
         } else {
             keepFile_ = true;  // not to be written over while it cannot be kept aside
-            Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no preferences",
-                                 path_, problem, Errno());
+            Engine::Log::Warning(
+                "Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no "
+                "preferences",
+                path_, problem, Errno());
         }
         return;
     }
     keepFile_ = true;
-    Engine::Log::Warning("Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no preferences",
-                         path_, problem, std::string("every name for it is taken"));
+    Engine::Log::Warning(
+        "Preferences file '{0}' cannot be used ({1}) nor set aside ({2}); starting with no "
+        "preferences",
+        path_, problem, std::string("every name for it is taken"));
 }
 
 void FilePreferences::Save() {
@@ -343,19 +340,22 @@ void FilePreferences::Save() {
     dirty_ = true;
     if (reported_) return;
     reported_ = true;
-    Engine::Log::Warning("Preferences file '{0}' cannot be written ({1}: {2}); the values are kept for this run only",
-                         path_, step, Errno());
+    Engine::Log::Warning(
+        "Preferences file '{0}' cannot be written ({1}: {2}); the values are kept for this run "
+        "only",
+        path_, step, Errno());
 }
 
 bool FilePreferences::WriteFile(std::string& step) {
     Json object = Json::object();
-    for (auto& entry : values_) std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
+    for (auto& entry : values_)
+        std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
     // Keys and texts were checked to be UTF-8; replacing keeps a dump from ever throwing.
     std::string text = object.dump(1, '\t', false, Json::error_handler_t::replace) + "\n";
 
     std::string folder = folder_.empty() ? "." : folder_;
     step = "creating the folder";
-    if (!MakeFolders(folder)) return false;
+    if (!Prefs::MakeFolders(folder)) return false;
     std::string temp = path_ + ".tmp-XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -381,8 +381,9 @@ bool FilePreferences::WriteFile(std::string& step) {
     // The new file is in place; only a power cut could still undo the rename.
     if (!SyncFolder(folder) && !syncReported_) {
         syncReported_ = true;
-        Engine::Log::Warning("Preferences file '{0}' is written, but its folder cannot be synced ({1})", path_,
-                             Errno());
+        Engine::Log::Warning(
+            "Preferences file '{0}' is written, but its folder cannot be synced ({1})", path_,
+            Errno());
     }
     return true;
 }
@@ -402,8 +403,8 @@ std::unique_ptr<Preferences> MakeBuiltIn() {
     if (auto folder = DataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")))
         return std::make_unique<FilePreferences>(*folder);
     Engine::Log::Warning(
-        "No folder for preferences: neither XDG_DATA_HOME nor HOME is an absolute path; the values are kept for "
-        "this run only");
+        "No folder for preferences: neither XDG_DATA_HOME nor HOME is an absolute path; the "
+        "values are kept for this run only");
     return std::make_unique<MemoryPreferences>();
 #endif
 }
@@ -429,6 +430,26 @@ void UseFolder(const std::string& folder) {
 }
 
 void UseMemory() { builtIn = std::make_unique<MemoryPreferences>(); }
+
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) == 0) continue;
+        int saved = errno;
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        errno = saved == EEXIST ? ENOTDIR : saved;
+        return false;
+    }
+    return true;
+}
+
+std::string PathIn(std::string folder, std::string_view file) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) folder = ".";
+    return folder + (folder.back() == '/' ? "" : "/") + std::string(file);
+}
 
 std::optional<std::string> DataFolder(const char* xdgDataHome, const char* home) {
     auto absolute = [](const char* v) { return v && v[0] == '/'; };

@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace Platform {
@@ -27,7 +28,7 @@ namespace Platform {
 using PreferenceValue = std::variant<int32_t, std::string>;
 
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
 
     bool HasKey(const std::string& key) { return Find(key).has_value(); }
@@ -40,7 +41,7 @@ public:
     void SetString(const std::string& key, const std::string& value);
     void DeleteKey(const std::string& key);
 
-protected:
+  protected:
     // What a store provides; keys and texts reaching Store are UTF-8.
     virtual std::optional<PreferenceValue> Find(const std::string& key) = 0;
     virtual void Store(const std::string& key, const PreferenceValue& value) = 0;
@@ -50,15 +51,15 @@ protected:
 // Keeps the values for the life of the object: tests, and a device with no
 // place to keep them.
 class MemoryPreferences : public Preferences {
-public:
+  public:
     const std::map<std::string, PreferenceValue>& values() const { return values_; }
 
-protected:
+  protected:
     std::optional<PreferenceValue> Find(const std::string& key) override;
     void Store(const std::string& key, const PreferenceValue& value) override;
     void Erase(const std::string& key) override;
 
-private:
+  private:
     std::map<std::string, PreferenceValue> values_;
 };
 
@@ -75,25 +76,25 @@ private:
 // fails the old file stays, the first failure is reported, and the new value is
 // kept in memory for the run. One program at a time should use a folder.
 class FilePreferences : public Preferences {
-public:
+  public:
     explicit FilePreferences(std::string folder);
     const std::string& folder() const { return folder_; }
     const std::string& path() const { return path_; }
 
-protected:
+  protected:
     std::optional<PreferenceValue> Find(const std::string& key) override;
     void Store(const std::string& key, const PreferenceValue& value) override;
     void Erase(const std::string& key) override;
 
-private:
+  private:
     std::string folder_;
     std::string path_;
     std::map<std::string, PreferenceValue> values_;
     bool loaded_ = false;
-    bool dirty_ = false;     // memory holds what the file does not: the last write failed
-    bool reported_ = false;  // a failed write was reported
+    bool dirty_ = false;         // memory holds what the file does not: the last write failed
+    bool reported_ = false;      // a failed write was reported
     bool syncReported_ = false;  // a folder that cannot be synced was reported
-    bool keepFile_ = false;  // the file could not be read or set aside: never written over
+    bool keepFile_ = false;      // the file could not be read or set aside: never written over
 
     void Load();
     void SetAside(const std::string& problem);
@@ -120,6 +121,12 @@ void UseMemory();
 // or empty when unset): "$XDG_DATA_HOME/adventure" when that is an absolute
 // path, else "$HOME/.local/share/adventure" when HOME is; else none.
 std::optional<std::string> DataFolder(const char* xdgDataHome, const char* home);
+// The path of `file` in `folder` ("." when empty), as the store names its own
+// file there; the analytics file lies beside it (platform/analytics.h).
+std::string PathIn(std::string folder, std::string_view file);
+// Creates the folder and its missing parents, each private to the user (mode
+// 0700); false with errno set when one cannot be made.
+bool MakeFolders(const std::string& folder);
 
 // For tests only: called by FilePreferences after the temporary file is
 // written and synced, right before it is renamed over the file.

@@ -4,6 +4,7 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/log.h"
+#include "platform/analytics.h"
 #include "platform/credentials.h"
 #include "platform/preferences.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     Adventure::RegisterAll();
     // The built-in preference store lives in memory: no test touches the user's folder.
     Platform::Prefs::UseMemory();
+    // And the analytics file beside it: the built-in sink keeps nothing.
+    Platform::Analytics::UseNone();
     // And the password store: no test touches the user's keyring.
     Platform::Keyring::UseMemory();
     // Tests read the log through captures; ADVENTURE_TEST_LOG=1 shows it too.

@@ -23,9 +23,10 @@
 #include "game/shell/voices.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
+#include "kit/register.h"
+#include "platform/analytics.h"
 #include "platform/host_page.h"
 #include "platform/preferences.h"
-#include "kit/register.h"
 
 #ifndef ADVENTURE_CONTENT_DIR
 #define ADVENTURE_CONTENT_DIR "content"
@@ -124,8 +125,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!value(v)) return false;
             size_t x = v.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
-                w < 16 || h < 16 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) ||
+                !ParseInt(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
                 error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192), not '" + v + "'";
                 return false;
             }
@@ -141,7 +142,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!value(v)) return false;
             Engine::Platform platform;
             std::string name = v;
-            if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+            if (!name.empty())
+                name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
             if (!Engine::EnumParse(name, platform)) {
                 error = "--platform needs browser, desktop or touch, not '" + v + "'";
                 return false;
@@ -194,7 +196,8 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
     };
     if (command == "frames") {
         long long n;
-        if (!ParseInt(arg, n) || n < 0) return fail("frames needs a whole number, not '" + arg + "'");
+        if (!ParseInt(arg, n) || n < 0)
+            return fail("frames needs a whole number, not '" + arg + "'");
         Frames(static_cast<int>(n));
     } else if (command == "seconds") {
         double s;
@@ -225,14 +228,16 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
         std::istringstream words(arg);
         std::string count, seed, extra;
         long long n, k;
-        if (!(words >> count >> seed) || (words >> extra) || !ParseInt(count, n) || !ParseInt(seed, k) ||
-            n < 0 || n > 1000000 || k < 0)
+        if (!(words >> count >> seed) || (words >> extra) || !ParseInt(count, n) ||
+            !ParseInt(seed, k) || n < 0 || n > 1000000 || k < 0)
             return fail("random needs ACTIONS and SEED, whole numbers, not '" + arg + "'");
-        RandomPlayReport r = RandomPlay(*this, world_, static_cast<int>(n), static_cast<uint64_t>(k));
+        RandomPlayReport r =
+            RandomPlay(*this, world_, static_cast<int>(n), static_cast<uint64_t>(k));
         if (!r.broken.empty())
-            return fail(Engine::Format("random play {0}: after action {1} (frame {2}): {3}", std::to_string(k), r.actions,
-                                       r.frames, r.broken));
-        Log::Info("Random play {0}: {1} actions over {2} frames, every check held", std::to_string(k), r.actions, r.frames);
+            return fail(Engine::Format("random play {0}: after action {1} (frame {2}): {3}",
+                                       std::to_string(k), r.actions, r.frames, r.broken));
+        Log::Info("Random play {0}: {1} actions over {2} frames, every check held",
+                  std::to_string(k), r.actions, r.frames);
     } else if (command == "type") {
         // The rest of the line as typed text (seen from the next frame).
         if (arg.empty()) return fail("type needs a text");
@@ -240,8 +245,10 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
     } else if (command == "key") {
         Engine::Key key;
         if (!Engine::EnumParse(arg, key))
-            return fail("key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, Home, End, not '" +
-                        arg + "'");
+            return fail(
+                "key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, "
+                "Home, End, not '" +
+                arg + "'");
         world_.input.FeedKey(key);
     } else if (command == "seed") {
         // The shared generator starts again, as a run with --seed N does: steps
@@ -250,7 +257,8 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
         if (!ParseInt(arg, n) || n < 0) return fail("seed needs a whole number, not '" + arg + "'");
         Engine::Random::Seed(static_cast<uint64_t>(n));
     } else if (command == "where") {
-        // Whether a tap could reach the object: the home screen parks the buttons it does not offer off the frame.
+        // Whether a tap could reach the object: the home screen parks the buttons it does not offer
+        // off the frame.
         if (arg.empty()) return fail("where needs the name of an object");
         Engine::Vector2 px;
         if (!AimPoint(arg, px))
@@ -420,8 +428,8 @@ bool ScriptRunner::Drag(const std::string& arg, std::string& why) {
             return false;
         }
         end = drop->Center();
-    } else if (extra.empty() && ParseFloat(first, x) && ParseFloat(second, y) && std::abs(x) < 1e6 &&
-               std::abs(y) < 1e6) {
+    } else if (extra.empty() && ParseFloat(first, x) && ParseFloat(second, y) &&
+               std::abs(x) < 1e6 && std::abs(y) < 1e6) {
         end = DesignToWorld(x, y);
     } else {
         why = "drag needs NAME and then a NAME or X Y, not '" + arg + "'";
@@ -433,9 +441,7 @@ bool ScriptRunner::Drag(const std::string& arg, std::string& why) {
         why = "drag: the first finger is already down";
         return false;
     }
-    auto at = [&](float t) {
-        return Engine::WorldToScreen(world_, start + (end - start) * t);
-    };
+    auto at = [&](float t) { return Engine::WorldToScreen(world_, start + (end - start) * t); };
     constexpr int kSteps = 12;
     if (touch) {
         in.FeedTouchDown(0, at(0));
@@ -479,14 +485,17 @@ bool ScriptRunner::Run(std::istream& script, const std::string& name) {
     return ok;
 }
 
-bool ScriptRunner::Include(const std::string& file, const std::string& from, const std::string& where) {
+bool ScriptRunner::Include(const std::string& file, const std::string& from,
+                           const std::string& where) {
     // Relative to the including script, so shared steps travel with their scripts.
     std::string path = file;
     auto slash = from.find_last_of('/');
-    if (!file.empty() && file[0] != '/' && slash != std::string::npos) path = from.substr(0, slash + 1) + file;
+    if (!file.empty() && file[0] != '/' && slash != std::string::npos)
+        path = from.substr(0, slash + 1) + file;
     if (file.empty() || depth_ >= 8) {
         ++failures_;
-        Log::Error("{0}: {1}", where, file.empty() ? "include needs a file" : "includes nested too deep");
+        Log::Error("{0}: {1}", where,
+                   file.empty() ? "include needs a file" : "includes nested too deep");
         return false;
     }
     ++depth_;
@@ -540,7 +549,11 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         std::cout << Usage();
         return 0;
     }
-    if (!options.prefs.empty()) Platform::Prefs::UseFolder(options.prefs);
+    // The data folder: the preferences and, beside them, the analytics file.
+    if (!options.prefs.empty()) {
+        Platform::Prefs::UseFolder(options.prefs);
+        Platform::Analytics::UseFolder(options.prefs);
+    }
     RegisterAll();
     if (options.listFields) {
         std::cout << Engine::Registry::Instance().Describe();
@@ -557,8 +570,10 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
 
     if (options.check) {
         Game::CheckReport report = Game::CheckContent(*content);
-        size_t count = problems->Warnings().size() + problems->Texts(Engine::LogLevel::Error).size();
-        Log::Info("Checked {0} assets and {1} scenes: {2} problems", report.assets, report.scenes, count);
+        size_t count =
+            problems->Warnings().size() + problems->Texts(Engine::LogLevel::Error).size();
+        Log::Info("Checked {0} assets and {1} scenes: {2} problems", report.assets, report.scenes,
+                  count);
         return count ? 1 : 0;
     }
 
@@ -567,7 +582,8 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     MasterVolumeLink volume(world);
     Game::Voices& voices = Game::Voices::Install(world);
     if (options.language) voices.Give(Game::Voices::kLanguageKey, *options.language, "--language");
-    if (options.subtitles) voices.Give(Game::Voices::kSubtitlesKey, *options.subtitles, "--subtitles");
+    if (options.subtitles)
+        voices.Give(Game::Voices::kSubtitlesKey, *options.subtitles, "--subtitles");
     if (options.platform) world.input.platform = *options.platform;
     // The game believes the platform it is told: a browser has no stored progress.
     if (options.platform == Engine::Platform::Browser)
@@ -599,7 +615,8 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         ok = runner.Run(in, options.script);
         // --frames with a script: the run lasts at least that many frames in all.
         if (options.frames >= 0 && !runner.quit())
-            runner.Frames(static_cast<int>(std::max<int64_t>(0, options.frames - world.time.frameCount)));
+            runner.Frames(
+                static_cast<int>(std::max<int64_t>(0, options.frames - world.time.frameCount)));
     } else {
         runner.Frames(options.frames >= 0 ? options.frames : 300);
     }
@@ -609,7 +626,8 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
             Log::Error("Cannot write the screenshot '{0}': {1}", options.screenshot, why);
             return 1;
         }
-        Log::Info("Screenshot of frame {0} written to {1}", world.time.frameCount, options.screenshot);
+        Log::Info("Screenshot of frame {0} written to {1}", world.time.frameCount,
+                  options.screenshot);
     }
     return ok ? 0 : 1;
 }

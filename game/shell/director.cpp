@@ -1,6 +1,12 @@
 #include "game/shell/director.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <typeindex>
+
+#include "engine/content.h"
 #include "engine/log.h"
+#include "engine/registry.h"
 #include "engine/world.h"
 #include "game/core/screenplay.h"
 #include "game/shell/home.h"
@@ -19,11 +25,42 @@ Director* Director::SI = nullptr;
 namespace {
 
 constexpr const char* kProgressKey = "state";
+constexpr const char* kGameScene = "2 Game";
+constexpr int kMaxObjectDepth = 64;  // as the content loader's: deeper is a content error
 
 bool Mobile() { return Kiboo::Platform == Kiboo::TargetPlatform::MOBILE; }
 
 bool Contains(const std::string& text, std::string_view word) {
     return text.find(word) != std::string::npos;
+}
+
+bool IsScreenplay(const Engine::Json& component) {
+    if (!component.is_object()) return false;
+    auto type = component.find("type");
+    if (type == component.end() || !type->is_string()) return false;
+    const Engine::Registry& registry = Engine::Registry::Instance();
+    const Engine::TypeInfo* info = registry.Find(type->get_ref<const std::string&>());
+    return info && info == registry.Find(std::type_index(typeid(Screenplay)));
+}
+
+// The length of the first Screenplay's level list among `objects` and their
+// children, depth first; empty when there is none.
+std::optional<int32_t> ScreenplayLevels(const Engine::Json& objects, int depth) {
+    if (!objects.is_array() || depth > kMaxObjectDepth) return std::nullopt;
+    for (const Engine::Json& object : objects) {
+        if (!object.is_object()) continue;
+        if (auto components = object.find("components");
+            components != object.end() && components->is_array())
+            for (const Engine::Json& component : *components) {
+                if (!IsScreenplay(component)) continue;
+                auto config = component.find("config");
+                if (config == component.end() || !config->is_array()) return std::nullopt;
+                return static_cast<int32_t>(std::min<size_t>(config->size(), INT32_MAX));
+            }
+        if (auto children = object.find("children"); children != object.end())
+            if (auto found = ScreenplayLevels(*children, depth + 1)) return found;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -96,11 +133,20 @@ void Director::InitHome() {
 }
 
 void Director::InitGame() {
-    if (Screenplay* screenplay = Screenplay::SI)
-        screenplay->Init(StartLevelId);
-    else
+    Screenplay* screenplay = Screenplay::SI;
+    if (!screenplay) {
         Engine::Log::Warning("Director: the scene has no Screenplay to start level {0}",
                              StartLevelId);
+        return;
+    }
+    // A level the game does not have would open an empty game, and the same
+    // again at every restart: level 1 instead, saved as the progress.
+    if (!IsLevel(StartLevelId, "Start")) {
+        StartLevelId = 1;
+        SaveState(1);
+        StartStopwatch(0);
+    }
+    screenplay->Init(StartLevelId);
 }
 
 // ---- the home screen
@@ -131,7 +177,7 @@ void Director::ButtonsPress(ButtonHome::Type type) {
 
 void Director::NavigateToGame(ButtonHome::Type type) {
     // The load happens at the next frame; progress is saved only once it is sure.
-    if (!world().LoadScene("2 Game")) {
+    if (!world().LoadScene(kGameScene)) {
         Engine::Log::Warning("Director: the game cannot start; the home buttons come back");
         if (Home* h = PresentHome()) {
             h->Shown = true;
@@ -178,12 +224,20 @@ void Director::SaveLocalState(int32_t level) {
 
 int32_t Director::LoadAndCompareLocalState(int32_t level) const {
     if (!Mobile()) return level;
-    std::optional<int32_t> stored = Platform::Prefs::Current().GetInt(kProgressKey);
-    return stored && *stored > level ? *stored : level;
+    Platform::Preferences& prefs = Platform::Prefs::Current();
+    std::optional<int32_t> stored = prefs.GetInt(kProgressKey);
+    if (!stored) {
+        // The store keeps a value's kind: a text "3" is not the number 3.
+        if (prefs.HasKey(kProgressKey))
+            WarnOnce("Stored level is a text, not a number; it is ignored");
+        return level;
+    }
+    if (!IsLevel(*stored, "Stored")) return level;
+    return *stored > level ? *stored : level;
 }
 
 void Director::LoadGameStateComplete(int levelId) {
-    if (levelId < 2) levelId = 1;
+    if (levelId < 2 || !IsLevel(levelId, "Remote")) levelId = 1;
     StartLevelId = LoadAndCompareLocalState(levelId);
     SaveLocalState(StartLevelId);
     Home* h = PresentHome();
@@ -195,6 +249,36 @@ void Director::LoadGameStateComplete(int levelId) {
 }
 
 void Director::AppStateRemoved() { world().LoadScene("1 Home"); }
+
+std::optional<int32_t> Director::LevelCount() const {
+    if (Screenplay* screenplay = Screenplay::SI; screenplay && !screenplay->config.empty())
+        return static_cast<int32_t>(std::min<size_t>(screenplay->config.size(), INT32_MAX));
+    Engine::Content* content = world().content();
+    if (!content || !world().IsSceneInBuild(kGameScene)) return std::nullopt;
+    const Engine::Json* scene = content->ParsedFile("scenes/" + std::string(kGameScene) + ".json");
+    if (!scene || !scene->is_object()) return std::nullopt;
+    auto objects = scene->find("objects");
+    return objects != scene->end() ? ScreenplayLevels(*objects, 0) : std::nullopt;
+}
+
+bool Director::IsLevel(int32_t level, std::string_view whose) const {
+    std::optional<int32_t> count = LevelCount();
+    if (level >= 1 && (!count || level <= *count)) return true;
+    if (count)
+        WarnOnce(Engine::Format(
+            "{0} level {1} is not one of the game's levels (1 to {2}); it is ignored", whose, level,
+            *count));
+    else
+        WarnOnce(Engine::Format("{0} level {1} is not one of the game's levels; it is ignored",
+                                whose, level));
+    return false;
+}
+
+void Director::WarnOnce(const std::string& text) const {
+    if (text == warned_) return;
+    warned_ = text;
+    Engine::Log::Warning(std::string_view(text));
+}
 
 // ---- level timing
 

@@ -8,6 +8,12 @@
 // (one stopwatch per level), reacts to the settings menu's events, and keeps
 // the level reached: in the device's preference store under "state" on phone
 // and tablet builds, and remotely through its Connector.
+//
+// A level read back (stored, remote, or the start level itself) counts only
+// when it is one of the game's levels (LevelCount); any other, and a stored
+// value that is not a number, is reported once and ignored, so that a stale
+// or broken value (a content update with fewer levels, say) starts level 1
+// instead of an empty game.
 #pragma once
 
 #include <array>
@@ -75,6 +81,11 @@ class Director : public IDirector {
     int32_t LoadAndCompareLocalState(int32_t level) const;
     void LoadGameStateComplete(int levelId);
     void AppStateRemoved();
+    // How many levels the game has: the running Screenplay's, else the length
+    // of the level list of the Screenplay in the game scene's file (read, not
+    // built; an object's children are searched, templates are not). Empty when
+    // neither tells.
+    std::optional<int32_t> LevelCount() const;
 
     // ---- level timing, for the Screenplay
     void StartStopwatch(int levelIndex) override;
@@ -88,6 +99,13 @@ class Director : public IDirector {
   private:
     Home* PresentHome() const;
     void HideSettings();
+    // Whether `level` is one of the game's levels; when not, warns that the
+    // level `whose` ("Stored", "Remote", "Start") is ignored.
+    bool IsLevel(int32_t level, std::string_view whose) const;
+    // Once for each text in a row: a stored value is read again at every
+    // token and login event.
+    void WarnOnce(const std::string& text) const;
+    mutable std::string warned_;
 };
 
 }  // namespace Game

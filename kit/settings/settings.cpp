@@ -24,10 +24,14 @@ Object* ChildAt(Object& parent, size_t index) {
 
 const char* StatusName(RestStatus status) {
     switch (status) {
-        case RestStatus::OK: return "OK";
-        case RestStatus::ERROR: return "ERROR";
-        case RestStatus::NETWORK_ERROR: return "NETWORK_ERROR";
-        case RestStatus::HTTP_ERROR: return "HTTP_ERROR";
+        case RestStatus::OK:
+            return "OK";
+        case RestStatus::ERROR:
+            return "ERROR";
+        case RestStatus::NETWORK_ERROR:
+            return "NETWORK_ERROR";
+        case RestStatus::HTTP_ERROR:
+            return "HTTP_ERROR";
     }
     return "";
 }
@@ -59,7 +63,8 @@ bool Settings::Interface::Find(Object& root, std::string& problem) {
     // Looks up child `index` of `parent` and, when asked, its component T.
     auto child = [&](Object* parent, size_t index, const char* what) -> Object* {
         Object* o = parent ? ChildAt(*parent, index) : nullptr;
-        if (!o && problem.empty()) problem = Engine::Format("{0} (child {1}) is missing", what, index);
+        if (!o && problem.empty())
+            problem = Engine::Format("{0} (child {1}) is missing", what, index);
         return o;
     };
     auto part = [&]<typename T>(Object* o, const char* what, T*) -> T* {
@@ -77,16 +82,17 @@ bool Settings::Interface::Find(Object& root, std::string& problem) {
     UiImage* area = part(background, "the background", (UiImage*)nullptr);
     UiImage* button = part(child(menu, 0, "the menu button"), "the menu button", (UiImage*)nullptr);
     UiImage* avatar = part(child(menu, 1, "the avatar"), "the avatar", (UiImage*)nullptr);
-    UiText* user = part(child(menu, 2, "the menu bar's user name"), "the menu bar's user name", (UiText*)nullptr);
+    UiText* user = part(child(menu, 2, "the menu bar's user name"), "the menu bar's user name",
+                        (UiText*)nullptr);
     UiInputField* inputUser =
         part(child(login, 3, "the user name field"), "the user name field", (UiInputField*)nullptr);
     UiInputField* inputPassword =
         part(child(login, 4, "the password field"), "the password field", (UiInputField*)nullptr);
     Object* loginButton = child(login, 5, "the login button");
-    UiText* label = part(child(loginButton, 0, "the login button's label"), "the login button's label",
-                         (UiText*)nullptr);
-    UiText* logoutUser =
-        part(child(logout, 2, "the logout form's user name"), "the logout form's user name", (UiText*)nullptr);
+    UiText* label = part(child(loginButton, 0, "the login button's label"),
+                         "the login button's label", (UiText*)nullptr);
+    UiText* logoutUser = part(child(logout, 2, "the logout form's user name"),
+                              "the logout form's user name", (UiText*)nullptr);
     UiText* consoleText = part(console, "the console", (UiText*)nullptr);
     if (!problem.empty()) return false;
 
@@ -165,6 +171,8 @@ void Settings::Awake() {
     Token_GetStatusEvent::AddEventListener(Token_GetStatusEvent::Type::GET_STATUS, this,
                                            &Settings::OnGetStatus);
     Token_LoginEvent::AddEventListener(Token_LoginEvent::Type::LOGIN, this, &Settings::OnLogin);
+    Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, this,
+                                           &Settings::OnKillToken);
 
     RefreshDisplay();
 
@@ -192,7 +200,8 @@ void Settings::BindButtons() {
         b->onClick.Subscribe(*this, [this] { ButtonLogoutHandler_Inspector(); });
     // Enter in the password field submits the form, as the login button does.
     if (auto* field = Interface::FormLogin::inputFieldPassword.Get())
-        field->onSubmit.Subscribe(*this, [this](const std::string&) { ButtonLoginHandler_Inspector(); });
+        field->onSubmit.Subscribe(*this,
+                                  [this](const std::string&) { ButtonLoginHandler_Inspector(); });
 }
 
 // ---- the menu bar, for the Director and scene loads
@@ -311,8 +320,8 @@ bool Settings::CheckForm() {
     auto* password = Interface::FormLogin::inputFieldPassword.Get();
     if (!user || !password) return false;
     for (auto* field : {user, password})
-        field->hintColor =
-            field->value.empty() ? colors.formInputPlaceholderWarning : colors.formInputPlaceholderDefault;
+        field->hintColor = field->value.empty() ? colors.formInputPlaceholderWarning
+                                                : colors.formInputPlaceholderDefault;
     return !user->value.empty() && !password->value.empty();
 }
 
@@ -353,9 +362,37 @@ void Settings::ButtonLogoutHandler_Inspector() {
     RestAPI::SetCredentials({});
     credentials = {};  // the password is not kept in memory past its use
     Tools::LocalStorage::ResetCredentials();
+    EndSession();
     RefreshDisplay();
     Publish(SettingsEvent::Type::LOGOUT);
     Tracker::Track(Tracker::Action::SETTINGS_LOGOUT);
+}
+
+// The token stays bound to the player on the server: whoever held it could
+// still read the profile and write the saved states (the next child on a
+// shared tablet, into the last one's account). So the server kills it, and
+// only once that is answered, whatever the answer, a fresh anonymous token is
+// made as at start (an answer "noaction" clears RestAPI::Token, which must
+// not be the new one then). Meanwhile no token is held, and the buttons wait
+// as they do for the login at start.
+void Settings::EndSession() {
+    if (!AnnouncesLogin() || killingToken_) return;
+    const std::string token = RestAPI::Token();
+    RestAPI::SetToken("");
+    loginMethod = LoginMethod::AUTO;
+    statusButtons = StatusButtons::DISABLED;
+    if (token.empty()) {
+        RestAPI::tokenService->CreateToken(RestAPI::Uuid());
+        return;
+    }
+    killingToken_ = true;
+    RestAPI::tokenService->KillToken(token);
+}
+
+void Settings::OnKillToken(const Token_KillTokenEvent::Response&) {
+    if (!killingToken_) return;  // a kill the game asked for itself
+    killingToken_ = false;
+    RestAPI::tokenService->CreateToken(RestAPI::Uuid());
 }
 
 void Settings::ButtonRegisterHandler_Inspector() {
@@ -392,7 +429,8 @@ void Settings::RefreshDisplay() {
     const bool logged = RestAPI::UserLogged;
 
     // The menu bar.
-    const Engine::Color foreground = open ? colors.menuForegroundOpened : colors.menuForegroundClosed;
+    const Engine::Color foreground =
+        open ? colors.menuForegroundOpened : colors.menuForegroundClosed;
     if (auto* button = Get(I::Menu::button)) {
         button->color = enabled ? foreground : colors.buttonDisabled;
         button->texture = open ? sprites.menuClose : sprites.menuOpen;
@@ -415,7 +453,8 @@ void Settings::RefreshDisplay() {
         if (auto* f = Get(I::FormLogin::inputFieldPassword)) f->SetText("");
         SetShown(I::FormLogin::body, false);
         SetShown(I::FormLogout::body, true);
-        if (auto* user = Get(I::FormLogout::userTextField)) user->text = RestAPI::Credentials().user;
+        if (auto* user = Get(I::FormLogout::userTextField))
+            user->text = RestAPI::Credentials().user;
     } else {
         SetShown(I::FormLogin::body, true);
         SetShown(I::FormLogout::body, false);

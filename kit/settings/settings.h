@@ -5,8 +5,10 @@
 // It drives the player's login against the token service: at INIT it makes a
 // token and logs in with the credentials stored after the last manual login;
 // the login form logs in by hand (checking the token first); the logout form
-// forgets the login locally; the register button opens the portal's page in
-// the system browser. Each step is announced on SettingsEvent.
+// forgets the login and ends the session: the server kills the token the
+// player was logged in on, and a fresh anonymous one is made as at start; the
+// register button opens the portal's page in the system browser. Each step is
+// announced on SettingsEvent.
 //
 // Its parts are found by position among the children of its object:
 //
@@ -25,8 +27,8 @@
 
 #include "engine/asset.h"
 #include "engine/math.h"
-#include "engine/text.h"
 #include "engine/ref.h"
+#include "engine/text.h"
 #include "engine/ui/ui.h"
 #include "kit/network/events.h"
 #include "kit/network/records.h"
@@ -164,21 +166,27 @@ class Settings : public SettingsMenu {
     void OnCreateToken(const Network::Events::Token_CreateTokenEvent::Response& response);
     void OnGetStatus(const Network::Events::Token_GetStatusEvent::Response& response);
     void OnLogin(const Network::Events::Token_LoginEvent::Response& response);
+    void OnKillToken(const Network::Events::Token_KillTokenEvent::Response& response);
+    // Logout's end of the session on the server (see the .cpp).
+    void EndSession();
 
     void RefreshDisplay();
     bool CheckForm();
     void ResetHints();
     void CloseAfterLogin();
     void ClearConsole();
-    void Publish(SettingsEvent::Type type, SettingsEvent::Status status = SettingsEvent::Status::OK);
+    void Publish(SettingsEvent::Type type,
+                 SettingsEvent::Status status = SettingsEvent::Status::OK);
     void BindButtons();
     bool BrowserBuild() const;
 
     bool ready_ = false;
+    bool killingToken_ = false;  // logout's KillToken is under way
 };
 
 }  // namespace Tamvoro::Settings
 
 ENGINE_ENUM(Tamvoro::Settings::Settings::StatusMenu, "Settings.StatusMenu", "CLOSED", "OPENED");
-ENGINE_ENUM(Tamvoro::Settings::Settings::StatusButtons, "Settings.StatusButtons", "DISABLED", "ENABLED");
+ENGINE_ENUM(Tamvoro::Settings::Settings::StatusButtons, "Settings.StatusButtons", "DISABLED",
+            "ENABLED");
 ENGINE_ENUM(Tamvoro::Settings::Settings::LoginMethod, "Settings.LoginMethod", "AUTO", "MANUAL");

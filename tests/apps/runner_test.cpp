@@ -1,20 +1,22 @@
+#include "apps/adventure/runner.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
-#include "apps/adventure/runner.h"
-#include "platform/preferences.h"
+#include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/random.h"
-#include "game/core/screenplay.h"
-#include "engine/audio.h"
 #include "engine/ui/ui.h"
+#include "game/core/screenplay.h"
+#include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
+#include "platform/analytics.h"
 #include "platform/host_page.h"
+#include "platform/preferences.h"
 
 using namespace Adventure;
 
@@ -41,7 +43,7 @@ TEST(RunnerTest, OptionsParseAndBadOnesAreRefused) {
 }
 
 class ScriptTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::MemorySource files;
         files.Add("build.json", R"({"scenes": ["Empty"]})");
@@ -97,7 +99,9 @@ TEST_F(ScriptTest, KeysAndTypedTextReachAFieldTappedByName) {
     EXPECT_EQ(submitted, std::vector<std::string>{"Jiří Nová"});
     auto errors = log.Texts(Engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "s:7: key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, Home, End, not 'Jump'");
+    EXPECT_EQ(errors[0],
+              "s:7: key needs one of Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, "
+              "Home, End, not 'Jump'");
     EXPECT_EQ(errors[1], "s:8: type needs a text");
 }
 
@@ -118,7 +122,8 @@ TEST_F(ScriptTest, IncludeRunsAnotherScriptRelativeToTheIncludingOne) {
     const fs::path dir = fs::temp_directory_path() / ("include-test-" + std::to_string(getpid()));
     fs::create_directories(dir / "steps");
     auto write = [&](const fs::path& path, const char* text) { std::ofstream(dir / path) << text; };
-    write("main.script", "include\ninclude steps/one.script\ninclude missing.script\ninclude self.script\n");
+    write("main.script",
+          "include\ninclude steps/one.script\ninclude missing.script\ninclude self.script\n");
     write("steps/one.script", "frames 2\ninclude two.script\n");
     write("steps/two.script", "frames 3\n");
     write("self.script", "frames 1\ninclude self.script\n");
@@ -129,9 +134,11 @@ TEST_F(ScriptTest, IncludeRunsAnotherScriptRelativeToTheIncludingOne) {
     EXPECT_FALSE(runner.Run(script, main));
     EXPECT_EQ(world->time.frameCount, 2 + 3 + 8) << "the self-including script ran eight deep";
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
-              (std::vector<std::string>{main + ":1: include needs a file",
-                                        main + ":3: cannot read the included script '" + (dir / "missing.script").string() + "'",
-                                        (dir / "self.script").string() + ":2: includes nested too deep"}));
+              (std::vector<std::string>{
+                  main + ":1: include needs a file",
+                  main + ":3: cannot read the included script '" +
+                      (dir / "missing.script").string() + "'",
+                  (dir / "self.script").string() + ":2: includes nested too deep"}));
     EXPECT_EQ(runner.failures(), 3);
     fs::remove_all(dir);
 }
@@ -148,7 +155,8 @@ TEST_F(ScriptTest, SeedStartsTheSharedGeneratorAgain) {
     EXPECT_FALSE(runner.Execute("seed", "s"));
     EXPECT_FALSE(runner.Execute("seed -1", "s"));
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
-              (std::vector<std::string>{"s: seed needs a whole number, not ''", "s: seed needs a whole number, not '-1'"}));
+              (std::vector<std::string>{"s: seed needs a whole number, not ''",
+                                        "s: seed needs a whole number, not '-1'"}));
     Engine::Random::Seed(0);
 }
 
@@ -184,10 +192,12 @@ TEST(RunnerTest, AFirstSceneThatCannotBeBuiltStopsTheProgramWithAnError) {
     };
     const Case cases[] = {
         {whole, 0, {}},
-        {whole.substr(0, whole.size() / 2), 2,
+        {whole.substr(0, whole.size() / 2),
+         2,
          {"scenes/2 Game.json: not valid JSON; the scene '2 Game' cannot be loaded"}},
     };
-    fs::path dir = fs::temp_directory_path() / ("adventure_runner_test_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("adventure_runner_test_" + std::to_string(::getpid()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         fs::remove_all(dir);
@@ -206,7 +216,8 @@ TEST(RunnerTest, AFirstSceneThatCannotBeBuiltStopsTheProgramWithAnError) {
 // name are a problem for a designer, though the pack still loads.
 TEST(RunnerTest, TheCheckCountsTheLoadersWarnings) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("adventure_check_test_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("adventure_check_test_" + std::to_string(::getpid()));
     for (bool twice : {false, true}) {
         SCOPED_TRACE(twice);
         fs::remove_all(dir);
@@ -236,7 +247,8 @@ TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
     EXPECT_EQ(error, "--subtitles needs a value");
 
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("adventure_voices_test_" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("adventure_voices_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"({"scenes": ["2 Game"]})";
@@ -244,13 +256,47 @@ TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
     Platform::MemoryPreferences prefs;
     Platform::Prefs::Use(&prefs);
     Engine::LogCapture log;
-    EXPECT_EQ(Main({"--headless", "--content", dir.string(), "--frames", "1", "--language", "de", "--subtitles",
-                    "on"}),
+    EXPECT_EQ(Main({"--headless", "--content", dir.string(), "--frames", "1", "--language", "de",
+                    "--subtitles", "on"}),
               0);
     EXPECT_EQ(log.Warnings(),
-              std::vector<std::string>{"Setting 'language' from --language is 'de', not cs or en; using cs"});
+              std::vector<std::string>{
+                  "Setting 'language' from --language is 'de', not cs or en; using cs"});
     EXPECT_FALSE(prefs.HasKey("language"));
     EXPECT_EQ(prefs.GetString("subtitles"), "on");
     Platform::Prefs::Use(nullptr);
     fs::remove_all(dir);
+}
+
+// The analytics file lies in the data folder beside the preferences, the
+// folder of --prefs DIR, never in the folder the program runs in.
+TEST(RunnerTest, TheAnalyticsFileLiesBesideThePreferencesNotWhereTheProgramRuns) {
+    namespace fs = std::filesystem;
+    const fs::path root =
+        fs::temp_directory_path() / ("adventure_analytics_test_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "pack" / "scenes");
+    fs::create_directories(root / "work");
+    std::ofstream(root / "pack" / "build.json") << R"({"scenes": ["0 Startup", "1 Home"]})";
+    std::ofstream(root / "pack" / "scenes" / "0 Startup.json") << R"({"objects": []})";
+    // The host sends "HomeOpen" as the home scene loads.
+    std::ofstream(root / "pack" / "scenes" / "1 Home.json")
+        << R"({"objects": [{"name": "Kiboo", "components": [{"type": "Kiboo", "platformEditor": "MOBILE"}]}]})";
+    const fs::path device = root / "device";
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "work");
+    const int exit = Main({"--headless", "--content", (root / "pack").string(), "--scene", "1 Home",
+                           "--frames", "2", "--prefs", device.string()});
+    fs::current_path(before);
+    Platform::Prefs::UseMemory();
+    Platform::Analytics::UseNone();
+    Tamvoro::Kiboo::ResetForNewRun();
+
+    EXPECT_EQ(exit, 0);
+    std::ifstream in(device / "analytics.jsonl");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(R"({"event":"HomeOpen")"), std::string::npos) << text.str();
+    EXPECT_FALSE(fs::exists(root / "work" / "analytics.jsonl"));
+    fs::remove_all(root);
 }

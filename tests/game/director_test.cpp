@@ -1,9 +1,10 @@
+#include "game/shell/director.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/animator.h"
 #include "engine/log.h"
 #include "game/core/screen.h"
-#include "game/shell/director.h"
 #include "game/shell/home.h"
 #include "game/shell/tracker.h"
 #include "kit/host/kiboo.h"
@@ -23,7 +24,7 @@ namespace {
 // A settings menu that records what the Director asks of it; like the real
 // one it survives scene loads.
 class FakeMenu : public Tamvoro::Settings::SettingsMenu {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakeMenu";
     int shown = 0, hidden = 0;
     static inline bool announces = true;
@@ -38,7 +39,7 @@ public:
 
 // A hosting page that records the contest forms it was asked to open.
 class ContestPage : public Platform::HostPage {
-public:
+  public:
     bool Embedded() const override { return true; }
     void ShowContestForm(int score) override { forms.push_back(score); }
     std::vector<int> forms;
@@ -52,19 +53,21 @@ const Engine::Vector2 kPlay{0, -2}, kContinue{-2, -2}, kAgain{2, -2};
 std::string Clip(float length, Engine::Vector2 play, Engine::Vector2 cont, Engine::Vector2 again,
                  const std::string& events) {
     auto track = [&](const char* path, Engine::Vector2 at) {
-        return std::string(R"({"path": ")") + path + R"(", "property": "Position", "interpolation": "Step",
-            "keys": [{"time": 0, "value": [)" + Engine::ToText(at.x) + ", " + Engine::ToText(at.y) + "]}]}";
+        return std::string(R"({"path": ")") + path +
+               R"(", "property": "Position", "interpolation": "Step",
+            "keys": [{"time": 0, "value": [)" +
+               Engine::ToText(at.x) + ", " + Engine::ToText(at.y) + "]}]}";
     };
     return R"({"type": "AnimationClip", "length": )" + Engine::ToText(length) + R"(, "tracks": [)" +
-           track("ButtonPlay", play) + "," + track("ButtonContinue", cont) + "," + track("ButtonAgain", again) +
-           R"(], "events": [)" + events + "]}";
+           track("ButtonPlay", play) + "," + track("ButtonContinue", cont) + "," +
+           track("ButtonAgain", again) + R"(], "events": [)" + events + "]}";
 }
 
 // "1 Home": the host, the Director, the home screen with its buttons (and a
 // settings menu when asked); "2 Game": the Screenplay with three one-screen
 // levels whose target "Finale" ends the level.
 class DirectorTest : public GameFixture {
-protected:
+  protected:
     Platform::MemoryPreferences prefs;
     Platform::RecordingSink analytics;
     std::string platform = "MOBILE";
@@ -88,13 +91,17 @@ protected:
         };
         files.Add("assets/HomeIdle.json", Clip(1, off, off, off, ""));
         files.Add("assets/HomeAnimIn.json",
-                  Clip(0.5f, off, off, off, at("StartMusic_Ani", 0) + "," + at("AnimInComplete_Ani", 0.5f)));
-        files.Add("assets/HomeButtonInPlay.json", Clip(0.25f, kPlay, off, off, at("ButtonsInComplete_Ani", 0.25f)));
+                  Clip(0.5f, off, off, off,
+                       at("StartMusic_Ani", 0) + "," + at("AnimInComplete_Ani", 0.5f)));
+        files.Add("assets/HomeButtonInPlay.json",
+                  Clip(0.25f, kPlay, off, off, at("ButtonsInComplete_Ani", 0.25f)));
         files.Add("assets/HomeButtonsInAgain.json",
                   Clip(0.25f, off, kContinue, kAgain, at("ButtonsInComplete_Ani", 0.25f)));
-        files.Add("assets/HomeAllOut.json", Clip(0.25f, off, off, off, at("AllOutComplete_Ani", 0.25f)));
+        files.Add("assets/HomeAllOut.json",
+                  Clip(0.25f, off, off, off, at("AllOutComplete_Ani", 0.25f)));
         files.Add("assets/HomeButtonsHide.json", Clip(0.25f, off, off, off, ""));
-        files.Add("assets/HomeController.json", R"({"type": "AnimatorController", "defaultState": "Idle",
+        files.Add("assets/HomeController.json",
+                  R"({"type": "AnimatorController", "defaultState": "Idle",
             "states": [{"name": "Idle", "clip": "HomeIdle"}, {"name": "AnimIn", "clip": "HomeAnimIn"},
                        {"name": "ButtonInPlay", "clip": "HomeButtonInPlay"},
                        {"name": "ButtonsInAgain", "clip": "HomeButtonsInAgain"},
@@ -104,18 +111,22 @@ protected:
         for (int level = 1; level <= 3; ++level) {
             std::string screen = "Room" + std::to_string(level);
             files.Add("assets/Level" + std::to_string(level) + ".json",
-                      R"({"type": "ConfigLevel", "name": "Level)" + std::to_string(level) + R"(", "start": ")" +
-                          screen + "\"}");
+                      R"({"type": "ConfigLevel", "name": "Level)" + std::to_string(level) +
+                          R"(", "start": ")" + screen + "\"}");
             files.Add("assets/" + screen + ".json",
                       R"({"type": "ConfigScreen", "name": ")" + screen + R"(", "screen": "View"})");
-            files.Add("scenes/" + screen + ".json", ScreenSceneJson(screen, {{"Finale", "Finale", {3, 0}}}));
+            files.Add("scenes/" + screen + ".json",
+                      ScreenSceneJson(screen, {{"Finale", "Finale", {3, 0}}}));
         }
         files.Add("assets/Finale.json", R"({"type": "ConfigTarget", "name": "Finale",
             "commandLocal": [{"condition": "Step", "command": "Level"}]})");
-        files.Add("build.json", R"({"scenes": ["0 Startup", "1 Home", "2 Game", "Room1", "Room2", "Room3"]})");
+        files.Add("build.json",
+                  R"({"scenes": ["0 Startup", "1 Home", "2 Game", "Room1", "Room2", "Room3"]})");
         files.Add("scenes/0 Startup.json", R"({"objects": []})");
-        files.Add("scenes/2 Game.json", R"({"objects": [{"name": "Screenplay", "components": [{"type": "Screenplay",
-            "config": ["Level1", "Level2", "Level3"]}]}, )" + SpeakerObject() + "]}");
+        files.Add("scenes/2 Game.json",
+                  R"({"objects": [{"name": "Screenplay", "components": [{"type": "Screenplay",
+            "config": ["Level1", "Level2", "Level3"]}]}, )" +
+                      SpeakerObject() + "]}");
     }
 
     void TearDown() override {
@@ -129,16 +140,19 @@ protected:
     std::string HomeScene() const {
         auto button = [](const char* name, const char* type) {
             return std::string(R"({"name": ")") + name + R"(", "position": [0, -20], "components": [
-                {"type": "ButtonHome", "buttonType": ")" + type + R"("}, {"type": "SpriteRenderer"},
+                {"type": "ButtonHome", "buttonType": ")" +
+                   type + R"("}, {"type": "SpriteRenderer"},
                 {"type": "BoxCollider2D", "size": [1.5, 1.5]}]})";
         };
-        std::string objects = R"({"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 4.5}]},
-            {"name": "Kiboo", "components": [{"type": "Kiboo", "platformEditor": ")" + platform + R"("}]},
+        std::string objects =
+            R"({"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 4.5}]},
+            {"name": "Kiboo", "components": [{"type": "Kiboo", "platformEditor": ")" +
+            platform + R"("}]},
             {"name": "Director", "components": [{"type": "Director"}]},
             {"name": "Home", "components": [{"type": "Home"}, {"type": "Animator", "controller": "HomeController"},
                 {"type": "AudioSource", "clip": "tune", "loop": true}], "children": [)" +
-                              button("ButtonPlay", "Play") + "," + button("ButtonContinue", "Continue") + "," +
-                              button("ButtonAgain", "Again") + "]}";
+            button("ButtonPlay", "Play") + "," + button("ButtonContinue", "Continue") + "," +
+            button("ButtonAgain", "Again") + "]}";
         if (menu) objects += R"(, {"name": "Settings", "components": [{"type": "FakeMenu"}]})";
         return R"({"objects": [)" + objects + "]}";
     }
@@ -207,7 +221,8 @@ TEST_F(DirectorTest, StoredProgressOffersContinueAndAgain) {
         int32_t stored;
         int stopwatch;  // the slot that starts timing
     };
-    for (const Case& c : {Case{"Continue", kContinue, "Room2", 2, 1}, Case{"Again", kAgain, "Room1", 1, 0}}) {
+    for (const Case& c :
+         {Case{"Continue", kContinue, "Room2", 2, 1}, Case{"Again", kAgain, "Room1", 1, 0}}) {
         SCOPED_TRACE(c.name);
         prefs.SetInt("state", 2);
         analytics.events.clear();
@@ -231,6 +246,102 @@ TEST_F(DirectorTest, StoredProgressOffersContinueAndAgain) {
     }
 }
 
+// A stored level the game does not have (a content update with fewer levels,
+// a broken store) is reported and ignored: Play starts level 1, not an empty
+// game that every restart would open again.
+TEST_F(DirectorTest, AStoredLevelThatIsNotOneOfTheGamesLevelsStartsLevelOne) {
+    using Value = std::variant<int32_t, std::string>;
+    struct Case {
+        const char* name;
+        Value stored;
+        int levels;  // in the game scene's list
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"one beyond", 4, 3,
+         "Stored level 4 is not one of the game's levels (1 to 3); it is ignored"},
+        {"far beyond", 99, 3,
+         "Stored level 99 is not one of the game's levels (1 to 3); it is ignored"},
+        {"a level that went", 3, 2,
+         "Stored level 3 is not one of the game's levels (1 to 2); it is ignored"},
+        {"zero", 0, 3, "Stored level 0 is not one of the game's levels (1 to 3); it is ignored"},
+        {"negative", -1, 3,
+         "Stored level -1 is not one of the game's levels (1 to 3); it is ignored"},
+        {"a text", std::string("3"), 3, "Stored level is a text, not a number; it is ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string list = R"("Level1")";
+        for (int level = 2; level <= c.levels; ++level)
+            list += R"(, "Level)" + std::to_string(level) + "\"";
+        files.Add("scenes/2 Game.json",
+                  R"({"objects": [{"name": "Game", "children": [{"name": "Screenplay",
+            "components": [{"type": "Game.Screenplay", "config": [)" +
+                      list + "]}]}]}, " + SpeakerObject() + "]}");
+        prefs.DeleteKey("state");
+        if (const auto* level = std::get_if<int32_t>(&c.stored))
+            prefs.SetInt("state", *level);
+        else
+            prefs.SetString("state", std::get<std::string>(c.stored));
+        Engine::LogCapture log;
+        StartAtHome();
+        EXPECT_EQ(Director::SI->StartLevelId, 1);
+        EXPECT_EQ(HomeState(), "ButtonInPlay") << "no Continue into a level the game does not have";
+        EXPECT_EQ(log.Warnings(), std::vector<std::string>{c.warning});
+        Click(kPlay);
+        Seconds(0.5f);
+        EXPECT_EQ(ScreenShown(), "Room1");
+        EXPECT_EQ(Stored(), 1);
+        EXPECT_FALSE(log.Has("out of range"));
+        world.reset();
+        Director::ResetForNewRun();
+        Kiboo::ResetForNewRun();
+    }
+}
+
+// Each token and login event reads the stored level again: its problem is
+// reported once.
+TEST_F(DirectorTest, AStoredLevelBeyondTheGameIsReportedOnceForAllTheSettingsEvents) {
+    menu = true;
+    prefs.SetInt("state", 4);
+    Engine::LogCapture log;
+    StartAtHome();
+    using T = SettingsEvent::Type;
+    for (T event : {T::TOKEN, T::LOGIN_AUTO, T::LOGIN_MANUAL})
+        SettingsEvent::InvokeEvent(event, {});
+    EXPECT_EQ(Director::SI->StartLevelId, 1);
+    Seconds(1);
+    EXPECT_EQ(HomeState(), "ButtonInPlay");
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "Stored level 4 is not one of the game's levels (1 to 3); it is ignored"});
+}
+
+// When the home screen cannot tell the game's levels (its Screenplay comes
+// from a template), the game scene checks the start level itself.
+TEST_F(DirectorTest, AStartLevelBeyondTheGameStartsLevelOneAndSavesIt) {
+    files.Add("templates/GameScreenplay.json",
+              R"({"name": "Screenplay", "components": [{"type": "Screenplay",
+        "config": ["Level1", "Level2", "Level3"]}]})");
+    files.Add("scenes/2 Game.json",
+              R"({"objects": [{"name": "Screenplay", "template": "GameScreenplay"}, )" +
+                  SpeakerObject() + "]}");
+    prefs.SetInt("state", 4);
+    Engine::LogCapture log;
+    StartAtHome();
+    EXPECT_EQ(Director::SI->StartLevelId, 4) << "not known to be beyond the game here";
+    ASSERT_EQ(HomeState(), "ButtonsInAgain");
+    Click(kContinue);
+    Seconds(0.5f);
+    EXPECT_EQ(ScreenShown(), "Room1");
+    EXPECT_EQ(Director::SI->StartLevelId, 1);
+    EXPECT_EQ(Stored(), 1) << "the next start offers Play";
+    EXPECT_TRUE(Director::SI->stopwatch[0].has_value()) << "level 1 is timed";
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "Start level 4 is not one of the game's levels (1 to 3); it is ignored"});
+}
+
 TEST_F(DirectorTest, ASecondPressDuringTheExitCountsOnce) {
     StartAtHome();
     Click(kPlay);
@@ -251,7 +362,8 @@ TEST_F(DirectorTest, LevelsAreTimedAndTheLastGoesHome) {
     const auto* finished = Last("LevelFinished");
     ASSERT_NE(finished, nullptr);
     ASSERT_EQ(finished->values.size(), 3u);
-    EXPECT_EQ(finished->values[0], (std::pair<std::string, Platform::AnalyticsValue>{"LevelId", std::string("1")}));
+    EXPECT_EQ(finished->values[0],
+              (std::pair<std::string, Platform::AnalyticsValue>{"LevelId", std::string("1")}));
     // From the press through the exit, the load and two seconds of play.
     EXPECT_EQ(std::get<std::string>(finished->values[1].second).substr(0, 8), "00:00:02");
     EXPECT_EQ(finished->values[2].first, "Version");
@@ -316,7 +428,8 @@ TEST_F(DirectorTest, SettingsEventsHideShowAndReReadTheButtons) {
     for (T event : {T::TOKEN, T::LOGIN_AUTO, T::LOGIN_MANUAL}) {
         SCOPED_TRACE(static_cast<int>(event));
         Director::SI->StartLevelId = 1;
-        SettingsEvent::InvokeEvent(event, {SettingsEvent::Status::ERROR});  // the status is not read
+        SettingsEvent::InvokeEvent(event,
+                                   {SettingsEvent::Status::ERROR});  // the status is not read
         EXPECT_EQ(Director::SI->StartLevelId, 3);
         EXPECT_EQ(HomeState(), "AnimIn");
         EXPECT_FALSE(TheHome()->Shown);
@@ -368,6 +481,9 @@ TEST_F(DirectorTest, ARemoteLoadMergesWithTheLocalProgress) {
              Case{"web, level 1", "WEBGL", std::nullopt, 1, 1, std::nullopt},
              Case{"web, failed", "WEBGL", std::nullopt, -1, 1, std::nullopt},
              Case{"web, level 2", "WEBGL", std::nullopt, 2, 2, std::nullopt},
+             Case{"remote beyond the levels", "MOBILE", 2, 4, 2, 2},
+             Case{"local beyond the levels", "MOBILE", 5, 2, 2, 2},
+             Case{"web, beyond the levels", "WEBGL", std::nullopt, 99, 1, std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
         prefs.DeleteKey("state");
@@ -378,7 +494,8 @@ TEST_F(DirectorTest, ARemoteLoadMergesWithTheLocalProgress) {
         Director::SI->LoadGameStateComplete(c.remote);
         EXPECT_EQ(Director::SI->StartLevelId, c.start);
         EXPECT_EQ(Stored(), c.stored);
-        EXPECT_EQ(HomeState(), c.start > 1 ? "ButtonsInAgain" : "ButtonInPlay") << "shown again, not replayed";
+        EXPECT_EQ(HomeState(), c.start > 1 ? "ButtonsInAgain" : "ButtonInPlay")
+            << "shown again, not replayed";
         world.reset();
         Director::ResetForNewRun();
         Kiboo::ResetForNewRun();
@@ -408,8 +525,7 @@ TEST_F(DirectorTest, SettingsEventsInTheGameTouchNoHomeScreen) {
     ASSERT_EQ(ScreenShown(), "Room1");
     prefs.SetInt("state", 3);
     using T = SettingsEvent::Type;
-    for (T event : {T::MENU_OPEN, T::MENU_CLOSE, T::TOKEN})
-        SettingsEvent::InvokeEvent(event, {});
+    for (T event : {T::MENU_OPEN, T::MENU_CLOSE, T::TOKEN}) SettingsEvent::InvokeEvent(event, {});
     EXPECT_EQ(Director::SI->StartLevelId, 3);
     SettingsEvent::InvokeEvent(T::LOGOUT, {});
     EXPECT_EQ(Stored(), 1);
@@ -469,7 +585,8 @@ TEST(GameTrackerTest, GameEventsEndWithTheVersionOnlyWithAHost) {
     using V = Platform::AnalyticsValues;
     ASSERT_EQ(sink.events.size(), 5u);
     EXPECT_EQ(sink.events[0].name, "LevelFinished");
-    EXPECT_EQ(sink.events[0].values, (V{{"LevelId", std::string("2")}, {"Duration", std::string("00:01:01:500")}}));
+    EXPECT_EQ(sink.events[0].values,
+              (V{{"LevelId", std::string("2")}, {"Duration", std::string("00:01:01:500")}}));
     EXPECT_EQ(sink.events[1].values, (V{{"Button", std::string("Again")}}));
     EXPECT_EQ(sink.events[2].values, (V{{"Finished", std::string("Seccessfully")}}));
     EXPECT_EQ(sink.events[3].values, (V{{"Finished", std::string("Failed")}}));
@@ -478,15 +595,16 @@ TEST(GameTrackerTest, GameEventsEndWithTheVersionOnlyWithAHost) {
 }
 
 TEST(ConnectorTest, SlotsAndLevelTexts) {
-    EXPECT_EQ(Data::Connector::ParseSlots({{0, "a"}, {1, "b"}}), "SlotNumber: 0\nMetadata: a\nSlotNumber: 1\nMetadata: b\n");
+    EXPECT_EQ(Data::Connector::ParseSlots({{0, "a"}, {1, "b"}}),
+              "SlotNumber: 0\nMetadata: a\nSlotNumber: 1\nMetadata: b\n");
     EXPECT_EQ(Data::Connector::ParseSlots({}), "");
     struct Case {
         const char* text;
         int level;
     };
-    for (const Case& c : {Case{"3", 3}, Case{" 12 ", 12}, Case{"+2", 2}, Case{"-4", -4}, Case{"", -1},
-                          Case{"two", -1}, Case{"3.5", -1}, Case{"+-1", -1}, Case{"99999999999", -1},
-                          Case{"+", -1}, Case{"4x", -1}})
+    for (const Case& c : {Case{"3", 3}, Case{" 12 ", 12}, Case{"+2", 2}, Case{"-4", -4},
+                          Case{"", -1}, Case{"two", -1}, Case{"3.5", -1}, Case{"+-1", -1},
+                          Case{"99999999999", -1}, Case{"+", -1}, Case{"4x", -1}})
         EXPECT_EQ(Data::Connector::ParseLevel(c.text), c.level) << '"' << c.text << '"';
 }
 

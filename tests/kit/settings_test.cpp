@@ -1,13 +1,15 @@
 // The settings menu: its login life cycle against a scripted token service, its
 // display, its events and analytics, the register button's browser, and its
 // place among the scenes.
+#include "kit/settings/settings.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/ui/ui.h"
 #include "game/character/user_input.h"
-#include "kit/settings/settings.h"
+#include "kit/network/services.h"
 #include "kit/tools/local_storage.h"
 #include "platform/credentials.h"
 #include "platform/preferences.h"
@@ -36,7 +38,7 @@ const std::string kDead = Answer(R"({"tokenStatus":"dead"})");
 
 // Records the menu's events as "TYPE STATUS".
 class EventProbe : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.SettingsEventProbe";
     static inline std::vector<std::string> seen;
     void Awake() override {
@@ -49,7 +51,8 @@ public:
         SettingsEvent::AddEventListener(T::LOGOUT, this, &EventProbe::Logout);
     }
     static void Add(const char* type, const SettingsEvent::Response& r) {
-        seen.push_back(std::string(type) + (r.eventStatus == SettingsEvent::Status::OK ? " OK" : " ERROR"));
+        seen.push_back(std::string(type) +
+                       (r.eventStatus == SettingsEvent::Status::OK ? " OK" : " ERROR"));
     }
     void Open(const SettingsEvent::Response& r) { Add("MENU_OPEN", r); }
     void Close(const SettingsEvent::Response& r) { Add("MENU_CLOSE", r); }
@@ -61,7 +64,7 @@ public:
 
 // A game target: counts the presses its pointer reader sees on its collider.
 class PressProbe : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.PressProbe";
     int presses = 0;
     std::unique_ptr<Game::UserInput> input;
@@ -71,14 +74,15 @@ public:
     }
 };
 
-std::string Obj(const std::string& name, const std::string& components, const std::string& children = "") {
+std::string Obj(const std::string& name, const std::string& components,
+                const std::string& children = "") {
     std::string o = R"({"name": ")" + name + R"(", "components": [)" + components + "]";
     if (!children.empty()) o += R"(, "children": [)" + children + "]";
     return o + "}";
 }
 std::string Rect(const char* anchor, const char* position, const char* size) {
-    return std::string(R"({"type": "UiRect", "anchor": ")") + anchor + R"(", "position": )" + position +
-           R"(, "size": )" + size + "}";
+    return std::string(R"({"type": "UiRect", "anchor": ")") + anchor + R"(", "position": )" +
+           position + R"(, "size": )" + size + "}";
 }
 const std::string kImage = R"({"type": "UiImage"})";
 const std::string kButton = R"({"type": "UiButton"})";
@@ -88,12 +92,15 @@ std::string Text(const char* anchor = "Center", const char* position = "[0, 0]")
 
 // The menu's tree, its parts at their child positions; `children` cuts it short.
 std::string MenuObject(const std::string& name = "Settings", int children = 5) {
-    const std::string settings = R"({"type": "Tamvoro.Settings.Settings", "sprites": {"menuOpen": "MenuOpen",
+    const std::string settings =
+        R"({"type": "Tamvoro.Settings.Settings", "sprites": {"menuOpen": "MenuOpen",
         "menuClose": "MenuClose", "avatarSigned": "AvatarSigned", "avatarUnsigned": "AvatarUnsigned"}})";
     std::vector<std::string> parts = {
         Obj("Background", R"({"type": "UiRect", "anchor": "Stretch", "space": "View"}, )" + kImage),
         Obj("Menu", Rect("TopRight", "[-0.2, -0.2]", "[5, 1.2]"),
-            Obj("Button", Rect("Right", "[-0.6, 0]", "[1.2, 1.2]") + ", " + kImage + ", " + kButton) + ", " +
+            Obj("Button",
+                Rect("Right", "[-0.6, 0]", "[1.2, 1.2]") + ", " + kImage + ", " + kButton) +
+                ", " +
                 Obj("Avatar", Rect("Right", "[-2, 0]", "[1, 1]") +
                                   R"(, {"type": "UiImage", "raycastTarget": false})") +
                 ", " + Obj("User", Text("Left"))),
@@ -103,16 +110,21 @@ std::string MenuObject(const std::string& name = "Settings", int children = 5) {
                 Obj("InputUser", Rect("Top", "[0, -1.5]", "[6, 1]") + ", " + kImage +
                                      R"(, {"type": "UiInputField", "hint": "Přezdívka"})") +
                 ", " +
-                Obj("InputPassword", Rect("Top", "[0, -3]", "[6, 1]") + ", " + kImage +
-                                         R"(, {"type": "UiInputField", "hint": "Heslo", "password": true})") +
+                Obj("InputPassword",
+                    Rect("Top", "[0, -3]", "[6, 1]") + ", " + kImage +
+                        R"(, {"type": "UiInputField", "hint": "Heslo", "password": true})") +
                 ", " +
-                Obj("ButtonLogin", Rect("Top", "[-1.7, -4.7]", "[3, 1]") + ", " + kImage + ", " + kButton,
+                Obj("ButtonLogin",
+                    Rect("Top", "[-1.7, -4.7]", "[3, 1]") + ", " + kImage + ", " + kButton,
                     Obj("Label", Text())) +
-                ", " + Obj("ButtonRegister", Rect("Top", "[1.7, -4.7]", "[3, 1]") + ", " + kImage + ", " + kButton)),
+                ", " +
+                Obj("ButtonRegister",
+                    Rect("Top", "[1.7, -4.7]", "[3, 1]") + ", " + kImage + ", " + kButton)),
         Obj("FormLogout", Rect("Center", "[0, -0.5]", "[8, 7]") + ", " + kImage,
             Obj("Title", Text()) + ", " +
-                Obj("ButtonLogout", Rect("Top", "[0, -4.7]", "[3, 1]") + ", " + kImage + ", " + kButton) + ", " +
-                Obj("User", Text())),
+                Obj("ButtonLogout",
+                    Rect("Top", "[0, -4.7]", "[3, 1]") + ", " + kImage + ", " + kButton) +
+                ", " + Obj("User", Text())),
         Obj("Console", Text("Bottom", "[0, 0.5]")),
     };
     std::string list;
@@ -121,7 +133,7 @@ std::string MenuObject(const std::string& name = "Settings", int children = 5) {
 }
 
 class SettingsTest : public KitTest::KitFixture {
-public:  // the tables' steps call the helpers
+  public:  // the tables' steps call the helpers
     Platform::MemoryPreferences prefs;
     Platform::RecordingLauncher launcher;
     Platform::Launcher* previousLauncher = nullptr;
@@ -148,23 +160,30 @@ public:  // the tables' steps call the helpers
     // "1 Home" with the menu (before the host, so that it hears INIT), the
     // event probe, the host and its REST client, a camera and a game target at
     // the design frame's centre; "2 Game" with nothing of the kit.
-    void StartMenu(const std::string& menus = MenuObject(), const std::string& network = "ENABLED") {
+    void StartMenu(const std::string& menus = MenuObject(),
+                   const std::string& network = "ENABLED") {
         Engine::MemorySource files;
         files.Add("build.json", R"({"scenes": ["0 Startup", "1 Home", "2 Game"]})");
-        files.Add("assets/Rest.json", R"({"type": "RestSettings", "testHost": "rest-test.example.org"})");
+        files.Add("assets/Rest.json",
+                  R"({"type": "RestSettings", "testHost": "rest-test.example.org"})");
         for (const char* sprite : {"MenuOpen", "MenuClose", "AvatarSigned", "AvatarUnsigned"})
-            files.Add(std::string("assets/") + sprite + ".json", R"({"type": "Sprite", "texture": "none"})");
+            files.Add(std::string("assets/") + sprite + ".json",
+                      R"({"type": "Sprite", "texture": "none"})");
         files.Add("scenes/0 Startup.json", R"({"objects": []})");
-        const std::string home = menus + ", " + Obj("Probe", R"({"type": "Test.SettingsEventProbe"})") + ", " +
-                                 Obj("Kiboo", R"({"type": "RestAPI", "serverMobileEditor": "TEST", "uuidEditor": ")" +
-                                                  std::string(KitTest::kUuid) +
-                                                  R"(", "settings": "Rest"}, {"type": "Kiboo", "platformEditor": "MOBILE",
-                                                  "networkServicesEditor": ")" + network + R"("})") +
-                                 ", " + Obj("Camera", R"({"type": "Camera", "orthographicSize": 4.5})") + ", " +
-                                 R"({"name": "Beneath", "position": [0, 0], "components": [{"type": "Test.PressProbe"},
+        const std::string home =
+            menus + ", " + Obj("Probe", R"({"type": "Test.SettingsEventProbe"})") + ", " +
+            Obj("Kiboo",
+                R"({"type": "RestAPI", "serverMobileEditor": "TEST", "uuidEditor": ")" +
+                    std::string(KitTest::kUuid) +
+                    R"(", "settings": "Rest"}, {"type": "Kiboo", "platformEditor": "MOBILE",
+                                                  "networkServicesEditor": ")" +
+                    network + R"("})") +
+            ", " + Obj("Camera", R"({"type": "Camera", "orthographicSize": 4.5})") + ", " +
+            R"({"name": "Beneath", "position": [0, 0], "components": [{"type": "Test.PressProbe"},
                                      {"type": "BoxCollider2D", "size": [4, 4]}]})";
         files.Add("scenes/1 Home.json", R"({"objects": [)" + home + "]}");
-        files.Add("scenes/2 Game.json", R"({"objects": [)" + Obj("Camera", R"({"type": "Camera"})") + "]}");
+        files.Add("scenes/2 Game.json",
+                  R"({"objects": [)" + Obj("Camera", R"({"type": "Camera"})") + "]}");
         content = Engine::Content::FromMemory(std::move(files));
         ASSERT_TRUE(content);
         world = std::make_unique<Engine::World>(content.get());
@@ -191,7 +210,8 @@ public:  // the tables' steps call the helpers
         if (http.Requests().empty()) return "";
         const std::string& body = http.Last().body;
         auto at = body.find("\"targetURI\":\"");
-        return at == std::string::npos ? "" : body.substr(at + 13, body.find('"', at + 13) - at - 13);
+        return at == std::string::npos ? ""
+                                       : body.substr(at + 13, body.find('"', at + 13) - at - 13);
     }
 
     // The first start settled without stored credentials: the token t1 held.
@@ -241,7 +261,8 @@ TEST_F(SettingsTest, AFirstStartWithoutStoredCredentialsEnablesTheButtonsUnsigne
     StartMenu();
     ASSERT_NE(TheMenu(), nullptr);
     EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::DISABLED);
-    EXPECT_EQ(I::Menu::button->color, Colors().buttonDisabled) << "disabled until the login settles";
+    EXPECT_EQ(I::Menu::button->color, Colors().buttonDisabled)
+        << "disabled until the login settles";
     EXPECT_EQ(I::Menu::button->texture, Sprites().menuOpen);
     EXPECT_FALSE(Shown(I::FormLogin::body));
     EXPECT_FALSE(Shown(I::Background::body));
@@ -267,19 +288,50 @@ TEST_F(SettingsTest, TheAutomaticLoginSettlesOnEveryOutcome) {
         bool keepsStored;
     };
     const std::vector<Case> cases = {
-        {"stored and accepted", true,
-         [](SettingsTest& t) { t.AnswerLast(200, kToken1); t.AnswerLast(200, kLoginOk); },
-         {"TOKEN OK", "LOGIN_AUTO OK"}, true, true},
-        {"stored and refused", true,
-         [](SettingsTest& t) { t.AnswerLast(200, kToken1); t.AnswerLast(200, kLoginFail); },
-         {"TOKEN OK", "LOGIN_AUTO ERROR"}, false, false},
-        {"stored, login unreachable", true,
-         [](SettingsTest& t) { t.AnswerLast(200, kToken1); t.FailLast(); },
-         {"TOKEN OK", "LOGIN_AUTO ERROR"}, false, false},
-        {"no token for the application", true, [](SettingsTest& t) { t.AnswerLast(200, kNoToken); },
-         {"TOKEN ERROR"}, false, true},
-        {"token service unreachable", false, [](SettingsTest& t) { t.FailLast(); }, {"TOKEN ERROR"}, false, true},
-        {"token service failing", false, [](SettingsTest& t) { t.AnswerLast(503, ""); }, {"TOKEN ERROR"}, false,
+        {"stored and accepted",
+         true,
+         [](SettingsTest& t) {
+             t.AnswerLast(200, kToken1);
+             t.AnswerLast(200, kLoginOk);
+         },
+         {"TOKEN OK", "LOGIN_AUTO OK"},
+         true,
+         true},
+        {"stored and refused",
+         true,
+         [](SettingsTest& t) {
+             t.AnswerLast(200, kToken1);
+             t.AnswerLast(200, kLoginFail);
+         },
+         {"TOKEN OK", "LOGIN_AUTO ERROR"},
+         false,
+         false},
+        {"stored, login unreachable",
+         true,
+         [](SettingsTest& t) {
+             t.AnswerLast(200, kToken1);
+             t.FailLast();
+         },
+         {"TOKEN OK", "LOGIN_AUTO ERROR"},
+         false,
+         false},
+        {"no token for the application",
+         true,
+         [](SettingsTest& t) { t.AnswerLast(200, kNoToken); },
+         {"TOKEN ERROR"},
+         false,
+         true},
+        {"token service unreachable",
+         false,
+         [](SettingsTest& t) { t.FailLast(); },
+         {"TOKEN ERROR"},
+         false,
+         true},
+        {"token service failing",
+         false,
+         [](SettingsTest& t) { t.AnswerLast(503, ""); },
+         {"TOKEN ERROR"},
+         false,
          true},
     };
     for (const Case& c : cases) {
@@ -293,10 +345,12 @@ TEST_F(SettingsTest, TheAutomaticLoginSettlesOnEveryOutcome) {
         EXPECT_EQ(EventProbe::seen, c.events);
         EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::ENABLED);
         EXPECT_EQ(RestAPI::UserLogged, c.logged);
-        EXPECT_EQ(I::Menu::avatar->texture, c.logged ? Sprites().avatarSigned : Sprites().avatarUnsigned);
+        EXPECT_EQ(I::Menu::avatar->texture,
+                  c.logged ? Sprites().avatarSigned : Sprites().avatarUnsigned);
         EXPECT_EQ(I::Menu::textFieldUser->text, c.logged ? "ann" : "");
         EXPECT_EQ(Console(), "") << "the automatic login writes no console message";
-        EXPECT_EQ(Tools::LocalStorage::LoadCredentials().user, c.keepsStored && c.stored ? "ann" : "");
+        EXPECT_EQ(Tools::LocalStorage::LoadCredentials().user,
+                  c.keepsStored && c.stored ? "ann" : "");
         world.reset();
         Kiboo::ResetForNewRun();
     }
@@ -315,8 +369,8 @@ TEST_F(SettingsTest, TheMenuButtonOpensAndClosesOnlyWhileEnabled) {
     MenuButton();
     EXPECT_EQ(TheMenu()->statusMenu, Menu::StatusMenu::OPENED);
     EXPECT_EQ(I::Menu::button->texture, Sprites().menuClose);
-    for (auto* r : std::initializer_list<Engine::Renderer*>{I::Menu::button.Get(), I::Menu::avatar.Get(),
-                                                             I::Menu::textFieldUser.Get()})
+    for (auto* r : std::initializer_list<Engine::Renderer*>{
+             I::Menu::button.Get(), I::Menu::avatar.Get(), I::Menu::textFieldUser.Get()})
         EXPECT_EQ(r->color, Colors().menuForegroundOpened);
     EXPECT_TRUE(Shown(I::FormLogin::body));
     EXPECT_FALSE(Shown(I::FormLogout::body));
@@ -345,14 +399,17 @@ TEST_F(SettingsTest, AnIncompleteFormTurnsItsEmptyHintsToTheWarningAndSendsNothi
         const char* password;
         bool userWarned, passwordWarned;
     };
-    for (const Case& c : {Case{"ann", "", false, true}, Case{"", "secret", true, false}, Case{"", "", true, true}}) {
+    for (const Case& c : {Case{"ann", "", false, true}, Case{"", "secret", true, false},
+                          Case{"", "", true, true}}) {
         SCOPED_TRACE(std::string(c.user) + "/" + c.password);
         Fill(c.user, c.password);
         LoginButton();
         EXPECT_EQ(I::FormLogin::inputFieldUser->hintColor,
-                  c.userWarned ? Colors().formInputPlaceholderWarning : Colors().formInputPlaceholderDefault);
+                  c.userWarned ? Colors().formInputPlaceholderWarning
+                               : Colors().formInputPlaceholderDefault);
         EXPECT_EQ(I::FormLogin::inputFieldPassword->hintColor,
-                  c.passwordWarned ? Colors().formInputPlaceholderWarning : Colors().formInputPlaceholderDefault);
+                  c.passwordWarned ? Colors().formInputPlaceholderWarning
+                                   : Colors().formInputPlaceholderDefault);
         EXPECT_EQ(http.Requests().size(), sent) << "nothing is sent";
         EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::ENABLED);
     }
@@ -376,7 +433,8 @@ TEST_F(SettingsTest, ADeadTokenIsReplacedBeforeTheLoginWithTheFormsCredentials) 
     AnswerLast(200, kToken2);
     EXPECT_EQ(EventProbe::seen, (std::vector<std::string>{"MENU_OPEN OK", "TOKEN OK"}));
     EXPECT_EQ(LastTarget(), "login");
-    EXPECT_NE(http.Last().body.find(R"("token":"t2","login":"ann","password":"secret")"), std::string::npos)
+    EXPECT_NE(http.Last().body.find(R"("token":"t2","login":"ann","password":"secret")"),
+              std::string::npos)
         << http.Last().body;
     EXPECT_EQ(Tracked(), (std::vector<std::string>{"SettingsOpen", "SettingsLogin"}));
 }
@@ -385,8 +443,10 @@ TEST_F(SettingsTest, ASuccessfulLoginStoresTheCredentialsAndClosesTheMenuSigned)
     StartSettled();
     LoginWithAliveToken("Jiří", "heslo");
     AnswerLast(200, kLoginOk);
-    EXPECT_EQ(EventProbe::seen, (std::vector<std::string>{"MENU_OPEN OK", "LOGIN_MANUAL OK", "MENU_CLOSE OK"}));
-    EXPECT_EQ(Tracked(), (std::vector<std::string>{"SettingsOpen", "SettingsLogin", "SettingsClose"}));
+    EXPECT_EQ(EventProbe::seen,
+              (std::vector<std::string>{"MENU_OPEN OK", "LOGIN_MANUAL OK", "MENU_CLOSE OK"}));
+    EXPECT_EQ(Tracked(),
+              (std::vector<std::string>{"SettingsOpen", "SettingsLogin", "SettingsClose"}));
     auto stored = Tools::LocalStorage::LoadCredentials();
     EXPECT_EQ(stored.user, "Jiří");
     EXPECT_EQ(stored.password, "heslo");
@@ -414,16 +474,31 @@ TEST_F(SettingsTest, FailuresOfTheManualLoginShowTheirConsoleTextAndKeepTheForm)
         std::vector<std::string> events;  // after MENU_OPEN
     };
     const std::vector<Case> cases = {
-        {"refused", false, [](SettingsTest& t) { t.AnswerLast(200, kLoginFail); },
-         "Uživatele se nepodařilo přihlásit.\nZkontroluj přezdívku a heslo.", {"LOGIN_MANUAL ERROR"}},
-        {"login unreachable", false, [](SettingsTest& t) { t.FailLast(); },
-         "Uživatele se nepodařilo přihlásit.\nPřipojení k internetu není dostupné.", {"LOGIN_MANUAL ERROR"}},
-        {"login failing", false, [](SettingsTest& t) { t.AnswerLast(500, ""); },
-         "Uživatele se nepodařilo přihlásit.\nVyskytla se neznámá chyba.", {"LOGIN_MANUAL ERROR"}},
-        {"token check unreachable", true, [](SettingsTest& t) { t.FailLast(); },
-         "Uživatele se nepodařilo přihlásit.\nPřipojení k internetu není dostupné.", {}},
-        {"token check failing", true, [](SettingsTest& t) { t.AnswerLast(502, ""); },
-         "Uživatele se nepodařilo přihlásit.\nVyskytla se neznámá chyba.", {}},
+        {"refused",
+         false,
+         [](SettingsTest& t) { t.AnswerLast(200, kLoginFail); },
+         "Uživatele se nepodařilo přihlásit.\nZkontroluj přezdívku a heslo.",
+         {"LOGIN_MANUAL ERROR"}},
+        {"login unreachable",
+         false,
+         [](SettingsTest& t) { t.FailLast(); },
+         "Uživatele se nepodařilo přihlásit.\nPřipojení k internetu není dostupné.",
+         {"LOGIN_MANUAL ERROR"}},
+        {"login failing",
+         false,
+         [](SettingsTest& t) { t.AnswerLast(500, ""); },
+         "Uživatele se nepodařilo přihlásit.\nVyskytla se neznámá chyba.",
+         {"LOGIN_MANUAL ERROR"}},
+        {"token check unreachable",
+         true,
+         [](SettingsTest& t) { t.FailLast(); },
+         "Uživatele se nepodařilo přihlásit.\nPřipojení k internetu není dostupné.",
+         {}},
+        {"token check failing",
+         true,
+         [](SettingsTest& t) { t.AnswerLast(502, ""); },
+         "Uživatele se nepodařilo přihlásit.\nVyskytla se neznámá chyba.",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,28 +531,80 @@ TEST_F(SettingsTest, FailuresOfTheManualLoginShowTheirConsoleTextAndKeepTheForm)
     }
 }
 
-TEST_F(SettingsTest, LogoutForgetsThePlayerAndKeepsTheToken) {
-    StartSettled();
-    LoginWithAliveToken("ann", "secret");
-    AnswerLast(200, kLoginOk);
-    MenuButton();
-    EventProbe::seen.clear();
-    analytics.events.clear();
-    const size_t sent = http.Requests().size();
+// The token the player logged in on would go on reading the profile and writing
+// the saved states: logout has the server kill it, then makes a fresh anonymous
+// one as at start, whatever the kill's answer.
+TEST_F(SettingsTest, LogoutForgetsThePlayerAndEndsTheSessionOnTheServer) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsTest&)> answerKill;
+    };
+    const std::vector<Case> cases = {
+        {"killed",
+         [](SettingsTest& t) { t.AnswerLast(200, Answer(R"({"tokenStatus":"killed"})")); }},
+        {"already ended",
+         [](SettingsTest& t) { t.AnswerLast(200, Answer(R"({"tokenStatus":"noaction"})")); }},
+        {"unreachable", [](SettingsTest& t) { t.FailLast(); }},
+        {"failing", [](SettingsTest& t) { t.AnswerLast(500, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestAPI::ResetConnectionState();
+        StartSettled();
+        LoginWithAliveToken("ann", "secret");
+        AnswerLast(200, kLoginOk);
+        MenuButton();
+        EventProbe::seen.clear();
+        analytics.events.clear();
+        const size_t sent = http.Requests().size();
 
-    LogoutButton();
-    EXPECT_FALSE(RestAPI::UserLogged);
-    EXPECT_EQ(RestAPI::Credentials().user, "");
-    EXPECT_EQ(RestAPI::Token(), "t1");
-    EXPECT_EQ(http.Requests().size(), sent) << "the token is not killed";
-    EXPECT_EQ(Tools::LocalStorage::LoadCredentials().user, "");
-    EXPECT_EQ(Tools::LocalStorage::LoadCredentials().password, "");
-    EXPECT_EQ(EventProbe::seen, (std::vector<std::string>{"LOGOUT OK"}));
-    EXPECT_EQ(Tracked(), (std::vector<std::string>{"SettingsLogout"}));
-    EXPECT_EQ(I::Menu::avatar->texture, Sprites().avatarUnsigned);
-    EXPECT_EQ(I::Menu::textFieldUser->text, "");
-    EXPECT_TRUE(Shown(I::FormLogin::body)) << "the menu stays open on the login form";
-    EXPECT_FALSE(Shown(I::FormLogout::body));
+        LogoutButton();
+        EXPECT_FALSE(RestAPI::UserLogged);
+        EXPECT_EQ(RestAPI::Credentials().user, "");
+        EXPECT_EQ(Tools::LocalStorage::LoadCredentials().user, "");
+        EXPECT_EQ(Tools::LocalStorage::LoadCredentials().password, "");
+        EXPECT_EQ(EventProbe::seen, (std::vector<std::string>{"LOGOUT OK"}));
+        EXPECT_EQ(Tracked(), (std::vector<std::string>{"SettingsLogout"}));
+        EXPECT_EQ(I::Menu::avatar->texture, Sprites().avatarUnsigned);
+        EXPECT_EQ(I::Menu::textFieldUser->text, "");
+        EXPECT_TRUE(Shown(I::FormLogin::body)) << "the menu stays open on the login form";
+        EXPECT_FALSE(Shown(I::FormLogout::body));
+
+        ASSERT_EQ(http.Requests().size(), sent + 1);
+        EXPECT_EQ(LastTarget(), "killToken");
+        EXPECT_NE(http.Last().body.find(R"("token":"t1")"), std::string::npos) << http.Last().body;
+        EXPECT_EQ(RestAPI::Token(), "") << "nothing more is sent with the player's token";
+        EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::DISABLED)
+            << "until the new token settles";
+
+        c.answerKill(*this);
+        ASSERT_EQ(http.Requests().size(), sent + 2);
+        EXPECT_EQ(LastTarget(), "createToken");
+        EXPECT_NE(http.Last().body.find(std::string(R"("appUuid":")") + KitTest::kUuid + "\""),
+                  std::string::npos)
+            << http.Last().body;
+        AnswerLast(200, kToken2);
+        EXPECT_EQ(RestAPI::Token(), "t2");
+        EXPECT_FALSE(RestAPI::UserLogged);
+        EXPECT_EQ(http.Requests().size(), sent + 2) << "no stored credentials: no login";
+        EXPECT_EQ(EventProbe::seen,
+                  (std::vector<std::string>{"LOGOUT OK", "TOKEN OK", "LOGIN_AUTO ERROR"}));
+        EXPECT_EQ(TheMenu()->statusButtons, Menu::StatusButtons::ENABLED);
+        EXPECT_EQ(TheMenu()->statusMenu, Menu::StatusMenu::OPENED);
+        EXPECT_TRUE(Shown(I::FormLogin::body));
+        world.reset();
+        Kiboo::ResetForNewRun();
+    }
+}
+
+// A kill the game asks for itself is none of the menu's business.
+TEST_F(SettingsTest, AKillTokenOfTheGamesOwnMakesNoNewToken) {
+    StartSettled();
+    RestAPI::tokenService->KillToken("t1");
+    const size_t sent = http.Requests().size();
+    AnswerLast(200, Answer(R"({"tokenStatus":"killed"})"));
+    EXPECT_EQ(http.Requests().size(), sent);
+    EXPECT_TRUE(EventProbe::seen.empty());
 }
 
 TEST_F(SettingsTest, TheRegisterButtonOpensOnlyAnHttpsAddressAsOneArgument) {
@@ -490,7 +617,8 @@ TEST_F(SettingsTest, TheRegisterButtonOpensOnlyAnHttpsAddressAsOneArgument) {
     };
     const std::vector<Case> cases = {
         {"https://www.kiboo.cz/registrace", true},
-        {"https://www.kiboo.cz/registrace?from=app&x=$(id)", true},  // one argument, no shell to read it
+        {"https://www.kiboo.cz/registrace?from=app&x=$(id)",
+         true},  // one argument, no shell to read it
         {"http://www.kiboo.cz/registrace", false},
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
@@ -507,13 +635,15 @@ TEST_F(SettingsTest, TheRegisterButtonOpensOnlyAnHttpsAddressAsOneArgument) {
         TheMenu()->kibooUrl = c.url;
         RegisterButton();
         if (c.opened) {
-            EXPECT_EQ(launcher.launched, (std::vector<std::vector<std::string>>{{"xdg-open", c.url}}));
+            EXPECT_EQ(launcher.launched,
+                      (std::vector<std::vector<std::string>>{{"xdg-open", c.url}}));
             EXPECT_TRUE(log.Warnings().empty());
         } else {
             EXPECT_TRUE(launcher.launched.empty());
             EXPECT_EQ(log.Warnings(),
-                      (std::vector<std::string>{"The address '" + c.url +
-                                                "' is not opened in the browser: only https addresses are"}));
+                      (std::vector<std::string>{
+                          "The address '" + c.url +
+                          "' is not opened in the browser: only https addresses are"}));
         }
     }
     EXPECT_EQ(analytics.events.size(), cases.size());
@@ -523,8 +653,9 @@ TEST_F(SettingsTest, TheRegisterButtonOpensOnlyAnHttpsAddressAsOneArgument) {
     launcher.fail = true;
     TheMenu()->kibooUrl = "https://www.kiboo.cz/registrace";
     RegisterButton();
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "The browser cannot be opened at 'https://www.kiboo.cz/registrace': refused by the test"}));
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{"The browser cannot be opened at "
+                                        "'https://www.kiboo.cz/registrace': refused by the test"}));
 }
 
 TEST(SystemBrowserTest, TheNativeLauncherStartsAProgramFromItsArgumentsAndReportsAMissingOne) {
@@ -534,7 +665,8 @@ TEST(SystemBrowserTest, TheNativeLauncherStartsAProgramFromItsArgumentsAndReport
     EXPECT_FALSE(Platform::SystemBrowser::IsOpenable("https://a.example/\x01"));
     std::string error;
     EXPECT_TRUE(Platform::SystemBrowser::BuiltInLauncher().Launch({"true"}, error)) << error;
-    EXPECT_FALSE(Platform::SystemBrowser::BuiltInLauncher().Launch({"no-such-program-of-the-tests"}, error));
+    EXPECT_FALSE(
+        Platform::SystemBrowser::BuiltInLauncher().Launch({"no-such-program-of-the-tests"}, error));
     EXPECT_EQ(error, "No such file or directory");
     EXPECT_FALSE(Platform::SystemBrowser::BuiltInLauncher().Launch({}, error));
 }
@@ -596,7 +728,8 @@ TEST_F(SettingsTest, TheBrowserBuildHasNoMenu) {
     EXPECT_EQ(TheMenu(), nullptr);
     EXPECT_EQ(LastTarget(), "") << "no token made for a menu that is gone";
     // The probe's subscriptions find no menu to attach the hub to.
-    for (const std::string& error : log.Texts(Engine::LogLevel::Error)) EXPECT_EQ(error, "Settings prefab is missing!");
+    for (const std::string& error : log.Texts(Engine::LogLevel::Error))
+        EXPECT_EQ(error, "Settings prefab is missing!");
 }
 
 TEST_F(SettingsTest, WithoutNetworkServicesTheButtonsStayDisabled) {
@@ -612,8 +745,10 @@ TEST_F(SettingsTest, WithoutNetworkServicesTheButtonsStayDisabled) {
 TEST_F(SettingsTest, AMenuWithoutItsPartsSaysWhichIsMissingAndStaysInert) {
     LogCapture log;
     StartMenu(MenuObject("Settings", 2));
-    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
-              (std::vector<std::string>{"Settings 'Settings': the login form (child 2) is missing; the menu does nothing"}));
+    EXPECT_EQ(
+        log.Texts(Engine::LogLevel::Error),
+        (std::vector<std::string>{
+            "Settings 'Settings': the login form (child 2) is missing; the menu does nothing"}));
     EXPECT_FALSE(TheMenu()->Ready());
     EXPECT_FALSE(TheMenu()->AnnouncesLogin());
     EXPECT_TRUE(http.Requests().empty()) << "it did not subscribe to INIT";
@@ -631,10 +766,12 @@ TEST_F(SettingsTest, PrintErrorShowsTheTextOfItsClass) {
         const char* message;
         const char* console;
     };
-    for (const Case& c : {Case{"ERROR", "Jiná zpráva", "Jiná zpráva"},
-                          Case{"NETWORK_ERROR", "x", "Uživatele se nepodařilo přihlásit.\nPřipojení k internetu není dostupné."},
-                          Case{"HTTP_ERROR", "x", "Uživatele se nepodařilo přihlásit.\nVyskytla se neznámá chyba."},
-                          Case{"OK", "x", "before"}, Case{"error", "x", "before"}}) {
+    for (const Case& c :
+         {Case{"ERROR", "Jiná zpráva", "Jiná zpráva"},
+          Case{"NETWORK_ERROR", "x",
+               "Uživatele se nepodařilo přihlásit.\nPřipojení k internetu není dostupné."},
+          Case{"HTTP_ERROR", "x", "Uživatele se nepodařilo přihlásit.\nVyskytla se neznámá chyba."},
+          Case{"OK", "x", "before"}, Case{"error", "x", "before"}}) {
         SCOPED_TRACE(c.error);
         I::Console::textField->text = "before";
         TheMenu()->PrintError(c.error, c.message);
