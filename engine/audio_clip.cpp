@@ -117,9 +117,10 @@ const AudioPcm* AudioClip::pcm() const {
     if (decoded_ || pcm_) return pcm_.get();
     decoded_ = true;
     if (!source) return nullptr;  // made in code without sound
-    auto bytes = source->Read(path);
+    std::string why;
+    auto bytes = source->Read(path, why);
     if (!bytes) {
-        Log::Warning("{0}: the audio clip cannot be read", path);
+        Log::Warning("{0}: the audio clip cannot be read ({1})", path, why);
         return nullptr;
     }
     std::string error;

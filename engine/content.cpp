@@ -1,8 +1,14 @@
 #include "engine/content.h"
 #include "engine/visual.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 
 #ifdef __EMSCRIPTEN__
@@ -19,28 +25,118 @@ namespace fs = std::filesystem;
 
 // ---- file sources
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    // The size, then one read: stream iterators and string streams copy a
-    // byte (or a small block) at a time, which the browser build feels.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return std::nullopt;
-    std::optional<std::string> out;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        std::string bytes(static_cast<size_t>(size), '\0');
-        size_t got = size ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
-        if (got == bytes.size()) out = std::move(bytes);
+size_t MaxFileBytes(std::string_view path) {
+    return path.ends_with(".json") ? kMaxJsonFileBytes : kMaxMediaFileBytes;
+}
+
+namespace {
+std::string TooLarge(uint64_t size, size_t maxBytes) {
+    return "the file has " + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) +
+           " are read";
+}
+}  // namespace
+
+std::optional<std::string> FileSource::Read(std::string_view path, std::string& why) const {
+    why.clear();
+    // By the text alone, so that no name reaches the file system that could
+    // leave the pack: "..", a root, or a NUL that would cut the name short.
+    bool inside = !path.empty() && path[0] != '/' && path.find('\0') == std::string_view::npos;
+    for (size_t at = 0; inside && at <= path.size();) {
+        size_t end = std::min(path.find('/', at), path.size());
+        inside = path.substr(at, end - at) != "..";
+        at = end + 1;
     }
-    std::fclose(file);
+    if (!inside) {
+        why = "not a path inside the content folder";
+        return std::nullopt;
+    }
+    return ReadInside(path, MaxFileBytes(path), why);
+}
+
+std::optional<std::string> FileSource::Read(std::string_view path) const {
+    std::string why;
+    return Read(path, why);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes,
+                                         std::string& why) {
+    // Looked at before it is opened: opening a named pipe waits for a writer,
+    // and a device may never end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? "file not found" : "it cannot be looked at";
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        return std::nullopt;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        why = TooLarge(static_cast<uint64_t>(info.st_size), maxBytes);
+        return std::nullopt;
+    }
+    // Non-blocking, and looked at again once open, in case it was swapped meanwhile.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = "it cannot be opened";
+        return std::nullopt;
+    }
+    std::optional<std::string> out;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        why = TooLarge(static_cast<uint64_t>(info.st_size), maxBytes);
+    } else {
+        // The size, then one read: stream iterators and string streams copy a
+        // byte (or a small block) at a time, which the browser build feels.
+        std::string bytes(static_cast<size_t>(info.st_size), '\0');
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        if (got == bytes.size())
+            out = std::move(bytes);
+        else
+            why = "the file could not be read whole";
+    }
+    ::close(fd);
     return out;
 }
 
-std::optional<std::string> DirectorySource::Read(std::string_view path) const {
-    std::error_code ec;
-    fs::path full = fs::path(root_) / fs::path(std::string(path));
-    if (fs::is_directory(full, ec)) return std::nullopt;  // fopen opens directories on Linux
-    return ReadWholeFile(full.string());
+namespace {
+// The path with every link resolved; empty when it does not exist.
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+}  // namespace
+
+DirectorySource::DirectorySource(std::string root)
+    : root_(std::move(root)), realRoot_(RealPath(root_)) {}
+
+std::optional<std::string> DirectorySource::ReadInside(std::string_view path, size_t maxBytes,
+                                                       std::string& why) const {
+    std::string full = (fs::path(root_) / fs::path(std::string(path))).string();
+    // The file read is the resolved path, the one found to lie inside.
+    std::string real = RealPath(full);
+    if (real.empty()) {
+        why = "file not found";
+        return std::nullopt;
+    }
+    const std::string root = realRoot_.empty() ? RealPath(root_) : realRoot_;
+    bool inside = !root.empty() && real.starts_with(root) &&
+                  (real.size() == root.size() || real[root.size()] == '/' || root.ends_with('/'));
+    if (!inside) {
+        why = "a symbolic link to outside the content folder";
+        return std::nullopt;
+    }
+    return ReadWholeFile(real, maxBytes, why);
 }
 
 #ifdef __EMSCRIPTEN__
@@ -97,9 +193,17 @@ std::vector<std::string> DirectorySource::List(std::string_view dir) const {
     return out;
 }
 
-std::optional<std::string> MemorySource::Read(std::string_view path) const {
+std::optional<std::string> MemorySource::ReadInside(std::string_view path, size_t maxBytes,
+                                                    std::string& why) const {
     auto it = files_.find(path);
-    if (it == files_.end()) return std::nullopt;
+    if (it == files_.end()) {
+        why = "file not found";
+        return std::nullopt;
+    }
+    if (it->second.size() > maxBytes) {
+        why = TooLarge(it->second.size(), maxBytes);
+        return std::nullopt;
+    }
     return it->second;
 }
 
@@ -127,17 +231,48 @@ std::unique_ptr<Content> Content::FromMemory(MemorySource files) {
     return content;
 }
 
+namespace {
+// A content file's JSON; null with the problem when it is not JSON or nests
+// deeper than kMaxJsonDepth. The parser itself keeps its nesting on the heap,
+// but copying, comparing and printing a value recurse: nothing deeper than the
+// limit is kept, and a file that has it is broken as a whole.
+std::optional<Json> ParseContentJson(const std::string& text, std::string& problem) {
+    bool deep = false;
+    Json::parser_callback_t limit = [&deep](int depth, Json::parse_event_t event, Json&) {
+        bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= kMaxJsonDepth) deep = true;
+        return !deep;  // the rest is skipped, not kept
+    };
+    Json json = Json::parse(text, limit, false);
+    if (json.is_discarded()) {
+        problem = "not valid JSON";
+        return std::nullopt;
+    }
+    if (deep) {
+        problem = "arrays and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep";
+        return std::nullopt;
+    }
+    return json;
+}
+}  // namespace
+
 bool Content::Load() {
-    auto text = files_->Read("build.json");
+    std::string why;
+    auto text = files_->Read("build.json", why);
     if (!text) {
-        Log::Error("Content {0} has no build.json", files_->Describe());
+        if (why == "file not found")
+            Log::Error("Content {0} has no build.json", files_->Describe());
+        else
+            Log::Error("{0}/build.json: {1}", files_->Describe(), why);
         return false;
     }
-    Json build = Json::parse(*text, nullptr, false);
-    if (build.is_discarded() || !build.is_object()) {
+    std::optional<Json> parsed = ParseContentJson(*text, why);
+    if (!parsed || !parsed->is_object()) {
         Log::Error("{0}/build.json is not a JSON object", files_->Describe());
         return false;
     }
+    const Json& build = *parsed;
     LoadContext ctx;
     ctx.content = this;
     ctx.file = "build.json";
@@ -247,16 +382,15 @@ Content::Parsed& Content::Parse(const std::string& path) {
     auto it = parsed_.find(path);
     if (it == parsed_.end()) {
         Parsed parsed;
-        auto text = files_->Read(path);
+        std::string why;
+        auto text = files_->Read(path, why);
         if (!text) {
-            parsed.problem = path + ": file not found";
+            parsed.unread = why;
         } else {
-            Json json = Json::parse(*text, nullptr, false);
-            if (json.is_discarded())
-                parsed.problem = path + ": not valid JSON";
-            else
-                parsed.json = std::move(json);
+            parsed.bytes = text->size();
+            parsed.json = ParseContentJson(*text, why);
         }
+        if (!parsed.json) parsed.problem = path + ": " + why;
         it = parsed_.emplace(path, std::move(parsed)).first;
     }
     return it->second;
@@ -300,7 +434,9 @@ bool Content::BuildScene(std::string_view name, Scene& scene) {
     ctx.file = "scenes/" + std::string(name) + ".json";
     std::vector<std::function<void()>> fixups;
     ctx.fixups = &fixups;
-    for (auto& entry : *objects) BuildObject(entry, scene, nullptr, ctx, 0);
+    Build build;
+    build.what = "the scene '" + std::string(name) + "'";
+    for (auto& entry : *objects) BuildObject(entry, scene, nullptr, ctx, build, 0);
     // Paths in a scene are from the scene's roots ("Game/Inventory").
     for (auto& fix : fixups) fix();
     return true;
@@ -315,17 +451,27 @@ Object* Content::BuildTemplate(std::string_view name, Scene& scene, Object* pare
     ctx.file = path;
     std::vector<std::function<void()>> fixups;
     ctx.fixups = &fixups;
-    Object* o = BuildObject(*json, scene, parent, ctx, 0);
+    Build build;
+    build.what = "the template '" + std::string(name) + "'";
+    build.templates.emplace_back(name);
+    build.templateBytes = Parse(path).bytes;
+    Object* o = BuildObject(*json, scene, parent, ctx, build, 0);
     for (auto& fix : fixups) fix();
     return o;
 }
 
 namespace {
-constexpr int kMaxDepth = 64;  // deeper trees (or template cycles) are content errors
+// "'Outer' > 'Inner'": the templates being built, outermost first.
+std::string TemplateChain(const std::vector<std::string>& templates) {
+    std::string out;
+    for (auto& name : templates) out += (out.empty() ? "'" : " > '") + name + "'";
+    return out;
 }
+}  // namespace
 
 Object* Content::BuildObject(const Json& json, Scene& scene, Object* parent, LoadContext& ctx,
-                             int depth) {
+                             Build& build, int depth) {
+    if (build.full) return nullptr;
     LoadContext local = ctx;
     std::string parentPath = parent ? parent->Path() : std::string();
     auto nameOf = [&](const Json& j) {
@@ -339,37 +485,31 @@ Object* Content::BuildObject(const Json& json, Scene& scene, Object* parent, Loa
         local.Warn("expected an object, found " + JsonText(json));
         return nullptr;
     }
-    if (depth > kMaxDepth) {
-        local.Warn("objects nest too deeply (a template that contains itself?)");
+    if (depth > kMaxObjectDepth) {
+        local.Warn("objects nest more than " + std::to_string(kMaxObjectDepth) + " deep");
+        return nullptr;
+    }
+    // However the templates multiply, a build ends: a template used by itself
+    // twice over would otherwise double with every level.
+    if (build.objects >= kMaxBuildObjects) {
+        build.full = true;
+        local.Warn(
+            build.what + " builds more than " + std::to_string(kMaxBuildObjects) + " objects" +
+            (build.templates.empty() ? "" : " (here in " + TemplateChain(build.templates) + ")") +
+            "; the rest are left out");
         return nullptr;
     }
 
     Object* object = nullptr;
     auto templ = json.find("template");
     if (templ != json.end()) {
-        if (!templ->is_string()) {
-            local.field = "template";
-            local.Warn("expected a template name");
-            local.field.clear();
-        } else {
-            std::string path = "templates/" + templ->get<std::string>() + ".json";
-            // A name without a file is this object's problem; a broken file is the template's own.
-            const Json* tj = nullptr;
-            if (!Parse(path).json && !files_->Read(path)) {
-                local.field = "template";
-                local.Warn("unknown template '" + templ->get<std::string>() + "' (no file " + path + ")");
-                local.field.clear();
-            } else {
-                tj = ParsedFile(path);
-            }
-            if (tj) {
-                LoadContext inner = ctx;
-                inner.file = path;
-                object = BuildObject(*tj, scene, parent, inner, depth + 1);
-            }
-        }
+        object = BuildFromTemplate(*templ, scene, parent, ctx, local, build, depth);
+        if (build.full) return object;
     }
-    if (!object) object = parent ? &parent->CreateChild(name) : &scene.CreateObject(name);
+    if (!object) {
+        object = parent ? &parent->CreateChild(name) : &scene.CreateObject(name);
+        ++build.objects;
+    }
     if (json.contains("name") || templ == json.end()) object->name = name;
     if (local.root == nullptr) local.root = object;
 
@@ -403,9 +543,52 @@ Object* Content::BuildObject(const Json& json, Scene& scene, Object* parent, Loa
             local.field = "children";
             local.Warn("expected an array of objects");
         } else {
-            for (auto& child : *kids) BuildObject(child, scene, object, local, depth + 1);
+            for (auto& child : *kids) BuildObject(child, scene, object, local, build, depth + 1);
         }
     }
+    return object;
+}
+
+Object* Content::BuildFromTemplate(const Json& name, Scene& scene, Object* parent, LoadContext& ctx,
+                                   LoadContext& local, Build& build, int depth) {
+    local.field = "template";
+    Object* object = nullptr;
+    if (!name.is_string()) {
+        local.Warn("expected a template name");
+    } else {
+        const std::string& t = name.get_ref<const std::string&>();
+        std::string path = "templates/" + t + ".json";
+        Parsed& parsed = Parse(path);
+        if (std::find(build.templates.begin(), build.templates.end(), t) != build.templates.end()) {
+            // Once a build: each further use of it would say the same.
+            if (std::find(build.cycles.begin(), build.cycles.end(), t) == build.cycles.end()) {
+                build.cycles.push_back(t);
+                local.Warn("the template '" + t + "' contains itself (" +
+                           TemplateChain(build.templates) + " > '" + t +
+                           "'); the object is built without it");
+            }
+        } else if (!parsed.unread.empty()) {
+            // A name without a file is this object's problem; a broken file is the template's own.
+            if (parsed.unread == "file not found")
+                local.Warn("unknown template '" + t + "' (no file " + path + ")");
+            else
+                local.Warn("cannot read the template '" + t + "' (" + path + ": " + parsed.unread +
+                           ")");
+        } else if (build.templateBytes + parsed.bytes > kMaxBuildTemplateBytes) {
+            build.full = true;
+            local.Warn(build.what + " reads more than " + std::to_string(kMaxBuildTemplateBytes) +
+                       " bytes of templates, each use counted (the template '" + t + "' has " +
+                       std::to_string(parsed.bytes) + "); the rest are left out");
+        } else if (const Json* tj = ParsedFile(path)) {
+            build.templateBytes += parsed.bytes;
+            build.templates.push_back(t);
+            LoadContext inner = ctx;
+            inner.file = path;
+            object = BuildObject(*tj, scene, parent, inner, build, depth + 1);
+            build.templates.pop_back();
+        }
+    }
+    local.field.clear();
     return object;
 }
 

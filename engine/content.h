@@ -13,6 +13,7 @@
 // docs/content.md describes the format for designers.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,28 +29,61 @@ namespace Engine {
 class Object;
 class Scene;
 
-// Where content files come from: a directory, or memory (tests, fuzzing).
+// Limits of what a pack may hold (docs/content.md): a pack is outside input,
+// and each limit is checked before what it limits is read or built.
+constexpr size_t kMaxJsonFileBytes = size_t{1} << 20;    // build.json, scenes, templates, assets
+constexpr size_t kMaxMediaFileBytes = size_t{16} << 20;  // pictures, sounds, fonts
+constexpr int kMaxJsonDepth = 256;       // arrays and objects within each other in a file
+constexpr int kMaxObjectDepth = 64;      // objects within each other, through templates too
+constexpr int kMaxBuildObjects = 10000;  // objects one scene (or template) builds
+// The template text one build reads, each use of a template counted.
+constexpr size_t kMaxBuildTemplateBytes = size_t{1} << 20;
+
+// The most a content file at `path` may have: JSON files are smaller than media.
+size_t MaxFileBytes(std::string_view path);
+
+// Where content files come from: a directory, or memory (tests, fuzzing). Every
+// content file is read through Read, which takes only paths inside the pack
+// (relative, without ".."), only regular files and only those within their
+// size limit, checked before anything is read.
 class FileSource {
 public:
     virtual ~FileSource() = default;
-    virtual std::optional<std::string> Read(std::string_view path) const = 0;
+    // The file's bytes; nullopt when it cannot be read, with the reason in
+    // `why`: "file not found", "not a regular file", ...
+    std::optional<std::string> Read(std::string_view path, std::string& why) const;
+    std::optional<std::string> Read(std::string_view path) const;
     // Every file below `dir`, as paths relative to the content root, sorted.
     virtual std::vector<std::string> List(std::string_view dir) const = 0;
     virtual std::string Describe() const = 0;
+
+protected:
+    // `path` is relative and stays below the root by its text; the file may
+    // have at most `maxBytes`.
+    virtual std::optional<std::string> ReadInside(std::string_view path, size_t maxBytes,
+                                                  std::string& why) const = 0;
 };
 
-// A whole file in one read (its size first); nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// A regular file of at most `maxBytes`, in one read (its size checked first);
+// nullopt with the reason in `why` otherwise. Never waits on a pipe or device.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes,
+                                         std::string& why);
 
+// A folder on disk. A symbolic link is followed only where it leads to a file
+// inside the folder: the file read is the one the resolved path names.
 class DirectorySource : public FileSource {
 public:
-    explicit DirectorySource(std::string root) : root_(std::move(root)) {}
-    std::optional<std::string> Read(std::string_view path) const override;
+    explicit DirectorySource(std::string root);
     std::vector<std::string> List(std::string_view dir) const override;
     std::string Describe() const override { return root_; }
 
+protected:
+    std::optional<std::string> ReadInside(std::string_view path, size_t maxBytes,
+                                          std::string& why) const override;
+
 private:
     std::string root_;
+    std::string realRoot_;  // the root with its links resolved; empty when it did not exist then
 };
 
 class MemorySource : public FileSource {
@@ -58,9 +92,12 @@ public:
         files_[std::move(path)] = std::move(text);
         return *this;
     }
-    std::optional<std::string> Read(std::string_view path) const override;
     std::vector<std::string> List(std::string_view dir) const override;
     std::string Describe() const override { return "memory"; }
+
+protected:
+    std::optional<std::string> ReadInside(std::string_view path, size_t maxBytes,
+                                          std::string& why) const override;
 
 private:
     std::map<std::string, std::string, std::less<>> files_;
@@ -132,13 +169,28 @@ private:
     struct Parsed {
         std::optional<Json> json;
         std::string problem;  // "scenes/S.json: not valid JSON" when there is no json
+        std::string unread;  // why the file could not be read ("file not found"); empty when it was
+        size_t bytes = 0;    // the file's length
         bool reported = false;
+    };
+    // What one BuildScene or BuildTemplate has built so far, against the limits.
+    struct Build {
+        std::string what;  // "the scene 'S'", for warnings
+        int objects = 0;
+        size_t templateBytes = 0;
+        std::vector<std::string> templates;  // the templates being built, outermost first
+        std::vector<std::string> cycles;     // templates reported as containing themselves
+        bool full = false;  // a limit was reached (and reported): nothing more is built
     };
     Parsed& Parse(const std::string& path);
     // The scene file's object list, or null with the error above.
     const Json* SceneObjects(std::string_view name);
     Object* BuildObject(const Json& json, Scene& scene, Object* parent, LoadContext& ctx,
-                        int depth);
+                        Build& build, int depth);
+    // The object a "template" member names, built under `parent`; null when it
+    // is not built (reported, as the object's problem or the template's).
+    Object* BuildFromTemplate(const Json& name, Scene& scene, Object* parent, LoadContext& ctx,
+                              LoadContext& local, Build& build, int depth);
     void ReadComponents(const Json& list, Object& object, LoadContext& ctx);
 
     std::unique_ptr<FileSource> files_;

@@ -71,9 +71,56 @@ Json TypeInfo::WriteFields(const void* instance) const {
 }
 
 std::string JsonText(const Json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    // As dump() writes it, but only the first characters, walked without
+    // recursion: a value may be megabytes, and dump() recurses at every level.
+    constexpr size_t kShown = 40;
+    auto quoted = [](const std::string& s) {
+        if (s.size() <= 2 * kShown)
+            return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+        size_t cut = 2 * kShown;  // enough to fill the excerpt, cut at a character's start
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        return Json(s.substr(0, cut)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    struct Open {
+        const Json* container;
+        Json::const_iterator next;
+    };
+    std::vector<Open> open;
+    std::string text;
+    const Json* value = &v;
+    while (text.size() <= kShown) {
+        if (value) {
+            if (value->is_structured()) {
+                text += value->is_object() ? '{' : '[';
+                open.push_back({value, value->begin()});
+            } else {
+                text += value->is_string() ? quoted(value->get_ref<const std::string&>())
+                                           : value->dump();
+            }
+            value = nullptr;
+            continue;
+        }
+        if (open.empty()) break;
+        Open& top = open.back();
+        if (top.next == top.container->end()) {
+            text += top.container->is_object() ? '}' : ']';
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.container->begin()) text += ',';
+        if (top.container->is_object()) text += quoted(top.next.key()) + ":";
+        value = &*top.next;
+        ++top.next;
+    }
+    if (text.size() > kShown) text = text.substr(0, kShown - 3) + "...";
     return text;
+}
+
+bool TextFits(const std::string& text, LoadContext& ctx) {
+    if (text.size() <= kMaxTextBytes) return true;
+    ctx.Warn("expected a text of at most " + std::to_string(kMaxTextBytes) +
+             " bytes, found one of " + std::to_string(text.size()));
+    return false;
 }
 
 bool ReadNumber(const Json& v, double& out, LoadContext& ctx, std::string_view expected) {

@@ -261,14 +261,20 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static Json Write(T v) { return v; }
 };
 
+// Texts are at most this long, in bytes: what is drawn costs per character,
+// and no authored text (a line, a label, a name) comes near it.
+constexpr size_t kMaxTextBytes = 4096;
+// Whether a content text is within kMaxTextBytes; when not, warns.
+bool TextFits(const std::string& text, LoadContext& ctx);
+
 template <>
 struct Codec<std::string> {
     static std::string Name() { return "text"; }
     static void Read(const Json& v, std::string& out, LoadContext& ctx) {
-        if (v.is_string())
-            out = v.get<std::string>();
-        else
+        if (!v.is_string())
             ctx.Warn("expected a text, found " + JsonText(v));
+        else if (TextFits(v.get_ref<const std::string&>(), ctx))
+            out = v.get<std::string>();
     }
     static Json Write(const std::string& v) { return v; }
 };
@@ -279,10 +285,10 @@ struct Codec<std::optional<std::string>> {
     static void Read(const Json& v, std::optional<std::string>& out, LoadContext& ctx) {
         if (v.is_null())
             out.reset();
-        else if (v.is_string())
-            out = v.get<std::string>();
-        else
+        else if (!v.is_string())
             ctx.Warn("expected a text or null, found " + JsonText(v));
+        else if (TextFits(v.get_ref<const std::string&>(), ctx))
+            out = v.get<std::string>();
     }
     static Json Write(const std::optional<std::string>& v) { return v ? Json(*v) : Json(); }
 };

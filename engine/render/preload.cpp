@@ -13,10 +13,11 @@ DecodedPicture ReadPicture(Content& content, const std::string& name) {
     DecodedPicture out;
     const Asset* asset = content.assets().Find(name);
     std::optional<std::string> bytes;
+    std::string why;
     if (!asset)
         out.why = "there is no such picture in the content";
-    else if (!(bytes = content.files().Read(asset->path)))
-        out.why = "cannot read " + asset->path;
+    else if (!(bytes = content.files().Read(asset->path, why)))
+        out.why = "cannot read " + asset->path + ": " + why;
     else if (!DecodeImage(*bytes, out.image, out.why))
         out.why = asset->path + ": " + out.why;
     return out;
@@ -26,15 +27,16 @@ BakedFont BakeFont(Content* content, const std::string& name, const std::string&
     BakedFont out;
     std::string where = name.empty() ? defaultPath : name;
     std::optional<std::string> bytes;
+    std::string why = "there is no such font in the content";
     if (name.empty()) {
-        bytes = ReadWholeFile(defaultPath);
+        bytes = ReadWholeFile(defaultPath, kMaxMediaFileBytes, why);
     } else if (const Asset* asset = content ? content->assets().Find(name) : nullptr) {
         where = asset->path;
-        bytes = content->files().Read(asset->path);
+        bytes = content->files().Read(asset->path, why);
     }
     auto font = std::make_unique<FontAtlas>();
     if (!bytes)
-        out.why = "cannot read " + where;
+        out.why = "cannot read " + where + ": " + why;
     // 1022 pixels wide: with the page's border of one pixel a side it fills
     // 1024 columns of a page exactly, where 1024 would make the page twice as wide.
     else if (!font->Prepare(*bytes, out.why, 48, GLRenderer::kPageSize / 2 - 2))

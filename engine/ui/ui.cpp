@@ -351,15 +351,18 @@ float UiSystem::TextWidth(const Font* font, std::string_view text, float size) {
     if (it == metrics_.end()) {
         std::optional<std::string> bytes;
         std::string where = DefaultFontPath();
+        std::string why = "there is no content";
         if (!font) {
-            bytes = ReadWholeFile(where);
+            bytes = ReadWholeFile(where, kMaxMediaFileBytes, why);
         } else if (Content* content = world_ ? world_->content() : nullptr) {
             where = font->path;
-            bytes = content->files().Read(font->path);
+            bytes = content->files().Read(font->path, why);
         }
         auto m = std::make_unique<FontMetrics>();
         if (!bytes || !m->Load(std::move(*bytes))) {
-            Log::Warning("Font '{0}' cannot be measured; input fields place their caret approximately", where);
+            if (bytes) why = "not a font it can read";
+            Log::Warning("Font '{0}' cannot be measured ({1}); input fields place their caret approximately",
+                         where, why);
             m.reset();
         }
         it = metrics_.emplace(font, std::move(m)).first;

@@ -25,10 +25,6 @@ public:
         return it == asks_.end() ? 0 : it->second;
     }
 
-    std::optional<std::string> Read(std::string_view path) const override {
-        if (!Here(path)) return std::nullopt;
-        return all_->Read(path);
-    }
     std::vector<std::string> List(std::string_view dir) const override {
         std::vector<std::string> out;
         for (auto& path : all_->List(dir))
@@ -47,6 +43,16 @@ public:
         }
         if (released_.count(name)) return {};
         return {Engine::PackStatus::State::Coming, {}};
+    }
+
+protected:
+    std::optional<std::string> ReadInside(std::string_view path, size_t,
+                                          std::string& why) const override {
+        if (!Here(path)) {
+            why = "file not found";
+            return std::nullopt;
+        }
+        return all_->Read(path, why);
     }
 
 private:
