@@ -64,7 +64,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
     // and a device may never end.
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        why = errno == ENOENT || errno == ENOTDIR ? "file not found" : "it cannot be looked at";
+        why = errno == ENOENT || errno == ENOTDIR ? kFileNotFound : "it cannot be looked at";
         return std::nullopt;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -126,7 +126,7 @@ std::optional<std::string> DirectorySource::ReadInside(std::string_view path, si
     // The file read is the resolved path, the one found to lie inside.
     std::string real = RealPath(full);
     if (real.empty()) {
-        why = "file not found";
+        why = kFileNotFound;
         return std::nullopt;
     }
     const std::string root = realRoot_.empty() ? RealPath(root_) : realRoot_;
@@ -197,7 +197,7 @@ std::optional<std::string> MemorySource::ReadInside(std::string_view path, size_
                                                     std::string& why) const {
     auto it = files_.find(path);
     if (it == files_.end()) {
-        why = "file not found";
+        why = kFileNotFound;
         return std::nullopt;
     }
     if (it->second.size() > maxBytes) {
@@ -261,7 +261,7 @@ bool Content::Load() {
     std::string why;
     auto text = files_->Read("build.json", why);
     if (!text) {
-        if (why == "file not found")
+        if (why == kFileNotFound)
             Log::Error("Content {0} has no build.json", files_->Describe());
         else
             Log::Error("{0}/build.json: {1}", files_->Describe(), why);
@@ -569,7 +569,7 @@ Object* Content::BuildFromTemplate(const Json& name, Scene& scene, Object* paren
             }
         } else if (!parsed.unread.empty()) {
             // A name without a file is this object's problem; a broken file is the template's own.
-            if (parsed.unread == "file not found")
+            if (parsed.unread == kFileNotFound)
                 local.Warn("unknown template '" + t + "' (no file " + path + ")");
             else
                 local.Warn("cannot read the template '" + t + "' (" + path + ": " + parsed.unread +

@@ -39,6 +39,10 @@ constexpr int kMaxBuildObjects = 10000;  // objects one scene (or template) buil
 // The template text one build reads, each use of a template counted.
 constexpr size_t kMaxBuildTemplateBytes = size_t{1} << 20;
 
+// The reason a file source gives for a file that is not there: callers tell
+// it from the others (a missing template is the object's problem, say).
+inline constexpr const char* kFileNotFound = "file not found";
+
 // The most a content file at `path` may have: JSON files are smaller than media.
 size_t MaxFileBytes(std::string_view path);
 
@@ -50,7 +54,7 @@ class FileSource {
 public:
     virtual ~FileSource() = default;
     // The file's bytes; nullopt when it cannot be read, with the reason in
-    // `why`: "file not found", "not a regular file", ...
+    // `why`: kFileNotFound, "not a regular file", ...
     std::optional<std::string> Read(std::string_view path, std::string& why) const;
     std::optional<std::string> Read(std::string_view path) const;
     // Every file below `dir`, as paths relative to the content root, sorted.
@@ -169,7 +173,8 @@ private:
     struct Parsed {
         std::optional<Json> json;
         std::string problem;  // "scenes/S.json: not valid JSON" when there is no json
-        std::string unread;  // why the file could not be read ("file not found"); empty when it was
+        std::string
+            unread;  // why the file could not be read (kFileNotFound, ...); empty when it was
         size_t bytes = 0;    // the file's length
         bool reported = false;
     };

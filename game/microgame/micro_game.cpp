@@ -64,6 +64,11 @@ std::string MicroGameBase::TargetName() const {
     return host ? host->TargetName() : object().name;
 }
 
+bool MicroGameBase::TargetStarted() const {
+    auto* host = GetComponentInParent<MicroGame>();
+    return host && host->CurrentStep > 0;
+}
+
 void ButtonBase::Awake() {
     userInput = std::make_unique<UserInput>(world());
     polygonCollider2D = GetComponent<Engine::PolygonCollider2D>();

@@ -87,6 +87,10 @@ protected:
     static Speaker* TheSpeaker();
     // The enclosing MicroGame's report name (see MicroGame::TargetName).
     std::string TargetName() const;
+    // Whether the enclosing MicroGame's target was started (its step is past
+    // 0): nothing calls Play again, so a game made afresh then (a saved state
+    // refused) goes on into play itself.
+    bool TargetStarted() const;
 };
 
 // The press button several games share: each game has its own class named

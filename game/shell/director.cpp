@@ -26,7 +26,6 @@ namespace {
 
 constexpr const char* kProgressKey = "state";
 constexpr const char* kGameScene = "2 Game";
-constexpr int kMaxObjectDepth = 64;  // as the content loader's: deeper is a content error
 
 bool Mobile() { return Kiboo::Platform == Kiboo::TargetPlatform::MOBILE; }
 
@@ -46,7 +45,7 @@ bool IsScreenplay(const Engine::Json& component) {
 // The length of the first Screenplay's level list among `objects` and their
 // children, depth first; empty when there is none.
 std::optional<int32_t> ScreenplayLevels(const Engine::Json& objects, int depth) {
-    if (!objects.is_array() || depth > kMaxObjectDepth) return std::nullopt;
+    if (!objects.is_array() || depth > Engine::kMaxObjectDepth) return std::nullopt;
     for (const Engine::Json& object : objects) {
         if (!object.is_object()) continue;
         if (auto components = object.find("components");

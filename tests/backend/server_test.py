@@ -183,14 +183,20 @@ class UsersFile(unittest.TestCase):
             store.db.close()
 
 
-class Logins(unittest.TestCase):
+class StoreCase(unittest.TestCase):
+    """A store of its own with the player ann, the operations on it (with the
+    throttle make_throttle gives) and a token; the password hash restored after."""
+
+    def make_throttle(self):
+        return None  # the operations' default
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory(prefix="kit-backend-")
         self.store = backend.Store(os.path.join(self.tmp.name, "backend.sqlite"))
         self.store.db.create_function("wrapped", 1, backend.wrap32)
         self.store.add_app(backend.DEFAULT_APP, "Development")
         self.store.add_user("ann", "a password")
-        self.ops = backend.Operations(self.store, 1000)
+        self.ops = backend.Operations(self.store, 1000, self.make_throttle())
         self.token = self.ops.answer("createToken", {"appUuid": backend.DEFAULT_APP})["flashvars"]["token"]
         self.real_hash = backend.hash_password
 
@@ -199,6 +205,8 @@ class Logins(unittest.TestCase):
         self.store.db.close()
         self.tmp.cleanup()
 
+
+class Logins(StoreCase):
     def login(self, password, token=None):
         return self.ops.answer("login", {"token": token or self.token, "login": "ann", "password": password})
 
@@ -255,25 +263,16 @@ class Logins(unittest.TestCase):
         self.assertEqual(self.login("a password"), {"status": "fail"})
 
 
-class LoginThrottling(unittest.TestCase):
+class LoginThrottling(StoreCase):
     """Failed logins counted per player on a clock of the test's own."""
 
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="kit-backend-")
-        self.store = backend.Store(os.path.join(self.tmp.name, "backend.sqlite"))
-        self.store.add_app(backend.DEFAULT_APP, "Development")
-        self.store.add_user("ann", "a password")
-        self.store.add_user("bob", "another one")
+    def make_throttle(self):
         self.now = 1000.0
-        self.throttle = backend.LoginThrottle(failures=3, window=60, clock=lambda: self.now)
-        self.ops = backend.Operations(self.store, 1000, self.throttle)
-        self.token = self.ops.answer("createToken", {"appUuid": backend.DEFAULT_APP})["flashvars"]["token"]
-        self.real_hash = backend.hash_password
+        return backend.LoginThrottle(failures=3, window=60, clock=lambda: self.now)
 
-    def tearDown(self):
-        backend.hash_password = self.real_hash
-        self.store.db.close()
-        self.tmp.cleanup()
+    def setUp(self):
+        super().setUp()
+        self.store.add_user("bob", "another one")
 
     def login(self, nick, password):
         """The answer's status, or "refused, N s" for a refused attempt."""

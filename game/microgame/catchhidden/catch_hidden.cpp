@@ -307,8 +307,7 @@ void CatchHidden::SetStateCustom(const std::string& json) {
         // already (nothing will call Play again) the game goes on into play.
         stateCustom = StateCustom{};
         ChangeMode(Mode::Initialised);
-        auto* host = GetComponentInParent<MicroGame>();
-        if (host && host->CurrentStep > 0) ChangeMode(Mode::Gameplay);
+        if (TargetStarted()) ChangeMode(Mode::Gameplay);
         return;
     }
     stateCustom = *read;

@@ -200,8 +200,7 @@ void NumericLock::SetStateCustom(const std::string& json) {
         for (auto& d : dials)
             if (d) d->ResetNumber();
         ChangeMode(Mode::Initialised);
-        auto* host = GetComponentInParent<MicroGame>();
-        if (host && host->CurrentStep > 0) ChangeMode(Mode::Gameplay);
+        if (TargetStarted()) ChangeMode(Mode::Gameplay);
         return;
     }
     stateCustom = *read;

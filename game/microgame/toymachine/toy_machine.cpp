@@ -203,8 +203,7 @@ void ToyMachine::SetStateCustom(const std::string& stateCustomJson) {
         // so the machine is never stuck idle.
         stateCustom = StateCustom{};
         ChangeMode(Mode::Initialised);
-        auto* host = GetComponentInParent<MicroGame>();
-        if (host && host->CurrentStep > 0) ChangeMode(Mode::Gameplay);
+        if (TargetStarted()) ChangeMode(Mode::Gameplay);
         return;
     }
     stateCustom = *record;

@@ -127,8 +127,7 @@ void Waiter::SetStateCustom(const std::string& stateCustomJson) {
         // call Play again) it goes on into play, so the tray is never stuck.
         stateCustom = StateCustom{Mode::Initialised, 0};
         ChangeMode(Mode::Initialised);
-        auto* host = GetComponentInParent<MicroGame>();
-        if (host && host->CurrentStep > 0) ChangeMode(Mode::Gameplay);
+        if (TargetStarted()) ChangeMode(Mode::Gameplay);
         return;
     }
     stateCustom = *record;
