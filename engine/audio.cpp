@@ -296,6 +296,10 @@ void Audio::EndFrame(World& world) {
     }
 }
 
+void Audio::Hold(World&, bool held) {
+    output_->Pause(held);
+}
+
 // ---- PendingDeviceOutput
 
 PendingDeviceOutput::PendingDeviceOutput(Opener open) : open_(std::move(open)) {}
@@ -340,6 +344,10 @@ void PendingDeviceOutput::SetPitch(uint32_t voice, float pitch) {
 void PendingDeviceOutput::SetMasterVolume(float volume) {
     master_ = volume;
     if (device_) device_->SetMasterVolume(volume);
+}
+
+void PendingDeviceOutput::Pause(bool paused) {
+    if (device_) device_->Pause(paused);
 }
 
 void PendingDeviceOutput::Advance(float seconds) {

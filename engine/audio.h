@@ -14,7 +14,8 @@
 // While `recording` is on (the default), the system keeps an AudioEvent for
 // everything that happened: what started or stopped on which source, one-shots,
 // natural ends, and every frame's change of volume, pitch and master volume.
-// Sounds run on real (unscaled) frame time, as a paused game still sounds.
+// Sounds run on real (unscaled) frame time, as a paused game still sounds;
+// a world held upright (World::held) silences them until it is turned back.
 #pragma once
 
 #include <cstdint>
@@ -89,6 +90,10 @@ public:
     virtual void SetMasterVolume(float volume) = 0;
     // Real seconds since the last call; outputs that keep their own clock use it.
     virtual void Advance(float /*seconds*/) {}
+    // Every voice stops sounding where it is (true) and goes on from there
+    // (false). Outputs that keep their own clock need nothing: Advance is not
+    // called meanwhile.
+    virtual void Pause(bool /*paused*/) {}
     virtual bool IsPlaying(uint32_t voice) const = 0;
     // Seconds into the voice's clip.
     virtual float Position(uint32_t voice) const = 0;
@@ -137,6 +142,7 @@ public:
     void SetPitch(uint32_t voice, float pitch) override;
     void SetMasterVolume(float volume) override;
     void Advance(float seconds) override;
+    void Pause(bool paused) override;
     bool IsPlaying(uint32_t voice) const override;
     float Position(uint32_t voice) const override;
 
@@ -212,6 +218,8 @@ public:
     void ClearEvents() { events_.clear(); }
 
     void EndFrame(World& world) override;
+    // Held upright, nothing sounds; afterwards every sound goes on where it was.
+    void Hold(World& world, bool held) override;
 
 private:
     friend class AudioSource;

@@ -69,12 +69,23 @@ public:
     }
     void SetMasterVolume(float volume) override { alListenerf(AL_GAIN, volume); }
 
+    void Pause(bool paused) override {
+        for (auto& [voice, s] : voices_) {
+            ALint state = 0;
+            alGetSourcei(s, AL_SOURCE_STATE, &state);
+            if (paused && state == AL_PLAYING)
+                alSourcePause(s);
+            else if (!paused && state == AL_PAUSED)
+                alSourcePlay(s);
+        }
+    }
+
     bool IsPlaying(uint32_t voice) const override {
         auto it = voices_.find(voice);
         if (it == voices_.end()) return false;
         ALint state = 0;
         alGetSourcei(it->second, AL_SOURCE_STATE, &state);
-        return state == AL_PLAYING || state == AL_INITIAL;
+        return state == AL_PLAYING || state == AL_INITIAL || state == AL_PAUSED;
     }
 
     float Position(uint32_t voice) const override {

@@ -257,6 +257,21 @@ std::optional<Json> ParseContentJson(const std::string& text, std::string& probl
 }
 }  // namespace
 
+void Content::ReadUpright(const Json& json, LoadContext& ctx) {
+    ctx.field = "upright";
+    if (!json.is_object()) return ctx.Warn("expected {\"picture\": NAME, \"background\": [r, g, b]}, found " +
+                                           JsonText(json));
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        ctx.field = "upright." + it.key();
+        if (it.key() == "picture")
+            Codec<std::string>::Read(*it, upright_.picture, ctx);
+        else if (it.key() == "background")
+            Codec<Color>::Read(*it, upright_.background, ctx);
+        else
+            ctx.Warn("unknown field");
+    }
+}
+
 bool Content::Load() {
     std::string why;
     auto text = files_->Read("build.json", why);
@@ -290,8 +305,10 @@ bool Content::Load() {
         ctx.field = "sortingLayers";
         Codec<std::vector<std::string>>::Read(*layers, sortingLayers_, ctx);
     }
+    upright_ = {};
+    if (auto upright = build.find("upright"); upright != build.end()) ReadUpright(*upright, ctx);
     for (auto it = build.begin(); it != build.end(); ++it)
-        if (it.key() != "scenes" && it.key() != "sortingLayers") {
+        if (it.key() != "scenes" && it.key() != "sortingLayers" && it.key() != "upright") {
             ctx.field = it.key();
             ctx.Warn("unknown field");
         }

@@ -1,6 +1,7 @@
 // A content pack: the build list, scenes, templates, assets and media.
 //
-//   build.json            {"scenes": [...], "sortingLayers": [...]}
+//   build.json            {"scenes": [...], "sortingLayers": [...],
+//                          "upright": {"picture": NAME, "background": [r, g, b]}}
 //   scenes/<name>.json    {"objects": [ object, ... ]}
 //   templates/<name>.json one object
 //   assets/**/<name>.json configuration assets (see asset.h)
@@ -157,6 +158,15 @@ public:
     int SortingLayerIndex(std::string_view layer) const;
     const std::vector<std::string>& SortingLayers() const { return sortingLayers_; }
 
+    // What a display taller than wide shows instead of the game (World::held):
+    // a square picture of the pack, centred on a backdrop of one colour. No
+    // picture (the default): the pack plays at any shape.
+    struct Upright {
+        std::string picture;
+        Color background{0, 0, 0, 1};
+    };
+    const Upright& upright() const { return upright_; }
+
     // Builds the scene's objects as roots of `scene`. False, with nothing built and
     // the error "{file}: {problem}; the scene '{name}' cannot be loaded", when the
     // file is missing, not JSON or not {"objects": [...]}.
@@ -188,6 +198,7 @@ private:
         bool full = false;  // a limit was reached (and reported): nothing more is built
     };
     Parsed& Parse(const std::string& path);
+    void ReadUpright(const Json& json, LoadContext& ctx);
     // The scene file's object list, or null with the error above.
     const Json* SceneObjects(std::string_view name);
     Object* BuildObject(const Json& json, Scene& scene, Object* parent, LoadContext& ctx,
@@ -202,6 +213,7 @@ private:
     AssetStore assets_;
     std::vector<std::string> buildScenes_;
     std::vector<std::string> sortingLayers_{"Default"};
+    Upright upright_;
     std::map<std::string, Parsed, std::less<>> parsed_;
     PackSource* packs_ = nullptr;
     std::vector<std::string> arrived_;  // level packs indexed since Load

@@ -490,7 +490,55 @@ Camera* World::MainCamera() const {
 
 void World::AddSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
+bool World::ShouldHold() const {
+    return content_ && !content_->upright().picture.empty() && display.height > display.width;
+}
+
+void World::HeldFrame() {
+    input.Sample();  // what happens meanwhile is not for the game
+    const Camera* camera = MainCamera();
+    const Vector2 centre = camera ? camera->object().WorldPosition().xy() : Vector2{0, 0};
+    const float halfHeight = camera && camera->orthographicSize > 0 ? camera->orthographicSize : 4.5f;
+    const Vector3 view{centre.x, centre.y, halfHeight};
+    if (!drawList_.empty() && view == heldView_ && display.aspect() == heldAspect_) return;
+    heldView_ = view;
+    heldAspect_ = display.aspect();
+    const Content::Upright& upright = content_->upright();
+    const Vector2 size{2 * halfHeight * heldAspect_, 2 * halfHeight};
+    const float side = std::min(size.x, size.y) * 0.7f;
+    auto quad = [&](std::string asset, Vector2 extent, Color color, int order) {
+        DrawItem item{};
+        item.kind = DrawKind::Quad;
+        item.asset = std::move(asset);
+        item.position = {centre.x, centre.y, 0};
+        item.scale = {1, 1};
+        item.color = color;
+        item.order = order;
+        item.size = extent;
+        item.uvMax = {1, 1};
+        return item;
+    };
+    drawList_.clear();
+    drawList_.push_back(quad("", size, upright.background, 0));
+    drawList_.push_back(quad(upright.picture, {side, side}, Color{}, 1));
+    ++drawListVersion_;
+}
+
 void World::Frame(float realDeltaSeconds) {
+    if (ShouldHold() != held_) {
+        held_ = !held_;
+        // Either list stands for the other's no longer: each starts afresh.
+        drawList_.clear();
+        drawListBuilder_ = DrawListBuilder();
+        ++drawListVersion_;
+        for (auto& s : systems_) s->Hold(*this, held_);
+        if (held_)
+            Log::Info("The display is taller than wide ({0} x {1}): the game holds until it is turned",
+                      display.width, display.height);
+        else
+            Log::Info("The display is wide again ({0} x {1}): the game goes on", display.width, display.height);
+    }
+    if (held_) return HeldFrame();
     float real = std::clamp(realDeltaSeconds, 0.0f, time.maximumDeltaTime);
     time.unscaledDeltaTime = real;
     time.deltaTime = real * time.timeScale;

@@ -17,6 +17,15 @@
 //      (System::Advance);
 //   6. objects destroyed during the frame are removed (OnDestroy, then freed);
 //   7. the draw list is rebuilt and systems present it (System::EndFrame).
+//
+// Held upright: the game is made for a screen lying on its side. While the
+// display is taller than wide and the pack names an upright picture
+// (Content::upright), a frame does none of the above: no game or real time
+// passes for the world, input is sampled and dropped, nothing loads, updates
+// or runs, and the draw list holds the picture alone on its backdrop, centred
+// in the main camera's view. The systems hear when the hold begins and ends
+// (System::Hold: the audio pauses, then goes on where it was). Turned back,
+// the next frame goes on as if the held frames had not been.
 #pragma once
 
 #include <functional>
@@ -78,6 +87,8 @@ public:
     virtual void BeginFrame(World&) {}
     virtual void Advance(World&) {}
     virtual void EndFrame(World&) {}
+    // The world begins (true) or ends (false) holding upright.
+    virtual void Hold(World&, bool /*held*/) {}
 };
 
 class World {
@@ -158,6 +169,8 @@ public:
 
     // ---- frame
     void Frame(float realDeltaSeconds);
+    // Whether the last frame held upright (see the top of this file).
+    bool held() const { return held_; }
     void AddSystem(std::unique_ptr<System> system);
     template <typename T>
     T* GetSystem() const {
@@ -223,6 +236,8 @@ private:
     void RemoveDestroyed();
     void CollectActive(Object& object, std::vector<Component*>& out);
     Scene& KeptScene();
+    bool ShouldHold() const;
+    void HeldFrame();
 
     Content* content_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -236,6 +251,9 @@ private:
     DrawList drawList_;
     DrawListBuilder drawListBuilder_;
     uint64_t drawListVersion_ = 0;
+    bool held_ = false;
+    Vector3 heldView_;  // the view the held picture was laid out for: centre x, y and half height
+    float heldAspect_ = 0;
     RoutineId nextRoutine_ = 1;
     uint64_t nextInvocation_ = 0;
 };

@@ -132,6 +132,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
             out.width = static_cast<int>(w);
             out.height = static_cast<int>(h);
+            out.sized = true;
         } else if (a == "--touch") {
             out.touch = true;
         } else if (a == "--letterbox") {
@@ -204,7 +205,18 @@ bool ScriptRunner::Try(const std::string& rawLine, std::string& why) {
         if (!ParseFloat(arg, s) || s < 0) return fail("seconds needs a number, not '" + arg + "'");
         if (world_.time.timeScale <= 0) return fail("seconds cannot pass while time is paused");
         double until = world_.time.time + s - 1e-9;
-        while (world_.time.time < until) Frames(1);
+        while (world_.time.time < until) {
+            Frames(1);
+            if (world_.held()) return fail("seconds cannot pass while the display is held upright");
+        }
+    } else if (command == "size") {
+        // The display's new size, as a turned device or a resized window has it.
+        std::istringstream words(arg);
+        long long w = 0, h = 0;
+        std::string extra;
+        if (!(words >> w >> h) || (words >> extra) || w < 16 || h < 16 || w > 8192 || h > 8192)
+            return fail("size needs WIDTH and HEIGHT in pixels (16 to 8192), not '" + arg + "'");
+        world_.display = {static_cast<int>(w), static_cast<int>(h)};
     } else if (command == "state") {
         Game::Screenplay* screenplay = Game::Screenplay::SI;
         if (!screenplay || !screenplay->State) return fail("there is no Screenplay state");
@@ -602,7 +614,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         if (backends.window && backends.window(world, options, why)) return 0;
         Log::Info("No window ({0}); running headless.", why);
     }
-    if (!options.screenshot.empty()) world.display = {options.width, options.height};
+    if (!options.screenshot.empty() || options.sized) world.display = {options.width, options.height};
 
     ScriptRunner runner(world);
     bool ok = true;
@@ -622,7 +634,10 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     }
     if (!options.screenshot.empty()) {
         std::string why = "this build cannot draw";
-        if (!backends.screenshot || !backends.screenshot(world, options, why)) {
+        Options shot = options;  // a script may have turned the device (`size`)
+        shot.width = world.display.width;
+        shot.height = world.display.height;
+        if (!backends.screenshot || !backends.screenshot(world, shot, why)) {
             Log::Error("Cannot write the screenshot '{0}': {1}", options.screenshot, why);
             return 1;
         }

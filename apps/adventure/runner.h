@@ -30,6 +30,7 @@ struct Options {
     std::string screenshot;  // PNG of the last frame, drawn off screen
     int width = 1280;        // window or screenshot size in pixels (--size WxH)
     int height = 720;
+    bool sized = false;      // --size was given: headless runs take it too
     bool touch = false;      // the mouse drives finger 0
     bool letterbox = false;  // the picture keeps 16:9 with strips around it
     bool drawEveryFrame = false;  // the window draws a still screen again every frame

@@ -77,6 +77,36 @@ TEST_F(ScriptTest, CommandsRunFramesAndExpectationsReadTheLog) {
     EXPECT_EQ(errors[2], "s:6: unknown command 'fly'");
 }
 
+TEST(ScriptSizeTest, SizeTurnsTheDisplayAndNoSecondsPassWhileItIsHeldUpright) {
+    Engine::MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Empty"], "upright": {"picture": "turn"}})");
+    files.Add("scenes/Empty.json", R"({"objects": []})");
+    auto content = Engine::Content::FromMemory(std::move(files));
+    ASSERT_TRUE(content);
+    Engine::World world(content.get());
+    ScriptRunner runner(world);
+    std::istringstream script(
+        "size 585 1266\n"
+        "frames 2\n"
+        "seconds 1\n"
+        "size 1280 720\n"
+        "seconds 0.5\n"
+        "size 10 1266\n"
+        "size 585\n"
+        "size 585 1266 2\n");
+    Engine::LogCapture log;
+    EXPECT_FALSE(runner.Run(script, "s"));
+    EXPECT_EQ(world.display.width, 1280);
+    EXPECT_EQ(world.display.height, 720);
+    EXPECT_NEAR(world.time.time, 0.5, 1e-4) << "only the turned-back half second passed";
+    auto errors = log.Texts(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_EQ(errors[0], "s:3: seconds cannot pass while the display is held upright");
+    EXPECT_EQ(errors[1], "s:6: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '10 1266'");
+    EXPECT_EQ(errors[2], "s:7: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '585'");
+    EXPECT_EQ(errors[3], "s:8: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '585 1266 2'");
+}
+
 TEST_F(ScriptTest, KeysAndTypedTextReachAFieldTappedByName) {
     Engine::Object& o = world->CreateScene("Menu").CreateObject("User");
     o.AddComponent<Engine::UiRect>().size = {6, 1};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -434,3 +435,149 @@ TEST(RandomTest, SeededSequencesRepeat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the frames it updates in and the presses it sees.
+class Counter : public Component {
+public:
+    static constexpr std::string_view kTypeName = "Test.Counter";
+    int updates = 0, presses = 0;
+    void Update() override {
+        ++updates;
+        if (world().input.GetMouseButtonDown()) ++presses;
+    }
+};
+
+// Tells which of its calls the audio system made.
+class PauseLog : public SilentOutput {
+public:
+    explicit PauseLog(std::vector<std::string>& log) : log_(log) {}
+    void Pause(bool paused) override { log_.push_back(paused ? "pause" : "resume"); }
+    void Advance(float seconds) override {
+        if (seconds > 0) advanced_ = true;
+        SilentOutput::Advance(seconds);
+    }
+    bool advanced_ = false;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+std::unique_ptr<Content> UprightContent(const std::string& upright) {
+    static bool registered = (Registry::Instance().Register<Counter>(), true);
+    (void)registered;
+    MemorySource files;
+    files.Add("build.json", R"({"scenes": ["Main"])" + upright + "}");
+    files.Add("scenes/Main.json", R"({"objects": [
+        {"name": "Camera", "position": [3, 1], "components": [{"type": "Camera", "orthographicSize": 5}]},
+        {"name": "Thing", "components": [{"type": "Counter"},
+            {"type": "SpriteRenderer", "sprite": "dot"}]}]})");
+    files.Add("assets/dot.json", R"({"type": "Sprite", "texture": "dot"})");
+    return Content::FromMemory(std::move(files));
+}
+
+}  // namespace
+
+TEST(HeldUprightTest, ATallDisplayHoldsTheWorldAndShowsThePictureUntilTurnedBack) {
+    auto content = UprightContent(R"(, "upright": {"picture": "turn", "background": [0.1, 0.2, 0.3]})");
+    ASSERT_TRUE(content);
+    World world(content.get());
+    std::vector<std::string> audio;
+    auto output = std::make_unique<PauseLog>(audio);
+    PauseLog* out = output.get();
+    Audio::Of(world).SetOutput(std::move(output));
+    world.display = {1600, 900};
+    ASSERT_TRUE(world.LoadScene("Main"));
+    world.Frame(kFrame);  // loads, and updates once
+    auto* counter = world.FindFirst<Counter>();
+    ASSERT_TRUE(counter);
+    ASSERT_EQ(counter->updates, 1);
+    ASSERT_EQ(world.drawList().size(), 1u);  // the thing
+    const double time = world.time.time;
+    const int64_t frames = world.time.frameCount;
+
+    // Turned upright: the picture on its backdrop fills the camera's view.
+    world.display = {900, 1600};
+    out->advanced_ = false;
+    world.input.FeedMouseButton(true);
+    world.Frame(kFrame);
+    world.Frame(kFrame);
+    EXPECT_TRUE(world.held());
+    EXPECT_EQ(counter->updates, 1) << "nothing updates while held";
+    EXPECT_EQ(world.time.time, time) << "no game time passes";
+    EXPECT_EQ(world.time.frameCount, frames);
+    EXPECT_FALSE(out->advanced_) << "sounds keep their place";
+    EXPECT_EQ(audio, std::vector<std::string>{"pause"});
+    ASSERT_EQ(world.drawList().size(), 2u);
+    const DrawItem& back = world.drawList()[0];
+    const DrawItem& picture = world.drawList()[1];
+    EXPECT_EQ(back.asset, "");
+    EXPECT_EQ(back.color, (Color{0.1f, 0.2f, 0.3f, 1}));
+    EXPECT_FLOAT_EQ(back.size.y, 10);
+    EXPECT_FLOAT_EQ(back.size.x, 10 * 900.0f / 1600);
+    EXPECT_EQ(back.position, (Vector3{3, 1, 0}));
+    EXPECT_EQ(picture.asset, "turn");
+    EXPECT_FLOAT_EQ(picture.size.x, 0.7f * back.size.x);
+    EXPECT_FLOAT_EQ(picture.size.y, picture.size.x);
+    EXPECT_EQ(picture.position, back.position);
+    // A still hold is one picture: the list does not change frame after frame.
+    const uint64_t version = world.drawListVersion();
+    world.Frame(kFrame);
+    EXPECT_EQ(world.drawListVersion(), version);
+
+    // Turned back: it goes on where it was, and the press made meanwhile is gone.
+    world.display = {1600, 900};
+    world.Frame(kFrame);
+    EXPECT_FALSE(world.held());
+    EXPECT_EQ(counter->updates, 2);
+    EXPECT_EQ(counter->presses, 0);
+    EXPECT_NEAR(world.time.time, time + kFrame, 1e-6);
+    EXPECT_EQ(audio, (std::vector<std::string>{"pause", "resume"}));
+    ASSERT_EQ(world.drawList().size(), 1u);
+    EXPECT_EQ(world.drawList()[0].asset, "dot");
+}
+
+TEST(HeldUprightTest, APackWithoutAnUprightPictureOrADisplayNoTallerThanWideNeverHolds) {
+    struct Case {
+        std::string upright;
+        Display display;
+    } cases[] = {
+        {"", {900, 1600}},
+        {R"(, "upright": {"picture": "turn"})", {1000, 1000}},
+        {R"(, "upright": {"picture": "turn"})", {1024, 768}},
+    };
+    for (const Case& c : cases) {
+        auto content = UprightContent(c.upright);
+        ASSERT_TRUE(content);
+        World world(content.get());
+        world.display = c.display;
+        ASSERT_TRUE(world.LoadScene("Main"));
+        world.Frame(kFrame);
+        EXPECT_FALSE(world.held()) << c.upright << " at " << c.display.width << "x" << c.display.height;
+        auto* counter = world.FindFirst<Counter>();
+        ASSERT_TRUE(counter);
+        EXPECT_EQ(counter->updates, 1);
+    }
+}
+
+TEST(HeldUprightTest, AnUprightEntryThatIsNotAsDescribedIsReported) {
+    struct Case {
+        std::string upright, warning;
+    } cases[] = {
+        {R"(, "upright": "turn")", "build.json, field 'upright': expected {\"picture\": NAME, \"background\": [r, g, b]}, found \"turn\""},
+        {R"(, "upright": {"picture": 3})", "build.json, field 'upright.picture': expected a text, found 3"},
+        {R"(, "upright": {"picture": "turn", "colour": [1, 1, 1]})", "build.json, field 'upright.colour': unknown field"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        int sink = Log::AddSink([&](const LogLine& line) { lines.push_back(line.text); });
+        auto content = UprightContent(c.upright);
+        Log::RemoveSink(sink);
+        ASSERT_TRUE(content) << c.upright;
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.find(c.warning) != std::string::npos; }),
+                  lines.end())
+            << c.upright << "\n" << testing::PrintToString(lines);
+    }
+}
