@@ -296,9 +296,7 @@ void Audio::EndFrame(World& world) {
     }
 }
 
-void Audio::Hold(World&, bool held) {
-    output_->Pause(held);
-}
+void Audio::Hold(World&, bool held) { output_->Pause(held); }
 
 // ---- PendingDeviceOutput
 

@@ -259,8 +259,9 @@ std::optional<Json> ParseContentJson(const std::string& text, std::string& probl
 
 void Content::ReadUpright(const Json& json, LoadContext& ctx) {
     ctx.field = "upright";
-    if (!json.is_object()) return ctx.Warn("expected {\"picture\": NAME, \"background\": [r, g, b]}, found " +
-                                           JsonText(json));
+    if (!json.is_object())
+        return ctx.Warn("expected {\"picture\": NAME, \"background\": [r, g, b]}, found " +
+                        JsonText(json));
     for (auto it = json.begin(); it != json.end(); ++it) {
         ctx.field = "upright." + it.key();
         if (it.key() == "picture")

@@ -498,7 +498,8 @@ void World::HeldFrame() {
     input.Sample();  // what happens meanwhile is not for the game
     const Camera* camera = MainCamera();
     const Vector2 centre = camera ? camera->object().WorldPosition().xy() : Vector2{0, 0};
-    const float halfHeight = camera && camera->orthographicSize > 0 ? camera->orthographicSize : 4.5f;
+    const float halfHeight =
+        camera && camera->orthographicSize > 0 ? camera->orthographicSize : 4.5f;
     const Vector3 view{centre.x, centre.y, halfHeight};
     if (!drawList_.empty() && view == heldView_ && display.aspect() == heldAspect_) return;
     heldView_ = view;
@@ -533,10 +534,12 @@ void World::Frame(float realDeltaSeconds) {
         ++drawListVersion_;
         for (auto& s : systems_) s->Hold(*this, held_);
         if (held_)
-            Log::Info("The display is taller than wide ({0} x {1}): the game holds until it is turned",
-                      display.width, display.height);
+            Log::Info(
+                "The display is taller than wide ({0} x {1}): the game holds until it is turned",
+                display.width, display.height);
         else
-            Log::Info("The display is wide again ({0} x {1}): the game goes on", display.width, display.height);
+            Log::Info("The display is wide again ({0} x {1}): the game goes on", display.width,
+                      display.height);
     }
     if (held_) return HeldFrame();
     float real = std::clamp(realDeltaSeconds, 0.0f, time.maximumDeltaTime);

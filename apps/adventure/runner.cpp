@@ -614,7 +614,8 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
         if (backends.window && backends.window(world, options, why)) return 0;
         Log::Info("No window ({0}); running headless.", why);
     }
-    if (!options.screenshot.empty() || options.sized) world.display = {options.width, options.height};
+    if (!options.screenshot.empty() || options.sized)
+        world.display = {options.width, options.height};
 
     ScriptRunner runner(world);
     bool ok = true;

@@ -104,7 +104,8 @@ TEST(ScriptSizeTest, SizeTurnsTheDisplayAndNoSecondsPassWhileItIsHeldUpright) {
     EXPECT_EQ(errors[0], "s:3: seconds cannot pass while the display is held upright");
     EXPECT_EQ(errors[1], "s:6: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '10 1266'");
     EXPECT_EQ(errors[2], "s:7: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '585'");
-    EXPECT_EQ(errors[3], "s:8: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '585 1266 2'");
+    EXPECT_EQ(errors[3],
+              "s:8: size needs WIDTH and HEIGHT in pixels (16 to 8192), not '585 1266 2'");
 }
 
 TEST_F(ScriptTest, KeysAndTypedTextReachAFieldTappedByName) {

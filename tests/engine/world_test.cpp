@@ -1,3 +1,5 @@
+#include "engine/world.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/registry.h"
-#include "engine/world.h"
 
 using namespace Engine;
 
@@ -440,7 +441,7 @@ namespace {
 
 // Counts the frames it updates in and the presses it sees.
 class Counter : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Counter";
     int updates = 0, presses = 0;
     void Update() override {
@@ -451,7 +452,7 @@ public:
 
 // Tells which of its calls the audio system made.
 class PauseLog : public SilentOutput {
-public:
+  public:
     explicit PauseLog(std::vector<std::string>& log) : log_(log) {}
     void Pause(bool paused) override { log_.push_back(paused ? "pause" : "resume"); }
     void Advance(float seconds) override {
@@ -460,7 +461,7 @@ public:
     }
     bool advanced_ = false;
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -480,7 +481,8 @@ std::unique_ptr<Content> UprightContent(const std::string& upright) {
 }  // namespace
 
 TEST(HeldUprightTest, ATallDisplayHoldsTheWorldAndShowsThePictureUntilTurnedBack) {
-    auto content = UprightContent(R"(, "upright": {"picture": "turn", "background": [0.1, 0.2, 0.3]})");
+    auto content =
+        UprightContent(R"(, "upright": {"picture": "turn", "background": [0.1, 0.2, 0.3]})");
     ASSERT_TRUE(content);
     World world(content.get());
     std::vector<std::string> audio;
@@ -554,7 +556,8 @@ TEST(HeldUprightTest, APackWithoutAnUprightPictureOrADisplayNoTallerThanWideNeve
         world.display = c.display;
         ASSERT_TRUE(world.LoadScene("Main"));
         world.Frame(kFrame);
-        EXPECT_FALSE(world.held()) << c.upright << " at " << c.display.width << "x" << c.display.height;
+        EXPECT_FALSE(world.held())
+            << c.upright << " at " << c.display.width << "x" << c.display.height;
         auto* counter = world.FindFirst<Counter>();
         ASSERT_TRUE(counter);
         EXPECT_EQ(counter->updates, 1);
@@ -565,9 +568,13 @@ TEST(HeldUprightTest, AnUprightEntryThatIsNotAsDescribedIsReported) {
     struct Case {
         std::string upright, warning;
     } cases[] = {
-        {R"(, "upright": "turn")", "build.json, field 'upright': expected {\"picture\": NAME, \"background\": [r, g, b]}, found \"turn\""},
-        {R"(, "upright": {"picture": 3})", "build.json, field 'upright.picture': expected a text, found 3"},
-        {R"(, "upright": {"picture": "turn", "colour": [1, 1, 1]})", "build.json, field 'upright.colour': unknown field"},
+        {R"(, "upright": "turn")",
+         "build.json, field 'upright': expected {\"picture\": NAME, \"background\": [r, g, b]}, "
+         "found \"turn\""},
+        {R"(, "upright": {"picture": 3})",
+         "build.json, field 'upright.picture': expected a text, found 3"},
+        {R"(, "upright": {"picture": "turn", "colour": [1, 1, 1]})",
+         "build.json, field 'upright.colour': unknown field"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines;
@@ -575,9 +582,11 @@ TEST(HeldUprightTest, AnUprightEntryThatIsNotAsDescribedIsReported) {
         auto content = UprightContent(c.upright);
         Log::RemoveSink(sink);
         ASSERT_TRUE(content) << c.upright;
-        EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                               [&](const std::string& l) { return l.find(c.warning) != std::string::npos; }),
+        EXPECT_NE(std::find_if(
+                      lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.find(c.warning) != std::string::npos; }),
                   lines.end())
-            << c.upright << "\n" << testing::PrintToString(lines);
+            << c.upright << "\n"
+            << testing::PrintToString(lines);
     }
 }
