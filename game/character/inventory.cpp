@@ -52,7 +52,12 @@ const std::string& Inventory::CollectibleTemplate() const {
 }
 
 void Inventory::Update() {
-    if (SafeFrame* frame = SafeFrame::SI) object().transform.localPosition = frame->Top();
+    // The bar is laid out in design units, like the screens: at the frame's top
+    // and at its scale, it stays inside the picture at every aspect.
+    if (SafeFrame* frame = SafeFrame::SI) {
+        object().transform.localPosition = frame->Top();
+        SafeFrame::Fit(object());
+    }
     if (!config) return;  // inert: no pictures and no sound for its button
     UpdateButton();
 }

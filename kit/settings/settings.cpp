@@ -1,5 +1,8 @@
 #include "kit/settings/settings.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/log.h"
 #include "engine/world.h"
 #include "kit/analytics/tracker.h"
@@ -421,6 +424,39 @@ void Settings::Publish(SettingsEvent::Type type, SettingsEvent::Status status) {
 
 // ---- display
 
+// The bar behind the menu button is only as wide as what it shows (the
+// button, the avatar and, once someone is logged in, the name), so that it
+// hides as little of the picture as it can. Its parts hang from its right
+// edge; a bar whose parts hang otherwise keeps its authored width.
+void Settings::FitMenuBar() {
+    using I = Interface;
+    Object* body = I::Menu::body.Get();
+    auto* bar = body ? body->GetComponent<Engine::UiRect>() : nullptr;
+    if (!bar) return;
+    if (menuBarWidth_ <= 0) menuBarWidth_ = bar->size.x;
+    constexpr float kMargin = 0.2f;  // design units beyond the leftmost part
+    float reach = 0;                 // from the bar's right edge to the leftmost part
+    bool fits = true;
+    // `shown`: how much of the part's width, from its right edge, shows.
+    auto add = [&](Engine::Component* part, float shown) {
+        auto* rect = part ? part->object().GetComponent<Engine::UiRect>() : nullptr;
+        if (!rect) return;
+        using A = Engine::UiAnchor;
+        fits = fits && (rect->anchor == A::Right || rect->anchor == A::TopRight ||
+                        rect->anchor == A::BottomRight);
+        const float right = rect->position.x + rect->size.x * (1 - rect->pivot.x);
+        reach = std::max(reach, std::min(shown, rect->size.x) - right);
+    };
+    constexpr float kWhole = std::numeric_limits<float>::max();
+    add(Get(I::Menu::button), kWhole);
+    add(Get(I::Menu::avatar), kWhole);
+    if (auto* user = Get(I::Menu::textFieldUser); user && !user->text.empty())
+        add(user, user->anchor == Engine::TextAnchor::Right
+                      ? Engine::UiSystem::Of(world()).TextWidth(user->font, user->text, user->size)
+                      : kWhole);
+    bar->size.x = fits ? std::min(menuBarWidth_, reach + kMargin) : menuBarWidth_;
+}
+
 void Settings::RefreshDisplay() {
     if (!ready_) return;
     using I = Interface;
@@ -443,6 +479,7 @@ void Settings::RefreshDisplay() {
         user->color = foreground;
         user->text = logged ? RestAPI::Credentials().user : std::string();
     }
+    FitMenuBar();
 
     // The forms.
     if (!open) {

@@ -171,6 +171,7 @@ class Settings : public SettingsMenu {
     void EndSession();
 
     void RefreshDisplay();
+    void FitMenuBar();
     bool CheckForm();
     void ResetHints();
     void CloseAfterLogin();
@@ -182,6 +183,7 @@ class Settings : public SettingsMenu {
 
     bool ready_ = false;
     bool killingToken_ = false;  // logout's KillToken is under way
+    float menuBarWidth_ = 0;     // the bar's authored width: the most it takes
 };
 
 }  // namespace Tamvoro::Settings

@@ -427,13 +427,24 @@ TEST_F(InventoryTest, VisibleHidesTheButtonAndStopsIt) {
     EXPECT_TRUE(inventory->shown);
 }
 
-TEST_F(InventoryTest, TheBarFollowsTheTopOfTheSafeFrame) {
+// At the frame's top and at its scale, like the screens: on a 4:3 tablet, a
+// 16:9 display and a long phone the bar stays inside the picture.
+TEST_F(InventoryTest, TheBarFollowsTheTopAndTheScaleOfTheSafeFrame) {
     Start();
     Engine::Object& frame = world->FindScene("Game")->CreateObject("SafeFrame");
     frame.AddComponent<SafeFrame>();
-    Frames(2);
-    ASSERT_TRUE(SafeFrame::SI);
-    EXPECT_EQ(inventory->object().transform.localPosition, SafeFrame::SI->Top());
+    for (Engine::Display display :
+         {Engine::Display{1024, 768}, Engine::Display{1280, 720}, Engine::Display{2340, 1080}}) {
+        world->display = display;
+        Frames(2);
+        ASSERT_TRUE(SafeFrame::SI);
+        const float r = SafeFrame::SI->ScaleRatio;
+        EXPECT_EQ(inventory->object().transform.localPosition, SafeFrame::SI->Top());
+        EXPECT_EQ(inventory->object().transform.localScale, (Engine::Vector3{r, r, 0}))
+            << display.width << "x" << display.height;
+    }
+    EXPECT_FLOAT_EQ(SafeFrame::SI->ScaleRatio,
+                    1.0f);  // as wide or wider than 16:9: the height fits
 }
 
 // A level filled before the bar's first frame keeps its items and its open bar.

@@ -103,7 +103,9 @@ std::string MenuObject(const std::string& name = "Settings", int children = 5) {
                 ", " +
                 Obj("Avatar", Rect("Right", "[-2, 0]", "[1, 1]") +
                                   R"(, {"type": "UiImage", "raycastTarget": false})") +
-                ", " + Obj("User", Text("Left"))),
+                ", " +
+                Obj("User", Rect("Right", "[-2.6, 0]", "[4, 0.6]") +
+                                R"(, {"type": "UiText", "alignment": "Right"})")),
         Obj("FormLogin", Rect("Center", "[0, -0.5]", "[8, 7]") + ", " + kImage,
             Obj("Title", Text("Top", "[0, -0.5]")) + ", " + Obj("LabelUser", Text()) + ", " +
                 Obj("LabelPassword", Text()) + ", " +
@@ -463,6 +465,29 @@ TEST_F(SettingsTest, ASuccessfulLoginStoresTheCredentialsAndClosesTheMenuSigned)
     EXPECT_EQ(I::FormLogout::userTextField->text, "Jiří");
     EXPECT_EQ(I::FormLogin::inputFieldUser->value, "");
     EXPECT_EQ(I::FormLogin::inputFieldPassword->value, "");
+}
+
+TEST_F(SettingsTest, TheMenuBarIsOnlyAsWideAsWhatItShows) {
+    {
+        const std::string user = "Bartoloměj";
+        StartSettled();
+        auto* bar = I::Menu::body->GetComponent<Engine::UiRect>();
+        ASSERT_TRUE(bar);
+        // Unsigned: the button and the avatar (its left edge 2.5 from the bar's
+        // right edge) and the margin.
+        EXPECT_FLOAT_EQ(bar->size.x, 2.7f);
+        LoginWithAliveToken(user, "heslo");
+        AnswerLast(200, kLoginOk);
+        ASSERT_EQ(I::Menu::textFieldUser->text, user);
+        // The name, drawn right aligned in its 4-unit rect that ends 0.6 from
+        // the bar's right edge, widens the bar up to its authored 5 units.
+        const float name =
+            Engine::UiSystem::Of(*world).TextWidth(nullptr, user, I::Menu::textFieldUser->size);
+        EXPECT_FLOAT_EQ(bar->size.x,
+                        std::min(5.0f, std::max(2.5f, std::min(name, 4.0f) + 0.6f) + 0.2f))
+            << user;
+        EXPECT_GT(bar->size.x, 2.7f) << user;
+    }
 }
 
 TEST_F(SettingsTest, FailuresOfTheManualLoginShowTheirConsoleTextAndKeepTheForm) {
