@@ -459,7 +459,9 @@ void Audit::Measure(Engine::World& world, const std::string& base, size_t aspect
     std::map<const Engine::Object*, size_t> index;
     for (Engine::Collider2D* c : world.FindAll<Engine::Collider2D>(true)) {
         const Engine::Object& o = c->object();
-        if (!o.ActiveInHierarchy() || !later.count(&o)) continue;
+        // A trigger tells of contacts with a dragged thing (the rake finding the
+        // duck): it is not where a finger presses.
+        if (c->isTrigger || !o.ActiveInHierarchy() || !later.count(&o)) continue;
         bool live = c->IsLive() && now.count(&o);
         // A thing pressable now is its live colliders; one pressable later all of them.
         if (auto found = index.find(&o);
