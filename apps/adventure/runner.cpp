@@ -16,6 +16,7 @@
 #include "engine/registry.h"
 #include "engine/ui/ui.h"
 #include "game/core/content_check.h"
+#include "game/core/layout_audit.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/register.h"
@@ -68,7 +69,7 @@ std::string StripComment(const std::string& line) {
 
 std::string Usage() {
     return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
-           "                 [--script FILE] [--list-fields] [--check]\n"
+           "                 [--script FILE] [--list-fields] [--check] [--audit]\n"
            "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n"
            "                 [--platform browser|desktop|touch] [--draw-every-frame]\n"
            "                 [--prefs DIR] [--language cs|en] [--subtitles on|off]\n";
@@ -154,6 +155,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.listFields = true;
         } else if (a == "--check") {
             out.check = true;
+        } else if (a == "--audit") {
+            out.audit = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else {
@@ -575,7 +578,7 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     // Every problem is one warning or error, the loader's (two files giving one
     // asset name, say) as well as the check's: a check counts them all.
     std::optional<Engine::LogCapture> problems;
-    if (options.check) problems.emplace();
+    if (options.check || options.audit) problems.emplace();
     std::string dir = options.content.empty() ? ADVENTURE_CONTENT_DIR : options.content;
     auto content = Engine::Content::Open(dir);
     if (!content) return 2;
@@ -586,6 +589,14 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
             problems->Warnings().size() + problems->Texts(Engine::LogLevel::Error).size();
         Log::Info("Checked {0} assets and {1} scenes: {2} problems", report.assets, report.scenes,
                   count);
+        return count ? 1 : 0;
+    }
+    if (options.audit) {
+        Game::AuditReport report = Game::AuditLayout(*content);
+        size_t count =
+            problems->Warnings().size() + problems->Texts(Engine::LogLevel::Error).size();
+        Log::Info("Audited {0} layouts at {1} aspects, {2} pressable things measured: {3} problems",
+                  report.scenes, Game::AuditAspects().size(), report.things, count);
         return count ? 1 : 0;
     }
 

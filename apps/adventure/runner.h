@@ -26,6 +26,7 @@ struct Options {
     std::string script;
     bool listFields = false;
     bool check = false;
+    bool audit = false;  // the layout audit (game/core/layout_audit.h)
     bool help = false;
     std::string screenshot;  // PNG of the last frame, drawn off screen
     int width = 1280;        // window or screenshot size in pixels (--size WxH)

@@ -53,9 +53,15 @@ void Tile::SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize, co
         }
     }
     SetQuadUVs(value, tilesPerSide);
-    if (Engine::QuadMesh* quad = meshRenderer.Get(); quad && &quad->object() != &object())
-        quad->object().transform.localScale = {tileSize, tileSize, tileSize};
-    if (Engine::BoxCollider2D* box = col.Get()) box->size = {tileSize, tileSize};
+    // The collider covers the piece as drawn: a quad a little under the cell
+    // leaves a gap between pieces that a finger can tell apart.
+    Engine::Vector2 piece{tileSize, tileSize};
+    if (Engine::QuadMesh* quad = meshRenderer.Get()) {
+        bool scaled = &quad->object() != &object();
+        if (scaled) quad->object().transform.localScale = {tileSize, tileSize, tileSize};
+        piece = {std::abs(quad->size.x) * (scaled ? tileSize : 1), std::abs(quad->size.y) * (scaled ? tileSize : 1)};
+    }
+    if (Engine::BoxCollider2D* box = col.Get()) box->size = piece;
     if (Engine::TextMesh* text = labelTextMesh.Get()) {
         Engine::Object& labelObject = text->object();
         if (label.empty()) {

@@ -406,6 +406,21 @@ TEST_F(FifteenTest, EachTileShowsItsSolvedCellsPieceOfTheOneTexture) {
     EXPECT_EQ(TileOf(0)->object().transform.localPosition, (Engine::Vector3{0, -1, 0}));
 }
 
+TEST_F(FifteenTest, ATilesColliderCoversItsPieceAsDrawnSoPiecesHaveGapsBetweenThem) {
+    // Pieces a little under their cell: 0.9 of a one-unit cell.
+    files.Add("templates/Tile.json", R"({"name": "Tile", "components": [
+        {"type": "Game.MicroGame.Fifteen.Tile", "meshRenderer": "Quad"}, {"type": "BoxCollider2D"}],
+      "children": [{"name": "Quad", "components": [{"type": "QuadMesh", "size": [0.9, 0.9]}]}]})");
+    StartPuzzle();
+    ASSERT_EQ(Puzzle()->tiles.size(), 8u);
+    for (auto& tile : Puzzle()->tiles) {
+        Tile* t = tile.Get();
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->col->size.x, 0.9f, 1e-6f);
+        EXPECT_NEAR(t->col->size.y, 0.9f, 1e-6f);
+    }
+}
+
 TEST_F(FifteenTest, LabelsFollowNumericLabelsUnlessThereIsNoPicture) {
     StartPuzzle();
     const Engine::Texture* picture = AssetNamed<Engine::Texture>("picture");
