@@ -82,14 +82,7 @@ TEST(LayoutAuditTest, ReportsEachFindingOnceWithItsAspects) {
 TEST(LayoutAuditTest, TheBundledContentPasses) {
     Engine::LogCapture log;
     int status = Main({"--audit"});
-    // Waiting for the inventory change (the bar scaled by the safe frame's
-    // ScaleRatio, its bag, slots and items at least 1.05 units with gaps): until
-    // it lands, the findings about the inventory bar are the only ones allowed.
-    // Remove this filter then, and expect status 0 and no warning at all.
-    std::vector<std::string> others;
-    for (const std::string& w : log.Warnings())
-        if (w.find("2 Game: 'Inventory") == std::string::npos) others.push_back(w);
-    EXPECT_EQ(others, std::vector<std::string>{});
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{});
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});
-    EXPECT_EQ(status, log.Warnings().empty() ? 0 : 1);
+    EXPECT_EQ(status, 0);
 }
