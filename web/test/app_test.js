@@ -1,7 +1,9 @@
 // The browser build as an app, in Debian's chromium: on an emulated phone held
 // sideways (the first screen, a long press that opens nothing, full screen at
 // the first tap, the drawing buffer's cap, a tap that reaches the game) and
-// upright (the hint to turn it); and offline (a second visit starts with no
+// upright (the game holds behind its picture of a phone to turn, in full
+// screen too, and goes on when turned back); on a 4:3 tablet (nothing drawn
+// over the strips around the fitted frame, level 1 plays); and offline (a second visit starts with no
 // network and level 1 plays, the level packs are there (a level 2 screen
 // opens offline), content once fetched is there, a cut download is
 // not kept, and a new build replaces the cached one); and in a frame of a
@@ -159,14 +161,111 @@ const phone = (width, height) => ({
   isMobile: true, hasTouch: true,
 });
 
-const turnHintShown = (page) => page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
 const canvasSize = (page) => page.evaluate(() => {
   const c = document.getElementById("canvas");
   const r = c.getBoundingClientRect();
   return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height };
 });
 
-test("on a phone: the first screen, no long-press menu, full screen, the pixel cap, a tap, the hint to turn it", { timeout: 120000 }, async () => {
+// The canvas as the page shows it, one pixel a CSS pixel, decoded by the
+// page's own 2D canvas and kept there (window.testPicture) for the looks below.
+async function takePicture(page) {
+  const png = await page.locator("#canvas").screenshot({ scale: "css" });
+  return page.evaluate(async (base64) => {
+    // From the bytes, not a fetch of a data: address, which the page's policy refuses.
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(bitmap, 0, 0);
+    window.testPicture = { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    return { width: bitmap.width, height: bitmap.height };
+  }, png.toString("base64"));
+}
+
+// The game's held picture fills the canvas: its navy backdrop at the corners
+// and at the middle of the top, and the picture's light shapes (white and
+// yellow) in the square at the centre where it is drawn.
+const NAVY = [29, 43, 83];  // content/build.json's upright backdrop, 0.114 0.169 0.325
+async function heldPictureShows(page) {
+  await takePicture(page);
+  const seen = await page.evaluate(() => {
+    const { width, height, data } = window.testPicture;
+    const at = (x, y) => Array.from(data.subarray(4 * (y * width + x), 4 * (y * width + x) + 3));
+    const backdrop = [[2, 2], [width - 3, 2], [2, height - 3], [width - 3, height - 3], [width >> 1, Math.round(height * 0.08)]]
+      .map(([x, y]) => at(x, y));
+    const side = Math.round(Math.min(width, height) * 0.7);
+    let light = 0;
+    for (let y = (height - side) >> 1; y < (height + side) >> 1; ++y)
+      for (let x = (width - side) >> 1; x < (width + side) >> 1; ++x) {
+        const [r, g] = at(x, y);
+        if (r > 200 && g > 180) ++light;
+      }
+    return { width, height, backdrop, light: light / (side * side) };
+  });
+  const navy = seen.backdrop.every((c) => c.every((v, i) => Math.abs(v - NAVY[i]) <= 6));
+  assert.ok(navy && seen.light > 0.05, `the held picture on its navy backdrop: ${JSON.stringify(seen)}`);
+}
+
+// The 16 x 9 frame fits the canvas and nothing is drawn beyond it: the strips
+// around it (above and below on a screen narrower than 16:9, left and right on
+// a wider one) are pure black on every row and column; the frame's edge rows or
+// columns themselves may blend.
+async function nothingOverTheStrips(page) {
+  await takePicture(page);
+  const seen = await page.evaluate(() => {
+    const { width, height, data } = window.testPicture;
+    const frameWidth = Math.min(width, (height * 16) / 9);
+    const frameHeight = (frameWidth * 9) / 16;
+    const across = (width - frameWidth) / 2;
+    const down = (height - frameHeight) / 2;
+    const inStrip = (x, y) => y < Math.floor(down) - 1 || y >= Math.ceil(height - down) + 1 ||
+      x < Math.floor(across) - 1 || x >= Math.ceil(width - across) + 1;
+    let checked = 0;
+    let drawn = 0;
+    let first = null;
+    for (let y = 0; y < height; ++y)
+      for (let x = 0; x < width; ++x) {
+        if (!inStrip(x, y)) continue;
+        ++checked;
+        const i = 4 * (y * width + x);
+        if (data[i] || data[i + 1] || data[i + 2]) {
+          if (!first) first = { x, y, colour: [data[i], data[i + 1], data[i + 2]] };
+          ++drawn;
+        }
+      }
+    return { width, height, strip: Math.max(across, down), checked, drawn, first };
+  });
+  assert.ok(seen.strip >= 8 && seen.checked > 0, `strips around the fitted frame: ${JSON.stringify(seen)}`);
+  assert.strictEqual(seen.drawn, 0, `nothing is drawn over the strips: ${JSON.stringify(seen)}`);
+}
+
+const gameFrame = (page) => page.evaluate(() => window.adventure.frames);
+const holdLine = (w, h) => `[info] The display is taller than wide (${w} x ${h}): the game holds until it is turned`;
+const wideLine = (w, h) => `[info] The display is wide again (${w} x ${h}): the game goes on`;
+// The game has seen the canvas's size and said so: `kind` is "taller than
+// wide" or "wide again".
+async function waitForLine(page, kind) {
+  await page.waitForFunction((kind) => {
+    const c = document.getElementById("canvas");
+    return window.adventure.lines.some((l) => l.includes(kind) && l.includes(`(${c.width} x ${c.height})`));
+  }, kind, { timeout: 10000 });
+}
+async function saidOnce(page, line) {
+  await page.waitForFunction((text) => window.adventure.lines.includes(text), line, { timeout: 10000 })
+    .catch(() => {});
+  const lines = await page.evaluate(() => window.adventure.lines);
+  assert.strictEqual(lines.filter((l) => l === line).length, 1, `the game said once: ${line}\n${lines.slice(-10).join("\n")}`);
+}
+// Held upright: no game frame passes (no time, no scene comes or goes).
+async function holds(page, scene) {
+  const at = await gameFrame(page);
+  await frames(page, 10);
+  assert.strictEqual(await gameFrame(page), at, "no game frame passes while held upright");
+  assert.strictEqual(await sceneOf(page), scene, "the scene stays while held upright");
+}
+
+test("the shapes of a screen: a phone sideways and upright (the game holds) and turned back, a 4:3 tablet", { timeout: 180000 }, async () => {
   assert.ok(fs.existsSync(path.join(site, "index.html")), `no site at ${site}: run scripts/web first`);
   const server = await serve(site);
   const base = `http://127.0.0.1:${server.address().port}/`;
@@ -179,7 +278,8 @@ test("on a phone: the first screen, no long-press menu, full screen, the pixel c
     watch(page, problems);
     await page.goto(base);
     await waitForFirstScreen(page);
-    assert.strictEqual(await turnHintShown(page), false, "no hint to turn a phone held sideways");
+    assert.ok(!(await page.evaluate(() => window.adventure.lines.some((l) => l.includes("taller than wide")))),
+      "a phone held sideways does not hold the game");
 
     // Three device pixels per CSS pixel are drawn at two.
     let size = await canvasSize(page);
@@ -209,16 +309,17 @@ test("on a phone: the first screen, no long-press menu, full screen, the pixel c
     await waitForFirstScreen(page);
     await frames(page, 5);
     await tapWorks(page);
+    console.log("shape phone sideways: first screen, long press, full screen, taps: ok");
 
-    // Turned upright: the hint shows, above the game's frame, and the game runs on.
+    // Turned upright in the garden: the game holds behind its picture, and
+    // turned back it goes on.
     await page.setViewportSize({ width: 390, height: 844 });
-    await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display !== "none");
-    const hint = await page.locator("#turn svg").boundingBox();
-    const frame = (await designFrame(page)).frame;
-    assert.ok(hint && hint.height > 50 && hint.y + hint.height <= frame.y + 1, `the hint sits above the frame: ${JSON.stringify(hint)}`);
-    const running = await page.evaluate(() => window.adventure.frames);
-    await frames(page, 10);
-    assert.ok((await page.evaluate(() => window.adventure.frames)) > running, "the game runs on under the hint");
+    await waitForLine(page, "taller than wide");
+    size = await canvasSize(page);
+    assert.ok(size.height > size.width, `the canvas is upright too: ${JSON.stringify(size)}`);
+    await saidOnce(page, holdLine(size.width, size.height));
+    await heldPictureShows(page);
+    await holds(page, "L1 Garden");
 
     // A big screen: no more than about 1920 x 1080 pixels are drawn.
     await page.setViewportSize({ width: 1366, height: 1024 });
@@ -232,16 +333,65 @@ test("on a phone: the first screen, no long-press menu, full screen, the pixel c
     assert.ok(size.width * size.height <= 1920 * 1080 + size.width + size.height + 1 && size.width * size.height > 1900 * 1070,
       `the drawing buffer capped at about 1920 x 1080 pixels: ${JSON.stringify(size)}`);
     assert.ok(Math.abs(size.width / size.height - size.cssWidth / size.cssHeight) < 0.01, "in the canvas's proportions");
+    await saidOnce(page, wideLine(size.width, size.height));
+    const resumed = await gameFrame(page);
+    await frames(page, 10);
+    assert.ok((await gameFrame(page)) > resumed, "the game goes on, turned back");
 
-    // Upright from the start: the first screen shows, with the hint.
+    // Upright from the start: the first screen is the held picture (the
+    // jingle's scene waits to load), also in full screen after the first tap,
+    // which the game does not take; turned sideways the jingle comes, and a
+    // tap skips it.
     const upright = await browser.newContext(phone(390, 844));
     const page2 = await upright.newPage();
     watch(page2, problems);
     await page2.goto(base);
-    await waitForFirstScreen(page2);
-    assert.strictEqual(await turnHintShown(page2), true, "the hint to turn a phone held upright");
+    await page2.waitForFunction(() => document.body.dataset.firstFrame === "shown", null, { timeout: 60000 });
+    assert.strictEqual(await sceneOf(page2), undefined, "held from the first frame, no scene loads");
+    const first = await canvasSize(page2);
+    assert.ok(first.height > first.width, `the canvas is upright: ${JSON.stringify(first)}`);
+    await saidOnce(page2, holdLine(first.width, first.height));
+    await heldPictureShows(page2);
     await page2.screenshot({ path: path.join(site, "..", "app-test-upright.png") });
+    await holds(page2, undefined);
+    const middle = (await designFrame(page2))(0, 0);
+    await page2.touchscreen.tap(middle.x, middle.y);
+    await page2.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === "stage", null, { timeout: 5000 });
+    size = await canvasSize(page2);
+    assert.ok(size.height > size.width, `the canvas is upright in full screen: ${JSON.stringify(size)}`);
+    await heldPictureShows(page2);
+    await page2.touchscreen.tap(middle.x, middle.y);
+    await holds(page2, undefined);
+    await saidOnce(page2, holdLine(first.width, first.height));
+    await page2.setViewportSize({ width: 844, height: 390 });
+    await waitForLine(page2, "wide again");
+    size = await canvasSize(page2);
+    await saidOnce(page2, wideLine(size.width, size.height));
+    assert.ok(await page2.evaluate(() => document.fullscreenElement && document.fullscreenElement.id === "stage"), "still in full screen");
+    const goesOn = await gameFrame(page2);
+    await frames(page2, 10);
+    assert.ok((await gameFrame(page2)) > goesOn, "the game goes on, turned sideways");
+    await waitForFirstScreen(page2);
+    await tapToLeave(page2, "0 Startup", 0, 0, "touch");
+    console.log("shape phone upright: held picture, full screen, turned back: ok");
     problems.push(...(await gameErrors(page)), ...(await gameErrors(page2)));
+    await context.close();
+    await upright.close();
+
+    // A 4:3 tablet: the frame fits with strips above and below, nothing of the
+    // game (its dashboard included) is drawn over them, and level 1 plays.
+    const tablet = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+    const page3 = await tablet.newPage();
+    watch(page3, problems);
+    await page3.goto(base);
+    await waitForFirstScreen(page3);
+    await tapWorks(page3);
+    await frames(page3, 30);
+    await nothingOverTheStrips(page3);
+    await levelOnePlays(page3);
+    await nothingOverTheStrips(page3);
+    console.log("shape tablet 4:3: frame fits, garden tap: ok");
+    problems.push(...(await gameErrors(page3)));
   } finally {
     await browser.close();
     server.close();
