@@ -530,8 +530,8 @@ def loops_played(content, jobs):
             for file in sorted(files):
                 if file.endswith(".json"):
                     try:
-                        walk(json.load(open(os.path.join(path, file), encoding="utf-8")),
-                             os.path.relpath(os.path.join(path, file), content))
+                        with open(os.path.join(path, file), encoding="utf-8") as f:
+                            walk(json.load(f), os.path.relpath(os.path.join(path, file), content))
                     except (OSError, ValueError):
                         pass  # the loader names what is wrong with it
     return list(problems.values())
