@@ -27,6 +27,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import loudness  # noqa: E402
 import score  # noqa: E402
 import voices  # noqa: E402
 
@@ -34,6 +35,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 RECIPE = "9"  # bump when a rendering step changes in a way the settings below do not show
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 22050
+# Every sound is levelled to its category's integrated loudness (LUFS, BS.1770).
+# Voices stand clearly above the music (7 LU), effects between, ambience under all.
+TARGETS = {"voices": -16.0, "music": -23.0, "effects": -20.0, "ambience": -28.0}
+TOLERANCE = 1.5  # LU either side of the target that a finished sound may miss by
+PEAK_CEILING = -1.0  # dBFS: no sample of a finished sound above this
+LIMIT_AT = -2.0  # dBFS: the limiter's threshold, under the ceiling for the codec's overshoot
+# Bump when the levelling or the checks change what a sound render writes.
+LEVELLING = "1"
 # Vorbis quality (sox -C): speech needs less than music and effects.
 OGG_QUALITY = {"music": "2", "sound": "2", "voice": "-1"}
 # Speech keeps all it needs below 8 kHz.
@@ -59,6 +68,10 @@ def run(command, what):
     if done.returncode != 0:
         detail = (done.stderr or done.stdout).strip().splitlines()[-3:]
         raise MediaError(f"{what}: {shlex.join(command[:2])} failed: " + " / ".join(detail))
+    # sox goes on when a step goes over full scale, and says so: that is clipping.
+    clipped = [line for line in done.stderr.splitlines() if command[0] == "sox" and "clipped" in line]
+    if clipped:
+        raise MediaError(f"{what}: sox clipped: {clipped[0].strip()} (lower a 'gain' before that step)")
     return done
 
 
@@ -78,13 +91,25 @@ def digest(*parts):
 
 
 def options_of(text, names):
-    """The directive lines (`name value`) of a recipe or score."""
+    """The directive lines (`name value`, or a lone `loop`) of a recipe or score."""
     found = {}
     for raw in text.splitlines():
-        words = raw.split("#", 1)[0].split()
+        words = score.strip_comment(raw).split()
         if len(words) == 2 and words[0] in names:
             found[words[0]] = words[1]
+        elif words == ["loop"] and "loop" in names:
+            found["loop"] = "yes"
     return found
+
+
+def category_of(path, named):
+    """`music` for media/music, `effects` for the rest of media/sounds, unless the source names one
+    (`category ambience`); voices are the spoken lines' own."""
+    if named is None:
+        return "music" if os.sep + "music" + os.sep in path else "effects"
+    if named not in TARGETS or named == "voices":
+        raise MediaError(f"{path}: category '{named}' (music, effects or ambience expected)")
+    return named
 
 
 def discover(src, content, out):
@@ -106,9 +131,17 @@ def discover(src, content, out):
                     problems.append(f"{path}: format '{fmt}' (ogg or wav expected)")
                     continue
                 kind = ext[1:]
-                # What else shapes the output: the rate, the Vorbis quality, the sound font.
-                settings = f"{RATE} {OGG_QUALITY[quality_of(path)]} {SOUND_FONT if kind == 'score' else ''}"
-                jobs.append((os.path.join(out, f"{stem}.{fmt}"), digest(kind, settings, data), kind, path, fmt))
+                options = options_of(text, ("category", "loop"))
+                try:
+                    category = category_of(path, options.get("category"))
+                except MediaError as e:
+                    problems.append(str(e))
+                    continue
+                sound = {"format": fmt, "category": category, "loop": "loop" in options}
+                # What else shapes the output: the rate, the Vorbis quality, the sound font, the levelling.
+                settings = (f"{RATE} {OGG_QUALITY[quality_of(path)]} {SOUND_FONT if kind == 'score' else ''}"
+                            f" {LEVELLING} {TARGETS[category]} {LIMIT_AT}")
+                jobs.append((os.path.join(out, f"{stem}.{fmt}"), digest(kind, settings, data), kind, path, sound))
             elif file.lower() != "readme.md":
                 problems.append(f"{path}: not a media source (.svg, .sox or .score expected)")
     assets = os.path.join(content, "assets")
@@ -151,7 +184,8 @@ def line_jobs(path, table, folder, problems):
                 if language == "cs":
                     problems.append(f"{where}: the line '{line['clip']}' has no Czech text ('cs')")
                 continue
-            profile = json.dumps(voices.VOICES[voice][language]) + f" {VOICE_RATE} {OGG_QUALITY['voice']}"
+            profile = (json.dumps(voices.VOICES[voice][language]) + f" {VOICE_RATE} {OGG_QUALITY['voice']}"
+                       + f" {LEVELLING} {TARGETS['voices']} {LIMIT_AT}")
             output = os.path.join(folder, line["clip"] + suffix + ".ogg")
             jobs.append((output, digest("line", language, profile, text), "line", path, (voice, language, text)))
     return jobs
@@ -171,40 +205,142 @@ def render(job, scratch):
         done = subprocess.run(["pngquant"] + PNGQUANT + ["--force", "-o", temporary, full], capture_output=True)
         if done.returncode != 0:  # 99: the palette would spoil it; keep every colour
             os.replace(full, temporary)
+        figures = None
     elif kind == "sox":
-        render_sox(source, temporary, extra, scratch)
+        figures = render_sox(source, temporary, extra, scratch)
     elif kind == "score":
-        render_score(source, temporary, extra, scratch)
+        figures = render_score(source, temporary, extra, scratch)
     else:
-        render_line(source, temporary, extra, scratch)
+        figures = render_line(source, temporary, extra, scratch)
     publish(temporary, output)
+    return figures
 
 
-def level(source, wav, output, fmt, quality, norm="-1", effects=(), rate=RATE):
-    """Writes `wav` as the mono output (Vorbis of `quality`, or 16-bit WAV), effects applied, at `norm` dB."""
-    encoding = ["-C", str(quality)] if fmt == "ogg" else ["-b", "16"]
-    run(SOX + [wav, "-r", str(rate), "-c", "1"] + encoding + [output] + list(effects) + ["norm", str(norm)], source)
+def sound_of(job):
+    """The category and loop of a sound job ({format, category, loop}), or None for a picture."""
+    _output, _hash, kind, _source, extra = job
+    if kind in ("sox", "score"):
+        return extra
+    if kind == "line":
+        return {"format": "ogg", "category": "voices", "loop": False}
+    return None
 
 
 def quality_of(source):
     return "music" if os.sep + "music" + os.sep in source else "sound"
 
 
-def render_sox(source, output, fmt, scratch):
+def samples_of(path, what):
+    try:
+        return int(run(["sox", "--i", "-s", path], what).stdout.strip())
+    except ValueError:
+        raise MediaError(f"{what}: sox cannot count the samples of {path}") from None
+
+
+def fold(what, pre, seconds, rate):
+    """A loop `seconds` long: what sounds after that (a note's ring, a bed's fade-out) is mixed onto
+    the start, so that the end flows into the start as the music would have gone on."""
+    n = round(float(seconds) * int(rate))
+    total = samples_of(pre, what)
+    head, tail, joined = pre + ".head.wav", pre + ".tail.wav", pre + ".loop.wav"
+    run(SOX + [pre, head, "pad", "0", f"{n}s", "trim", "0", f"{n}s"], what)
+    if total <= n:
+        return head
+    # What would ring on past a second time round fades out before it.
+    run(SOX + [pre, tail, "trim", f"{n}s", "trim", "0", f"{n}s", "fade", "t", "0", f"{min(n, total - n)}s",
+               f"{max(1, min(n, total - n) // 4)}s"], what)
+    run(SOX + ["-m", "-v", "1", head, "-v", "1", tail, joined, "norm", "-6"], what)
+    return joined
+
+
+def finish(what, raw, output, sound, quality, rate, effects=(), loop_length=None):
+    """Makes the mono output of `raw` at `rate`: effects, the loop folded, levelled to the
+    category's loudness and checked. Returns the output's figures (loudness.measure)."""
+    pre = output + ".pre.wav"
+    # Float and 6 dB under full scale: room for every later step.
+    run(SOX + [raw, "-r", str(rate), "-c", "1", "-e", "floating-point", "-b", "32", pre] + list(effects)
+        + ["norm", "-6"], what)
+    if loop_length:
+        pre = fold(what, pre, loop_length, rate)
+    target = TARGETS[sound["category"]]
+    rate_, weighted = loudness.decode(pre, weighted=True)
+    figure, _how, _momentary = loudness.loudness_of(weighted, rate_, loudness.HEADROOM)
+    if figure == float("-inf"):
+        raise MediaError(f"{what}: the sound is silent")
+    peak = loudness.peak_db(loudness.decode(pre)[1])
+    gain, limit = target - figure, LIMIT_AT
+    encoding = ["-C", str(quality)] if sound["format"] == "ogg" else ["-b", "16"]
+    # The limiter's threshold and the gain are set from the measure and tried again once or
+    # twice: limiting lowers the loudness a little, the codec may overshoot a little.
+    for _attempt in range(5):
+        steps = []
+        if peak + gain > limit:
+            steps = limiter(limit - gain)
+        try:
+            run(SOX + [pre, "-c", "1"] + encoding + [output] + steps + ["gain", f"{gain:.3f}"], what)
+        except MediaError:
+            if "clipped" not in str(sys.exc_info()[1]):
+                raise
+            # the checks below name it if the next try does not mend it
+        found = loudness.measure(output, sound["loop"])
+        miss = target - found["loudness"]
+        over = found["peak"] - PEAK_CEILING
+        if abs(miss) <= 0.25 and over <= 0:
+            break
+        gain += miss
+        if over > 0:
+            limit -= over + 0.5
+    problems = check(found, sound)
+    if problems:
+        raise MediaError(f"{what}: " + "; ".join(problems))
+    return found
+
+
+def limiter(threshold):
+    """sox effects that hold peaks at `threshold` dBFS: a compressor that acts at once (sox's
+    compand with no attack follows each peak exactly) and lets go gently."""
+    t = f"{threshold:.2f}"
+    return ["compand", "0,0.1", f"-90,-90,{t},{t},0,{t}", "0", "-90"]
+
+
+def check(found, sound):
+    """What is wrong with a finished sound's figures (empty when nothing)."""
+    problems = []
+    category = sound["category"]
+    target = TARGETS[category]
+    how = "integrated" if found["measure"] == "integrated" else "over the whole clip (shorter than 0.4 s)"
+    if not abs(found["loudness"] - target) <= TOLERANCE:
+        problems.append(f"loudness {found['loudness']:.1f} LUFS {how}, the {category} target is "
+                        f"{target:g} +/- {TOLERANCE:g}")
+    if found["peak"] > PEAK_CEILING:
+        problems.append(f"peak {found['peak']:.2f} dBFS (at most {PEAK_CEILING:g})")
+    if found["clipped"] >= loudness.CLIP_RUN:
+        problems.append(f"{found['clipped']} clipped samples in a row at {found['clipped_at']} s")
+    if sound["loop"] and "seam" in found:
+        seam = loudness.seam_problem(found["seam"], steady=category == "ambience")
+        if seam:
+            problems.append("loop: " + seam)
+    return problems
+
+
+def render_sox(source, output, sound, scratch):
     text = open(source, encoding="utf-8").read()
     segments = []
-    settings = {"rate": str(RATE), "norm": "-1", "quality": OGG_QUALITY[quality_of(source)]}
-    settings.update(options_of(text, ("rate", "norm", "quality")))
-    mix = any(raw.split("#", 1)[0].split() == ["mix"] for raw in text.splitlines())
+    settings = {"rate": str(RATE), "quality": OGG_QUALITY[quality_of(source)]}
+    settings.update(options_of(text, ("rate", "quality", "length")))
+    mix = any(score.strip_comment(raw).split() == ["mix"] for raw in text.splitlines())
     for number, raw in enumerate(text.splitlines(), 1):
-        line = raw.split("#", 1)[0].strip()
+        line = score.strip_comment(raw)
         if not line:
             continue
         try:
             words = shlex.split(line)
         except ValueError as e:
             raise MediaError(f"{source}:{number}: {e}") from None
-        if words == ["mix"] or (words[0] in ("rate", "norm", "format", "quality") and len(words) == 2):
+        if words[0] == "norm" and len(words) == 2:
+            raise MediaError(f"{source}:{number}: 'norm' is no longer read: every sound is levelled to its "
+                             "category's loudness (docs/media.md)")
+        if words in (["mix"], ["loop"]) or (words[0] in DIRECTIVES and len(words) == 2):
             continue
         segment = os.path.join(scratch, f"{os.path.basename(output)}.{number}.wav")
         run(SOX + ["-n", "-r", settings["rate"], "-b", "16", "-c", "1", segment] + words, f"{source}:{number}")
@@ -215,10 +351,16 @@ def render_sox(source, output, fmt, scratch):
     if len(segments) > 1:
         joined = os.path.join(scratch, os.path.basename(output) + ".joined.wav")
         run(SOX + (["-m"] if mix else []) + segments + [joined], source)
-    level(source, joined, output, fmt, settings["quality"], settings["norm"], rate=settings["rate"])
+    if "length" in settings and not sound["loop"]:
+        raise MediaError(f"{source}: 'length' is for loops (with 'loop')")
+    return finish(source, joined, output, sound, settings["quality"], settings["rate"],
+                  loop_length=settings.get("length"))
 
 
-def render_score(source, output, fmt, scratch):
+DIRECTIVES = ("rate", "format", "quality", "category", "length")
+
+
+def render_score(source, output, sound, scratch):
     text = open(source, encoding="utf-8").read()
     try:
         tempo, tracks, options = score.parse(text, source)
@@ -229,14 +371,20 @@ def render_score(source, output, fmt, scratch):
         f.write(score.midi(tempo, tracks))
     wav = os.path.join(scratch, os.path.basename(output) + ".synth.wav")
     run(["fluidsynth", "-ni", "-q", "-g", "0.6", "-r", str(RATE), "-T", "wav", "-F", wav, SOUND_FONT, mid], source)
-    if "length" in options:
+    loop_length = None
+    if sound["loop"]:
+        if "length" not in options:
+            raise MediaError(f"{source}: a loop needs its 'length' (the exact length of its bars)")
+        loop_length = options["length"]
+        effects = []
+    elif "length" in options:
         seconds = float(options["length"])
         effects = ["pad", "0", str(seconds), "trim", "0", str(seconds)]
     else:
         seconds = score.end_seconds(tempo, tracks) + float(options.get("tail", "1"))
         effects = ["pad", "0", "2", "trim", "0", f"{seconds:.4f}", "fade", "t", "0", "0", "0.05"]
     quality = options.get("quality", OGG_QUALITY[quality_of(source)])
-    level(source, wav, output, fmt, quality, options.get("norm", "-1"), effects)
+    return finish(source, wav, output, sound, quality, RATE, effects, loop_length)
 
 
 def render_line(source, output, extra, scratch):
@@ -248,17 +396,145 @@ def render_line(source, output, extra, scratch):
     with open(text_file, "wb") as f:
         f.write(text.strip().encode(encoding, "replace") + b"\n")
     said = base + ".said.wav"
-    run(voices.speak_command(voice, language, text_file, said), f"{source}: '{text}'")
+    what = f"{source}: '{text}'"
+    run(voices.speak_command(voice, language, text_file, said), what)
     if not os.path.exists(said) or os.path.getsize(said) <= 44:
         # festival says nothing and exits 0 when the voice's package is missing
         name = voices.VOICES[voice][language][1]
         raise MediaError(f"{source}: '{text}': the {engine} voice '{name}' (speaker '{voice}') made no sound; "
                          "is its package installed? (scripts/lib.sh MEDIA_PACKAGES)")
+    # Room first: the speaker's pitch and colour may lift peaks over full scale.
+    effects = ["gain", "-n", "-9"] + voices.shape_effects(voice, language)
     # Trim the silence at both ends, leave a breath around the line.
-    effects = voices.shape_effects(voice, language)
     effects += ["silence", "1", "0.02", "0.3%", "reverse", "silence", "1", "0.02", "0.3%", "reverse",
                 "pad", "0.05", "0.15"]
-    level(f"{source}: '{text}'", said, output, "ogg", OGG_QUALITY["voice"], "-1", effects, VOICE_RATE)
+    sound = {"format": "ogg", "category": "voices", "loop": False}
+    return finish(what, said, output, sound, OGG_QUALITY["voice"], VOICE_RATE, effects)
+
+
+# ---- the checks over every sound
+
+def figure_key(job):
+    """What the kept figures of a sound were measured from: its render and the measure."""
+    return f"{job[1]} {loudness.VERSION}"
+
+
+def check_all(jobs, out, stamps, figures, workers):
+    """Checks every finished sound (measuring those without figures of their present render)."""
+    sounds = [(os.path.relpath(j[0], out), j) for j in jobs if sound_of(j) is not None]
+    sounds = [(rel, j) for rel, j in sounds if stamps.get(rel) == j[1] and os.path.exists(j[0])]
+    stale = [(rel, j) for rel, j in sounds if figures.get(rel, {}).get("hash") != figure_key(j)]
+
+    def one(item):
+        rel, job = item
+        try:
+            return rel, dict(loudness.measure(job[0], sound_of(job)["loop"]), hash=figure_key(job)), None
+        except loudness.MeasureError as e:
+            return rel, None, str(e)
+
+    problems = []
+    with concurrent.futures.ThreadPoolExecutor(max(1, workers)) as pool:
+        for rel, found, error in pool.map(one, stale):
+            if error:
+                problems.append(error)
+                figures.pop(rel, None)
+            else:
+                figures[rel] = found
+    for rel, job in sounds:
+        if rel in figures:
+            problems += [f"{rel}: {p}" for p in check(figures[rel], sound_of(job))]
+    for rel, job in sounds:
+        figures.get(rel, {})["category"] = sound_of(job)["category"]
+        figures.get(rel, {})["loop"] = sound_of(job)["loop"]
+    return problems
+
+
+def report(jobs, out, figures):
+    """The short block the run ends with: each category's loudness, the highest peak, the worst seam."""
+    lines = ["media: loudness (LUFS; min / median / max; clips under 0.4 s over the whole clip):"]
+    measured = [(rel, f) for rel, f in sorted(figures.items()) if "loudness" in f and "category" in f]
+    for category, target in TARGETS.items():
+        values = sorted(f["loudness"] for _rel, f in measured if f["category"] == category)
+        if values:
+            lines.append(f"media:   {category:<9} {values[0]:6.1f} / {values[len(values) // 2]:6.1f} / "
+                         f"{values[-1]:6.1f}   target {target:g} +/- {TOLERANCE:g}, {len(values)} sounds")
+    if measured:
+        rel, f = max(measured, key=lambda item: item[1]["peak"])
+        lines.append(f"media:   highest peak {f['peak']:.2f} dBFS ({rel}); longest clipped run "
+                     f"{max(f['clipped'] for _r, f in measured)} samples")
+    seams = [(rel, f["seam"], f["category"] == "ambience") for rel, f in measured if f.get("loop") and "seam" in f]
+    if seams:
+        def closeness(z):  # how near the seam comes to failing its jump rule (1: fails)
+            return min(z["error"] / max(z["near"], 1e-9) / loudness.SEAM_STEP_RATIO,
+                       z["error"] / max(z["local"], 1e-9) / loudness.SEAM_STEP_LEVEL)
+        rel, s, _steady = max(seams, key=lambda item: closeness(item[1]))
+        level_rel, change = max(((r, seam_change(z, steady)) for r, z, steady in seams), key=lambda item: item[1])
+        lines.append(f"media:   worst loop seam of {len(seams)}: {rel} turns {s['error'] / max(s['near'], 1e-9):.1f}x "
+                     f"its sharpest near it, {s['error'] / max(s['local'], 1e-9):.2f} of its level (fails over "
+                     f"{loudness.SEAM_STEP_RATIO:g}x and {loudness.SEAM_STEP_LEVEL:g}); "
+                     f"{level_rel} changes {change:.1f} dB (at most {loudness.SEAM_RMS_DB:g})")
+    return "\n".join(lines)
+
+
+# The fields of the content whose sounds the game plays as loops (besides `soundAmbience`).
+LOOPED = ("soundMusic", "drumLoop", "soundTone", "soundArea", "soundEngineHorizontal", "soundEngineVertical")
+
+
+def seam_change(s, steady):
+    """The change of level across a seam that its rule counts (dB): a fall for every loop; for a
+    steady one a rise too, and a dip under its median level."""
+    change = s["before"] - s["after"]
+    if steady:
+        change = max(abs(change), s["median"] - min(s["before"], s["after"]))
+    return max(0.0, change) if max(s["before"], s["after"]) > loudness.SEAM_RMS_FLOOR else 0.0
+
+
+def loops_played(content, jobs):
+    """Sounds the content plays as loops (a screen's `soundAmbience` and `soundMusic`, an AudioSource
+    with `loop`, a micro game's loops: LOOPED) must say `loop` (and ambience `category ambience`)."""
+    by_name = {}
+    for job in jobs:
+        if job[2] in ("sox", "score"):
+            by_name[os.path.splitext(os.path.basename(job[0]))[0]] = job
+    problems = {}  # one for each sound and what it lacks: the first place that plays it
+
+    def want(name, ambience, where):
+        job = by_name.get(name) if isinstance(name, str) else None
+        if job is None:
+            return
+        sound = job[4]
+        if not sound["loop"]:
+            problems.setdefault((job[3], "loop"), f"{job[3]}: {where} plays '{name}' as a loop, "
+                                "but its source has no 'loop'")
+        if ambience and sound["category"] != "ambience":
+            problems.setdefault((job[3], "ambience"), f"{job[3]}: {where} plays '{name}' as ambience, "
+                                "but its source has no 'category ambience'")
+
+    def walk(node, where):
+        if isinstance(node, dict):
+            if "soundAmbience" in node:
+                want(node["soundAmbience"], True, where)
+            for key in LOOPED:
+                for name in node[key] if isinstance(node.get(key), list) else [node.get(key)]:
+                    want(name, False, where)
+            if node.get("type") == "AudioSource" and node.get("loop") is True:
+                want(node.get("clip"), False, where)
+            for value in node.values():
+                walk(value, where)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value, where)
+
+    for folder in ("assets", "scenes"):
+        for path, _dirs, files in os.walk(os.path.join(content, folder)):
+            for file in sorted(files):
+                if file.endswith(".json"):
+                    try:
+                        with open(os.path.join(path, file), encoding="utf-8") as f:
+                            walk(json.load(f), os.path.relpath(os.path.join(path, file), content))
+                    except (OSError, ValueError):
+                        pass  # the loader names what is wrong with it
+    return list(problems.values())
 
 
 # ---- the run
@@ -291,6 +567,12 @@ def main():
         stamps = json.load(open(stamp_path))
     except (OSError, ValueError):
         stamps = {}
+    figures_path = os.path.join(out, ".loudness.json")
+    try:
+        figures = json.load(open(figures_path))
+    except (OSError, ValueError):
+        figures = {}
+    problems += loops_played(args.content, jobs)
     todo = [j for j in jobs if args.force or stamps.get(os.path.relpath(j[0], out)) != j[1]
             or not os.path.exists(j[0])]
 
@@ -307,21 +589,24 @@ def main():
     with tempfile.TemporaryDirectory(prefix="media-") as scratch:
         def one(job):
             try:
-                render(job, scratch)
-                return job, None
-            except (MediaError, OSError, ValueError) as e:
-                return job, str(e)
+                return job, render(job, scratch), None
+            except (MediaError, OSError, ValueError, loudness.MeasureError) as e:
+                return job, None, str(e)
 
         with concurrent.futures.ThreadPoolExecutor(max(1, args.j)) as pool:
-            for job, error in pool.map(one, todo):
+            for job, found, error in pool.map(one, todo):
                 rel = os.path.relpath(job[0], out)
                 if error:
                     failed.append(error)
                     stamps.pop(rel, None)
+                    figures.pop(rel, None)
                 else:
                     stamps[rel] = job[1]
+                    if found is not None:
+                        figures[rel] = dict(found, hash=figure_key(job))
                     if not args.quiet:
                         print(f"media: {rel}")
+        failed += check_all(jobs, out, stamps, figures, args.j)
 
     # Outputs whose source went away go too (only those this driver made).
     wanted = {os.path.relpath(j[0], out) for j in jobs}
@@ -334,6 +619,11 @@ def main():
     with open(stamp_path + ".tmp", "w") as f:
         json.dump(stamps, f, indent=0, sort_keys=True)
     os.replace(stamp_path + ".tmp", stamp_path)
+    figures = {rel: f for rel, f in figures.items() if rel in wanted}
+    with open(figures_path + ".tmp", "w") as f:
+        json.dump(figures, f, indent=0, sort_keys=True)
+    os.replace(figures_path + ".tmp", figures_path)
+    print(report(jobs, out, figures))
 
     for problem in problems + failed:
         print(f"media: error: {problem}", file=sys.stderr)

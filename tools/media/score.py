@@ -8,7 +8,7 @@
 Notes are a name and an octave (C4 is MIDI 60; # and b alter), or a MIDI
 number; `/beats` gives the length (default 1); `r` rests; `+` joins a chord;
 `vNN` sets the velocity from there on; `|` marks bars for the reader only.
-Directives the renderer reads (format, length, norm, tail, quality) are collected in
+Directives the renderer reads (format, length, tail, quality, category, loop) are collected in
 `options`; anything else is an error naming its line.
 """
 import re
@@ -70,10 +70,17 @@ def parse(text, name):
         head = words[0]
         if head == "tempo":
             tempo = number(words[1] if len(words) > 1 else "", where, "tempo", 1, 999)
-        elif head in ("format", "length", "norm", "tail", "quality"):
+        elif head in ("format", "length", "tail", "quality", "category"):
             if len(words) != 2:
                 raise ScoreError(f"{where}: '{head}' takes one value")
             options[head] = words[1]
+        elif head == "loop":
+            if len(words) != 1:
+                raise ScoreError(f"{where}: 'loop' stands alone")
+            options[head] = "yes"
+        elif head == "norm":
+            raise ScoreError(f"{where}: 'norm' is no longer read: every sound is levelled to its "
+                             "category's loudness (docs/media.md)")
         elif head == "track":
             if len(words) < 3:
                 raise ScoreError(f"{where}: 'track' needs a name and a program")
