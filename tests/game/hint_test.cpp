@@ -289,3 +289,28 @@ TEST(HintCheckTest, EveryProblemOfAScenesHintsIsOneWarningNamingTheScreenAndTheE
 }
 
 }  // namespace
+
+namespace {
+
+// The bundled sliding puzzle shows its goal: the whole picture, small, beside
+// the board and clear of it, with nothing to press.
+TEST(BundledHintsTest, TheSlidingPuzzleShowsItsGoalBesideTheBoard) {
+    auto content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
+    ASSERT_TRUE(content);
+    Engine::World world(content.get());
+    Engine::Scene& scene = world.CreateScene("check");
+    ASSERT_TRUE(content->BuildScene("L2 Picture", scene));
+    Engine::Object* goal = scene.roots().front()->FindPath("Goal");
+    ASSERT_NE(goal, nullptr);
+    auto* picture = goal->GetComponent<Engine::SpriteRenderer>();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->sprite, nullptr);
+    EXPECT_EQ(picture->sprite->assetName, "fifteen-picture");
+    EXPECT_EQ(goal->GetComponentInChildren<Engine::Collider2D>(true), nullptr);
+    // The board is 6 units wide about the origin; the goal (6 units scaled) lies right of it.
+    Engine::Vector2 scale = goal->LossyScale();
+    EXPECT_GT(goal->WorldPosition().x - 3 * scale.x, 3.3f);
+    EXPECT_LT(goal->WorldPosition().x + 3.3f * scale.x, 6.0f);  // inside the picture at 4:3
+}
+
+}  // namespace
