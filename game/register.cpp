@@ -26,6 +26,7 @@
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
 #include "game/shell/director.h"
+#include "game/shell/hint.h"
 #include "game/shell/home.h"
 #include "game/shell/flashing.h"
 #include "game/shell/safe_frame.h"
@@ -56,6 +57,7 @@ void RegisterTypes() {
     r.Register<Data::ConfigSimpleCommand>();
     r.Register<Data::ConfigMicroGame>();
     r.Register<Data::Lines>();
+    r.Register<Data::ConfigHints>();
 
     r.Register<Screenplay>();
     r.Register<Screen>();
@@ -87,6 +89,7 @@ void RegisterTypes() {
     r.Register<Waypoint>();
     r.Register<Director>();
     r.Register<Home>();
+    r.Register<Hint>();
     r.Register<ButtonHome>();
     r.Register<ButtonSetting>();
     MicroGame::RegisterMicroGames();

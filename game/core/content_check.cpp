@@ -20,6 +20,7 @@
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/core/target_base.h"
+#include "game/shell/hint.h"
 #include "game/shell/home.h"
 #include "game/shell/voices.h"
 #include "kit/animation/jingle.h"
@@ -534,6 +535,7 @@ CheckReport CheckContent(Engine::Content& content) {
             CheckSceneTargets(scene, file);
             CheckSceneModules(scene, file);
             CheckSceneScreens(scene, name, file);
+            CheckSceneHints(scene, file);
             for (auto& root : scene.roots())
                 for (auto* screen : root->GetComponentsInChildren<Screen>(true))
                     if (screen->config && !screens.count(screen->config))
