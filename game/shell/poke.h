@@ -11,7 +11,7 @@
 // walking the character.
 //
 // `when` chooses what it answers:
-//   Tap     every tap;
+//   Tap     every tap (under a Target, only while that target is shown);
 //   Locked  taps while the Target at or above it is shown but not interactive
 //           (a locked gate); its collider is on only then, so the unlocked
 //           target takes its taps as before;
