@@ -41,8 +41,11 @@ Engine::Object* Poke::Picture() const {
 
 bool Poke::Answers() const {
     switch (when) {
-        case PokeWhen::Tap:
-            return true;
+        case PokeWhen::Tap: {
+            // On a target (a padlock that also takes a key) it answers only while that is shown.
+            const Target* t = target_.Get();
+            return !t || IsYes(t->available);
+        }
         case PokeWhen::Locked: {
             const Target* t = target_.Get();
             return t && IsYes(t->available) && !IsYes(t->interactive);

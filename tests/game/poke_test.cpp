@@ -38,6 +38,7 @@ class PokeTest : public GameFixture {
             "ConfigTarget", "Lamp",
             R"("commandLocal": [{"condition": "Finish", "command": "Step", "subject": "Flower"}])");
         Asset("ConfigTarget", "Flower", R"("trigger": "None")");
+        Asset("ConfigTarget", "Padlock", R"("trigger": "Drop")");
         Asset("ConfigScreen", "Hall", R"("screen": "View")");
         Scene(
             "Hall",
@@ -54,6 +55,10 @@ class PokeTest : public GameFixture {
               "children": [{"name": "Rattle", "components": [{"type": "BoxCollider2D", "size": [2, 2]},
                 {"type": "Poke", "when": "Locked", "motion": "Shake", "sound": "rattle",
                  "voice": ["locked"], "picture": "Room/Gate"}]}]},
+            {"name": "Padlock", "position": [-5, -3], "components": [
+              {"type": "Target", "config": "Padlock"}, {"type": "SimpleCommand"},
+              {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1.2, 1.2]},
+              {"type": "Poke", "motion": "Shake", "voice": ["locked"]}]},
             {"name": "Lamp", "position": [0, 3], "components": [
               {"type": "Target", "config": "Lamp"}, {"type": "SimpleCommand"},
               {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1.2, 1.2]}]},
@@ -160,6 +165,22 @@ TEST_F(PokeTest, AStepOfItsTargetBouncesThePictureAndSpeaksTheStepsLine) {
         EXPECT_EQ(flower.transform.localPosition, position);
         EXPECT_EQ(flower.transform.localScale, (Engine::Vector3{1, 1, 1}));
     }
+}
+
+// A poke on a target (a padlock that also takes a key) answers only while the
+// target is shown; a locked rattle too.
+TEST_F(PokeTest, APokeOnAHiddenTargetSaysNothing) {
+    Open();
+    Click({-5, -3});
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Play Speaker/Voice locked"}));
+    Frames(30);
+    TargetNamed("Padlock")->Available(Type::Is::No);
+    TargetNamed("Gate")->Available(Type::Is::No);
+    Frames(1);
+    Click({-5, -3});
+    Click({4, 0});
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_FALSE(Named("Padlock").GetComponent<Poke>()->Moving());
 }
 
 TEST_F(PokeTest, NoAnswerDuringAScreenChange) {
