@@ -1,6 +1,10 @@
 #include "game/register.h"
 
 #include "engine/registry.h"
+#include "game/character/collectible.h"
+#include "game/character/inventory.h"
+#include "game/character/inventory_container.h"
+#include "game/character/inventory_slot.h"
 #include "game/character/puppet.h"
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
@@ -9,10 +13,7 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
-#include "game/character/collectible.h"
-#include "game/character/inventory.h"
-#include "game/character/inventory_container.h"
-#include "game/character/inventory_slot.h"
+#include "game/microgame/register.h"
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"
 #include "game/module/audio_stepper.h"
@@ -20,15 +21,15 @@
 #include "game/module/image_changer.h"
 #include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
-#include "game/microgame/register.h"
 #include "game/shell/button_back.h"
 #include "game/shell/button_setting.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
 #include "game/shell/director.h"
+#include "game/shell/flashing.h"
 #include "game/shell/hint.h"
 #include "game/shell/home.h"
-#include "game/shell/flashing.h"
+#include "game/shell/poke.h"
 #include "game/shell/safe_frame.h"
 #include "game/shell/save_game_image.h"
 #include "game/shell/speaker.h"
@@ -78,6 +79,7 @@ void RegisterTypes() {
     r.Register<ButtonBack>();
     r.Register<ButtonSkip>();
     r.Register<Flashing>();
+    r.Register<Poke>();
     r.Register<SaveGameImage>();
     r.Register<CameraSelfDestroy>();
     r.Register<Inventory>();

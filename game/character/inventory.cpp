@@ -172,6 +172,13 @@ void Inventory::Empty() {
     InitSlots();
     for (auto& s : slot)
         if (InventorySlot* one = s.Get()) one->Remove();
+    // Emptied at a level's start: a row of empty slots over the first screen
+    // tells a child nothing, so the bar closes (silently, under the cover) and
+    // the first item opens it again.
+    HideAfterhighlight = false;
+    shown = false;
+    for (auto& s : slot)
+        if (InventorySlot* one = s.Get()) one->Visible(false);
 }
 
 std::vector<const Data::ConfigCollectible*> Inventory::Items() const {

@@ -7,21 +7,22 @@
 #include "engine/animator.h"
 #include "engine/content.h"
 #include "engine/log.h"
-#include "engine/registry.h"
 #include "engine/physics2d.h"
+#include "engine/registry.h"
 #include "engine/world.h"
 #include "game/character/puppet.h"
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
 #include "game/core/config.h"
 #include "game/core/lines.h"
-#include "game/module/animation_changer.h"
-#include "game/module/animation_stepper.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/core/target_base.h"
+#include "game/module/animation_changer.h"
+#include "game/module/animation_stepper.h"
 #include "game/shell/hint.h"
 #include "game/shell/home.h"
+#include "game/shell/poke.h"
 #include "game/shell/voices.h"
 #include "kit/animation/jingle.h"
 
@@ -281,6 +282,15 @@ int CheckSceneCharacter(const Engine::Scene& scene, std::string_view file) {
                 warn(*puppeteer, "Puppeteer", "", "there is no Puppet among its children");
             if (!puppeteer->GetComponent<Screen>())
                 warn(*puppeteer, "Puppeteer", "", "there is no Screen on its object");
+        }
+        for (auto* poke : root->GetComponentsInChildren<Poke>(true)) {
+            if (poke->Tappable() && !poke->GetComponent<Engine::Collider2D>())
+                warn(*poke, "Poke", "", "there is no collider on its object: it cannot be tapped");
+            if (poke->when != PokeWhen::Tap && !poke->object().GetComponentInParent<Target>())
+                warn(*poke, "Poke", "when", "there is no Target at or above it to answer");
+            if (!poke->sound && poke->voice.empty() && poke->duration <= 0)
+                warn(*poke, "Poke", "",
+                     "it has no sound, no line and no motion: a tap gets no answer");
         }
         for (auto* waypoint : root->GetComponentsInChildren<Waypoint>(true)) {
             if (!waypoint->config) warn(*waypoint, "Waypoint", "config", "the waypoint has no configuration");

@@ -35,6 +35,7 @@
 #include "game/shell/button_skip.h"
 #include "game/shell/director.h"
 #include "game/shell/home.h"
+#include "game/shell/poke.h"
 #include "game/shell/safe_frame.h"
 #include "game/shell/voices.h"
 #include "platform/preferences.h"
@@ -169,6 +170,9 @@ std::set<const Engine::Object*> PressableObjects(const Engine::World& world, boo
     add(static_cast<MicroGame::CatchHidden::Hideout*>(nullptr));
     add(static_cast<MicroGame::CatchHidden::Handler*>(nullptr));
     add(static_cast<MicroGame::Metronome::Button*>(nullptr));
+    // A poke reads taps on its own collider; a locked rattle only while locked.
+    for (Poke* p : world.FindAll<Poke>())
+        if (p->Tappable() && (!now || p->Answers())) out.insert(&p->object());
     return out;
 }
 

@@ -51,6 +51,13 @@ public:
 };
 
 // A point the character can walk into; targets switch its collider.
+// Told by the Target at or above it after each of its steps (a press, a Step
+// command, an item dropped on it), never when a saved state is restored.
+class IStepListener : public Engine::Component {
+  public:
+    virtual void TargetStepped(int32_t step) = 0;
+};
+
 class IWaypoint : public Engine::Component {
 public:
     virtual void EnableCollider(bool enabled) = 0;

@@ -72,6 +72,9 @@ void Target::ProcessAutoTrigger() {
 
 void Target::Step(bool playStepSound) {
     if (targetBase) targetBase->Step(true);
+    // Only this target's listeners: a target nested beneath tells its own.
+    for (IStepListener* listener : object().GetComponentsInChildren<IStepListener>(true))
+        if (listener->GetComponentInParent<Target>() == this) listener->TargetStepped(ModuleStep());
     // On a place the step's sounds travel in the envelope and play after the walk.
     Screenplay* sp = Screenplay::SI;
     const Data::ConfigScreen* screen = sp ? sp->CurrentScreenConfig() : nullptr;

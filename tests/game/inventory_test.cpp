@@ -320,6 +320,23 @@ TEST_F(InventoryTest, EmptyClearsEverySlot) {
     EXPECT_EQ(Slots(), (std::vector<std::string>{"C", "-", "-", "-"}));
 }
 
+// A level that starts with nothing opens with the bar closed, whatever the
+// last level left open, and without the button's click.
+TEST_F(InventoryTest, ALevelThatStartsEmptyKeepsTheBarClosedUntilItsFirstItem) {
+    Start();
+    Hold({"A"});
+    ASSERT_TRUE(inventory->shown);
+    Engine::Audio::Of(*world).ClearEvents();
+    screenplay->Init(2);  // Level2 starts with no items
+    Frames(2);
+    EXPECT_EQ(Slots(), (std::vector<std::string>{"-", "-", "-", "-"}));
+    EXPECT_FALSE(inventory->shown);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(SlotNo(i).spriteRenderer->enabled) << i;
+    EXPECT_EQ(Heard(kClick), 0);
+    ASSERT_TRUE(screenplay->AddToInventory(Config("B")));
+    EXPECT_TRUE(inventory->shown) << "the first item opens it";
+}
+
 // ---- opening and closing
 
 TEST_F(InventoryTest, AddWithHighlightOpensPulsesAndClosesAboutASecondAfterThePulse) {

@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/tween.h"
+#include "engine/visual.h"
 #include "game/shell/safe_frame.h"
 #include "game/shell/speaker.h"
 #include "game/shell/tracker.h"
@@ -53,6 +54,11 @@ void ToyMachine::ChangeMode(Mode mode) {
 void ToyMachine::RefreshPartsVisibleAndInteractive() {
     // One press per attempt: Action switches it off again at once.
     if (Button* b = button.Get()) b->UpdateCollider(stateCustom.mode == Mode::Gameplay && !pressed_);
+    // A won toy is in the bag: the machine shows it no more, also when the
+    // view comes back finished (only a success stays Finished).
+    if (Toy* t = toy.Get())
+        for (auto* r : t->object().GetComponentsInChildren<Engine::SpriteRenderer>(true))
+            r->enabled = stateCustom.mode != Mode::Finished;
 }
 
 void ToyMachine::EnterInitialised() {

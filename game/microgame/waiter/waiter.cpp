@@ -19,6 +19,7 @@ using Engine::Tweens;
 
 void Waiter::Awake() {
     stateCustom = StateCustom{};
+    if (Engine::SpriteRenderer* face = customer.Get()) faceWaiting_ = face->sprite;
     InitParts();
     ChangeMode(Mode::Initialised);
 }
@@ -32,7 +33,11 @@ void Waiter::InitParts() {
         std::swap(list[k], list[static_cast<size_t>(j)]);
     }
     button.clear();
-    for (Button* b : object().GetComponentsInChildren<Button>(true)) button.emplace_back(b);
+    rest_.clear();
+    for (Button* b : object().GetComponentsInChildren<Button>(true)) {
+        button.emplace_back(b);
+        rest_.push_back(b->object().transform.localPosition);
+    }
     if (button.size() != goods.size())
         Engine::Log::Warning("Waiter '{0}' has {1} places for {2} goods", TargetName(), button.size(),
                              goods.size());
@@ -83,13 +88,21 @@ void Waiter::UpdateButtons(bool state) {
         if (Button* b = ref.Get()) b->UpdateCollider(state && b->Id() >= 0);
 }
 
+void Waiter::Face(const Engine::Sprite* face) {
+    if (Engine::SpriteRenderer* r = customer.Get(); r && face) r->sprite = face;
+}
+
 void Waiter::MakeOffer() {
     offered_ = true;
-    for (auto& ref : button) {
-        Button* b = ref.Get();
+    Face(faceWaiting_);
+    for (size_t i = 0; i < button.size(); ++i) {
+        Button* b = button[i].Get();
         if (!b || b->Id() < 0) continue;
         Engine::Object& o = b->object();
         Tweens::Kill(o);
+        // Back on the tray, upright: the last pick may have flown or shaken it.
+        o.transform.localPosition = rest_[i];
+        o.transform.localRotation = 0;
         Tweens::Scale(o, 1, duration).SetEase(Ease::OutSine).SetDelay(Engine::Random::Range(0.0f, kOfferDelayMax));
     }
 }
@@ -108,10 +121,38 @@ void Waiter::Action(int id) {
         Engine::Object& o = b->object();
         Tweens::Kill(o);  // a good still popping up shrinks from where it is
         Engine::Tween shrink = Tweens::Scale(o, 0, duration).SetEase(Ease::OutSine);
-        if (first) shrink.OnComplete([this] { ChangeMode(Mode::Finished); });
+        if (b->Id() == id) Answer(*b, success);
+        if (first)
+            shrink.OnComplete([this] {
+                // Her joy shows for `hold` before the report leads away.
+                if (success && hold > 0)
+                    Invoke("Served", hold, [this] { ChangeMode(Mode::Finished); });
+                else
+                    ChangeMode(Mode::Finished);
+            });
         first = false;
     }
     if (first) ChangeMode(Mode::Finished);  // no place to wait for
+}
+
+void Waiter::Answer(Button& picked, bool ordered) {
+    Engine::Object& o = picked.object();
+    if (!ordered) {
+        Face(faceSad);
+        // A shake that dies down as the good shrinks back onto the tray.
+        const float d = duration;
+        Tweens::Sequence(o)
+            .Append(Tweens::Rotate(o, 14, d / 6))
+            .Append(Tweens::Rotate(o, -14, d / 3))
+            .Append(Tweens::Rotate(o, 7, d / 3))
+            .Append(Tweens::Rotate(o, 0, d / 6));
+        return;
+    }
+    Engine::SpriteRenderer* face = customer.Get();
+    if (!face) return;
+    Tweens::Move(o, face->object().TransformPoint(serve), duration)
+        .SetEase(Ease::InOutSine)
+        .OnComplete([this] { Face(faceHappy); });
 }
 
 void Waiter::SetStateCustom(const std::string& stateCustomJson) {

@@ -24,13 +24,14 @@ namespace {
 // the button sits off to the right, a back button stands in for the screen's.
 std::string MachineJson(const std::string& toyLeftRight = R"("left": -2, "right": 2)") {
     return R"({"name": "Machine", "components": [{"type": "Game.MicroGame.ToyMachine.ToyMachine",
-        "toyRange": {)" + toyLeftRight + R"(, "top": -2, "bottom": -3.5},
+        "toyRange": {)" +
+           toyLeftRight + R"(, "top": -2, "bottom": -3.5},
         "armRange": {"left": -3, "right": 3, "top": 2, "bottom": -1.5},
         "soundButton": "claw-button", "soundEngineHorizontal": "claw-motor-h",
         "soundEngineVertical": "claw-motor-v", "soundSolved": "claw-solved"}],
       "children": [
         {"name": "Arm", "components": [{"type": "Game.MicroGame.ToyMachine.Arm"}]},
-        {"name": "Toy", "components": [{"type": "Game.MicroGame.ToyMachine.Toy"}]},
+        {"name": "Toy", "components": [{"type": "Game.MicroGame.ToyMachine.Toy"}, {"type": "SpriteRenderer"}]},
         {"name": "Button", "position": [6, -3], "components": [{"type": "Game.MicroGame.ToyMachine.Button"},
           {"type": "PolygonCollider2D", "points": [[-0.5, -0.5], [0.5, -0.5], [0.5, 0.5], [-0.5, 0.5]]}]},
         {"name": "Back", "components": [{"type": "Test.FakeButtonBack"}]}]})";
@@ -265,6 +266,30 @@ TEST_F(ToyMachineTest, RestoredAfterASuccessItStaysFinishedWithoutASecondReport)
     EXPECT_TRUE(Reports().empty());
     EXPECT_TRUE(Outcomes().empty());
     EXPECT_FALSE(Has(Sounds(), "claw-solved"));
+}
+
+// A won toy goes into the bag: the machine no longer shows it, then or when
+// the view is entered again; a missed one stays for the next attempt.
+TEST_F(ToyMachineTest, AWonToyLeavesTheMachineAndAMissedOneStays) {
+    for (bool caught : {true, false}) {
+        SCOPED_TRACE(caught);
+        Open(R"("left": 1, "right": 1)");
+        auto* picture = ToyObject().GetComponent<Engine::SpriteRenderer>();
+        ASSERT_NE(picture, nullptr);
+        PressTarget();
+        Seconds(0.5f);
+        PressButton();
+        AimAt(caught ? 0 : 2);
+        Seconds(1);
+        EXPECT_TRUE(picture->enabled) << "carried, or left lying";
+        Seconds(6);
+        ASSERT_EQ(Reports(), (std::vector<std::string>{caught ? "Finish" : "Fail"}));
+        EXPECT_EQ(picture->enabled, !caught);
+        Leave();
+        Return();
+        picture = ToyObject().GetComponent<Engine::SpriteRenderer>();
+        EXPECT_EQ(picture->enabled, !caught) << "entered again";
+    }
 }
 
 TEST_F(ToyMachineTest, AStringInAnotherOrderWithExtrasRestoresTheSameGame) {

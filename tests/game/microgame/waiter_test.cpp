@@ -22,7 +22,8 @@ const char* const kGoods[] = {"cake", "apple", "milk", "fish"};
 // A tray of four places in a row above the target's own collider, each a
 // Button with a 1 x 1 polygon and a child picture; a back button stands in for
 // the screen's.
-std::string WaiterJson(int places = 4, int goods = 4) {
+std::string WaiterJson(int places = 4, int goods = 4, const std::string& waiterFields = "",
+                       const std::string& extraChildren = "") {
     std::string goodsJson, voices, children;
     for (int i = 0; i < goods; ++i) {
         goodsJson += std::string(i ? ", " : "") + "\"" + kGoods[i] + "\"";
@@ -35,25 +36,31 @@ std::string WaiterJson(int places = 4, int goods = 4) {
               {"type": "PolygonCollider2D", "points": [[-0.5, -0.5], [0.5, -0.5], [0.5, 0.5], [-0.5, 0.5]]}],
             "children": [{"name": "Good", "components": [{"type": "SpriteRenderer"}]}]},)";
     return R"({"name": "Tray", "components": [{"type": "Game.MicroGame.Waiter.Waiter",
-        "goods": [)" + goodsJson + R"(], "voice": [)" + voices + R"(]}],
-      "children": [)" + children + R"({"name": "Back", "components": [{"type": "Test.FakeButtonBack"}]}]})";
+        "goods": [)" +
+           goodsJson + R"(], "voice": [)" + voices + R"(])" + waiterFields + R"(}],
+      "children": [)" +
+           children + extraChildren +
+           R"({"name": "Back", "components": [{"type": "Test.FakeButtonBack"}]}]})";
 }
 
 class WaiterTest : public MicroGameFixture {
 protected:
     void SetUp() override {
         Engine::Random::Seed(3);
+        for (auto name : {"waiting", "happy", "sad"})
+            files.Add(std::string("media/") + name + ".png", "");
         for (auto name : kGoods) {
             files.Add(std::string("media/") + name + ".png", "");
             Clip(std::string("say-") + name);
         }
     }
 
-    void Open(int places = 4, int goods = 4, const std::string& targetFields = "") {
+    void Open(int places = 4, int goods = 4, const std::string& targetFields = "",
+              const std::string& waiterFields = "", const std::string& extraChildren = "") {
         world.reset();
         content.reset();
         scenes = {"Game"};
-        StartGame(WaiterJson(places, goods), targetFields);
+        StartGame(WaiterJson(places, goods, waiterFields, extraChildren), targetFields);
         ASSERT_NE(Tray(), nullptr);
         Sounds();
         BackCalls().clear();
@@ -201,6 +208,73 @@ TEST_F(WaiterTest, ThePickSpeaksItsGoodAndTheEndComesWhenTheFirstPlaceHasShrunk)
         EXPECT_TRUE(Reports().empty()) << "one report per pick";
         EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False"})) << "the back button stays hidden";
         EXPECT_FALSE(AnyCollider());
+    }
+}
+
+// The customer's face and the picked good tell a right pick from a wrong one
+// before any word: the ordered good flies to her and she smiles (after `hold`
+// the success is reported); a wrong one shakes on the tray and she looks sad
+// until the goods are offered again, when all is as it was.
+TEST_F(WaiterTest, TheCustomersFaceAndThePickedGoodShowARightOrAWrongPick) {
+    const char* customer = R"({"name": "Customer", "position": [5, -1],
+        "components": [{"type": "SpriteRenderer", "sprite": "waiting"}]},)";
+    const char* fields = R"(, "customer": "Room/Game/Module/Tray/Customer",
+        "faceHappy": "happy", "faceSad": "sad", "hold": 1)";
+    const struct {
+        int good;
+        const char* face;
+        const char* report;
+        int reportFrame;  // from the tap; `duration` is 30 frames
+    } cases[] = {{0, "happy", "Finish", 30 + 60}, {1, "sad", "Fail", 30}, {3, "sad", "Fail", 30}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.good);
+        Open(4, 4, "", fields, customer);
+        auto* face = Tray()->customer.Get();
+        ASSERT_NE(face, nullptr);
+        auto faceName = [&] { return face->sprite ? face->sprite->assetName : std::string(); };
+        PressTarget();
+        Seconds(1);
+        size_t picked = PlaceOf(c.good);
+        Engine::Vector3 rest = Place(picked).object().transform.localPosition;
+        Tap(picked);
+        Frames(10);
+        Engine::Transform& t = Place(picked).object().transform;
+        if (c.good == 0) {
+            EXPECT_GT(t.localPosition.x, rest.x) << "on its way to her";
+            EXPECT_LT(t.localPosition.y, rest.y);
+            EXPECT_EQ(t.localRotation, 0);
+            EXPECT_EQ(faceName(), "waiting") << "until it reaches her";
+        } else {
+            EXPECT_EQ(t.localPosition, rest) << "it stays on the tray";
+            EXPECT_NE(t.localRotation, 0) << "and shakes";
+            EXPECT_EQ(faceName(), "sad") << "at once";
+        }
+        for (size_t i = 0; i < 4; ++i)
+            if (i != picked) {
+                EXPECT_EQ(Place(i).object().transform.localPosition.x,
+                          -3.0f + 2.0f * static_cast<float>(i));
+                EXPECT_EQ(Place(i).object().transform.localRotation, 0) << "the others only shrink";
+            }
+        Frames(c.reportFrame - 13);  // the tap ran two frames
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_EQ(faceName(), c.face);
+        Frames(1);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{c.report}));
+        EXPECT_EQ(faceName(), c.face);
+        EXPECT_EQ(t.localRotation, 0) << "the shake has died down";
+        if (c.good == 0) {
+            EXPECT_EQ(SavedCustom(), R"({"mode":3,"step":0})") << "the saved form is unchanged";
+            continue;
+        }
+        TargetNamed("Game")->ResetStep();
+        PressTarget();
+        EXPECT_EQ(faceName(), "waiting") << "a new offer, a new wait";
+        EXPECT_EQ(t.localPosition, rest);
+        Seconds(1);
+        Tap(PlaceOf(0));
+        Seconds(0.5f + 1.1f);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{"Finish"}));
+        EXPECT_EQ(faceName(), "happy");
     }
 }
 
