@@ -2,10 +2,11 @@
 // Firefox (Debian's firefox-esr) and WebKit (Debian's WebKitGTK MiniBrowser:
 // on an iPad or iPhone every browser is WebKit). The same steps in each, one
 // browser an engine: the first screen (the start-up jingle) with sound waiting
-// for a gesture, a click that skips it and starts the sound, the home screen's
-// Play into level 1, the garden's lamp that makes the flower grow, the garden's
-// picture compared with Chromium's, and a second visit with the site's server
-// cut, which the service worker serves whole. One line an engine:
+// for a gesture, the page's icons decoded, a click that skips the jingle and
+// starts the sound, the home screen's Play into level 1, the garden's lamp
+// that makes the flower grow, the garden's picture compared with Chromium's,
+// and a second visit with the site's server cut, which the service worker
+// serves whole. One line an engine:
 //   browser ENGINE: first frame N ms, home, garden tap, offline: ok
 //
 //   node engines_test.js SITE_DIR [PICTURES_DIR]   (under xvfb-run when there is no display)
@@ -157,6 +158,22 @@ async function playsInto(engine) {
     }));
     assert.strictEqual(before.active, false, `${engine}: no gesture before the check`);
     assert.ok(before.states.every((s) => s === "suspended"), `${engine}: sound waits for the first click: ${before.states}`);
+
+    // The pictures the page hands the browser itself (the game decodes its
+    // own PNG and Ogg in the wasm): its icons, and the manifest's.
+    const icons = await page.run(async () => {
+      const links = [...document.querySelectorAll('link[rel~="icon"], link[rel="apple-touch-icon"]')].map((l) => l.href);
+      const manifest = await (await fetch(document.querySelector('link[rel="manifest"]').href)).json();
+      const hrefs = [...new Set([...links, ...manifest.icons.map((icon) => new URL(icon.src, location.href).href)])];
+      return Promise.all(hrefs.map(async (href) => {
+        const image = new Image();
+        image.src = href;
+        const name = href.replace(/^.*\//, "");
+        return image.decode().then(() => `${name} ${image.naturalWidth}x${image.naturalHeight}`, (e) => `${name}: ${e}`);
+      }));
+    });
+    assert.ok(icons.includes("apple-touch-icon.png 180x180") && icons.every((i) => / \d+x\d+$/.test(i)),
+      `${engine}: the icons decode: ${icons}`);
 
     // A click skips the jingle (and starts the sound); Play starts level 1.
     await clickToLeave(page, "0 Startup", 0, 0);
