@@ -62,8 +62,9 @@ const fromText = (text) => (text === undefined || text === null ? undefined : JS
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Waits until `what` (a function of nothing that resolves to the port, or
-// throws) answers, for at most `timeout` ms.
+// Asks `what` (a function of nothing, async or not) every 50 ms until its
+// answer is true (and returns it), for at most `timeout` ms; an answer that
+// throws counts as not yet, and the last one is told at the end.
 async function until(what, timeout, label) {
   for (const end = Date.now() + timeout; ;) {
     try {
@@ -75,6 +76,16 @@ async function until(what, timeout, label) {
     if (Date.now() > end) throw new Error(`timed out: ${label}`);
     await sleep(50);
   }
+}
+
+// Waits for a browser or driver of ours to end, and ends it after `ms`.
+function ended(child, ms) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const timer = setTimeout(() => child.kill("SIGKILL"), ms);
+  return new Promise((resolve) => child.once("exit", () => {
+    clearTimeout(timer);
+    resolve();
+  }));
 }
 
 // A free port of the loopback interface, for a driver that must be told one.
@@ -210,9 +221,9 @@ async function firefox({ width, height, executable = process.env.FIREFOX || "/us
     }),
     screenshot: async () => Buffer.from((await send("browsingContext.captureScreenshot", { context, origin: "viewport" })).data, "base64"),
     async close() {
-      await send("browser.close").catch(() => {});
+      await Promise.race([send("browser.close").catch(() => {}), sleep(5000)]);
       socket.terminate();
-      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
+      await ended(child, 5000);
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
@@ -220,10 +231,18 @@ async function firefox({ width, height, executable = process.env.FIREFOX || "/us
 
 // ---- WebKit: classic WebDriver over HTTP ----
 
-const MINIBROWSER = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"];
+// WebKitGTK's MiniBrowser, in its library's folder: /usr/lib/ARCH/webkit2gtk-4.1/.
+function miniBrowser() {
+  const lib = "/usr/lib";
+  for (const dir of fs.readdirSync(lib)) {
+    const file = path.join(lib, dir, "webkit2gtk-4.1", "MiniBrowser");
+    if (fs.existsSync(file)) return file;
+  }
+  throw new Error("no MiniBrowser under /usr/lib/*/webkit2gtk-4.1/: install webkit2gtk-driver");
+}
 
 async function webkit({ width, height, driver = process.env.WEBKIT_DRIVER || "/usr/bin/WebKitWebDriver",
-  executable = process.env.MINIBROWSER || MINIBROWSER.find((p) => fs.existsSync(p)) }) {
+  executable = process.env.MINIBROWSER || miniBrowser() }) {
   const port = await freePort();
   const child = spawn(driver, [`--port=${port}`, "--host=127.0.0.1"], { stdio: ["ignore", "ignore", "pipe"] });
   let log = "";
@@ -278,7 +297,7 @@ async function webkit({ width, height, driver = process.env.WEBKIT_DRIVER || "/u
     async close() {
       await call("DELETE", session).catch(() => {});
       child.kill();
-      await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.once("exit", resolve)));
+      await ended(child, 5000);
     },
   };
 }

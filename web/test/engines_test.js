@@ -31,9 +31,10 @@ const { engines, serve, until } = require("./engines");
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, "../../build-web/site"));
 const pictures = path.resolve(process.argv[3] || path.join(site, ".."));
-// 16:9, so that the design frame fills the canvas and the canvas the viewport.
-const WIDTH = 960;
-const HEIGHT = 540;
+// 16:9, so that the design frame fills the canvas and the canvas the viewport;
+// small, since Firefox and WebKit draw with software GL here.
+const WIDTH = 640;
+const HEIGHT = 360;
 
 // ---- Steps in the page (each a self-contained function run there) ----
 
@@ -130,7 +131,7 @@ function difference(a, b) {
 }
 // The same picture in another engine: no block off by more than LARGEST, and
 // a mean of at most MEAN. The three engines' gardens differ by 1 at most; the
-// garden moved by one pixel is off by 27 (mean 1.0), the flower not grown by
+// garden moved by one pixel is off by 27 (mean 1.25), the flower not grown by
 // more still.
 const LARGEST = 16;
 const MEAN = 0.5;
