@@ -20,6 +20,9 @@
 
   // Browsers keep audio suspended until the player touches the page: remember
   // every audio context the game makes, and resume them at each tap until they run.
+  // A finger's tap counts as the gesture at its end (touchend, pointerup), not
+  // at touchstart or its pointerdown. Safari on iOS also "interrupts" a running
+  // context (a call, another app's sound), which a tap resumes too.
   var contexts = adventure.audioContexts;
   ["AudioContext", "webkitAudioContext"].forEach(function (name) {
     var Original = window[name];
@@ -35,10 +38,10 @@
   });
   function resumeAudio() {
     contexts.forEach(function (c) {
-      if (c.state === "suspended") c.resume();
+      if (c.state !== "running" && c.state !== "closed") c.resume();
     });
   }
-  ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function (type) {
+  ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"].forEach(function (type) {
     document.addEventListener(type, resumeAudio, true);
   });
 

@@ -3,7 +3,9 @@
 // the first tap, the drawing buffer's cap, a tap that reaches the game) and
 // upright (the game holds behind its picture of a phone to turn, in full
 // screen too, and goes on when turned back); on a 4:3 tablet (nothing drawn
-// over the strips around the fitted frame, level 1 plays); and offline (a second visit starts with no
+// over the strips around the fitted frame, level 1 plays); on an iPhone
+// held sideways (no Fullscreen API, the canvas inside the safe area, sound at
+// the first finger's tap, also after an interruption); and offline (a second visit starts with no
 // network and level 1 plays, the level packs are there (a level 2 screen
 // opens offline), content once fetched is there, a cut download is
 // not kept, and a new build replaces the cached one); and in a frame of a
@@ -19,6 +21,8 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { chromium, devices } = require("playwright-core");
+const { PNG } = require("pngjs");
+const { types } = require("./engines");
 
 // ---- The way through the game's first screens: change it here only. ----
 
@@ -79,10 +83,6 @@ async function levelOnePlays(page) {
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, "../../build-web/site"));
 const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
-const types = {
-  ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
-};
 
 // The 16 x 9 design frame in the canvas: world units to page pixels.
 async function designFrame(page) {
@@ -265,7 +265,7 @@ async function holds(page, scene) {
   assert.strictEqual(await sceneOf(page), scene, "the scene stays while held upright");
 }
 
-test("the shapes of a screen: a phone sideways and upright (the game holds) and turned back, a 4:3 tablet", { timeout: 180000 }, async () => {
+test("the shapes of a screen: a phone sideways and upright (the game holds) and turned back, a 4:3 tablet, an iPhone's safe area", { timeout: 180000 }, async () => {
   assert.ok(fs.existsSync(path.join(site, "index.html")), `no site at ${site}: run scripts/web first`);
   const server = await serve(site);
   const base = `http://127.0.0.1:${server.address().port}/`;
@@ -392,6 +392,74 @@ test("the shapes of a screen: a phone sideways and upright (the game holds) and 
     await nothingOverTheStrips(page3);
     console.log("shape tablet 4:3: frame fits, garden tap: ok");
     problems.push(...(await gameErrors(page3)));
+    await tablet.close();
+
+    // An iPhone held sideways, as Safari has it: no Fullscreen API, the notch
+    // on one side and the home bar below (the safe-area insets). The canvas
+    // fills the safe area, black beneath the notch and the bar; the first
+    // finger's tap starts the sound; the game plays.
+    const iphone = await browser.newContext({ ...phone(844, 390), userAgent: devices["iPhone 13"].userAgent });
+    await iphone.addInitScript(() => {
+      for (const name of ["requestFullscreen", "webkitRequestFullscreen"]) delete Element.prototype[name];
+      for (const name of ["fullscreenEnabled", "webkitFullscreenEnabled", "fullscreenElement", "webkitFullscreenElement",
+        "exitFullscreen", "webkitExitFullscreen"]) delete Document.prototype[name];
+    });
+    const page4 = await iphone.newPage();
+    watch(page4, problems);
+    const cdp4 = await iphone.newCDPSession(page4);
+    const insets = { top: 0, right: 47, bottom: 21, left: 47 };
+    await cdp4.send("Emulation.setSafeAreaInsetsOverride", { insets });
+    await page4.goto(base);
+    // Playwright's evaluations are user gestures (a context made after one
+    // runs at once): until the first tap, plain DevTools-protocol looks.
+    const look = async (expression) => (await cdp4.send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+    for (const end = Date.now() + 60000; !(await look("window.adventure.audioContexts.length > 0"));) {
+      assert.ok(Date.now() < end, "the first screen and its audio context, on the iPhone");
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    assert.strictEqual(await look("typeof document.documentElement.requestFullscreen + typeof document.fullscreenEnabled"),
+      "undefinedundefined", "no Fullscreen API");
+    assert.deepStrictEqual(await look("window.adventure.audioContexts.map((c) => c.state)"), ["suspended"], "sound waits for a tap");
+    const first4 = (await designFrame(page4))(0, 0);
+    await page4.touchscreen.tap(first4.x, first4.y);
+    await page4.waitForFunction(() => window.adventure.audioContexts.every((c) => c.state === "running"), null, { timeout: 5000 });
+    const safe = await page4.locator("#canvas").boundingBox();
+    assert.deepStrictEqual(safe, { x: insets.left, y: insets.top, width: 844 - insets.left - insets.right, height: 390 - insets.top - insets.bottom },
+      "the canvas fills the safe area");
+    size = await canvasSize(page4);
+    assert.deepStrictEqual([size.width, size.height], [2 * safe.width, 2 * safe.height], "the drawing buffer follows the canvas");
+    const head = await page4.evaluate(() => Object.fromEntries([...document.querySelectorAll("meta[name]")].map((m) => [m.name, m.content])));
+    assert.match(head.viewport, /(^|, )viewport-fit=cover(,|$)/, "the page reaches under the notch, and the stage keeps out of it");
+    assert.strictEqual(head["apple-mobile-web-app-capable"], "yes");
+    assert.strictEqual(head["apple-mobile-web-app-title"], "Adventure");
+    await levelOnePlays(page4);
+    assert.strictEqual(await page4.evaluate(() => document.fullscreenElement), undefined, "nothing asked for full screen");
+    const shot = PNG.sync.read(await page4.screenshot({ scale: "css" }));
+    let lit = 0;
+    for (let y = 0; y < shot.height; ++y)
+      for (let x = 0; x < shot.width; ++x) {
+        const under = x < insets.left || x >= shot.width - insets.right || y >= shot.height - insets.bottom;
+        const i = 4 * (y * shot.width + x);
+        if (under && (shot.data[i] || shot.data[i + 1] || shot.data[i + 2])) ++lit;
+      }
+    assert.strictEqual(lit, 0, "nothing is drawn beneath the notch and the home bar");
+
+    // Interrupted (Safari's state after a call, say): the next tap resumes the sound.
+    await page4.evaluate(() => {
+      const context = window.adventure.audioContexts[0];
+      const resume = context.resume.bind(context);
+      window.resumedAfterInterruption = 0;
+      Object.defineProperty(context, "state", { configurable: true, get: () => "interrupted" });
+      context.resume = () => {
+        ++window.resumedAfterInterruption;
+        delete context.state;
+        return resume();
+      };
+    });
+    await page4.touchscreen.tap(first4.x, first4.y);
+    assert.strictEqual(await page4.evaluate(() => window.resumedAfterInterruption), 1, "a tap resumes an interrupted context");
+    console.log("shape iPhone sideways: no Fullscreen API, the safe area, sound at the first tap, garden tap: ok");
+    problems.push(...(await gameErrors(page4)));
   } finally {
     await browser.close();
     server.close();

@@ -14,36 +14,14 @@
 
 const test = require("node:test");
 const assert = require("node:assert");
-const http = require("node:http");
 const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
+const { serve } = require("./engines");
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, "../../build-web/site"));
 const screenshot = path.resolve(process.argv[3] || path.join(site, "..", "browser-test.png"));
 const chromiumPath = process.env.CHROMIUM || "/usr/bin/chromium";
-
-const types = {
-  ".html": "text/html", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".data": "application/octet-stream", ".png": "image/png",
-  ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
-};
-
-// Serves the site's files only: no directory listings, nothing outside it.
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, "http://localhost");
-    const rel = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
-    const file = path.resolve(root, "." + rel);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end("not found");
-      return;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // Every breach of the page's Content-Security-Policy, as the page is told of
 // it, in window.cspViolations (installed before any script of the page runs).
