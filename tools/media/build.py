@@ -450,7 +450,8 @@ def check_all(jobs, out, stamps, figures, workers):
 
 
 def report(jobs, out, figures):
-    """The short block the run ends with: each category's loudness, the highest peak, the worst seam."""
+    """The short block the run ends with: each category's loudness, the highest peak, the worst
+    seam and every loop's."""
     lines = ["media: loudness (LUFS; min / median / max; clips under 0.4 s over the whole clip):"]
     measured = [(rel, f) for rel, f in sorted(figures.items()) if "loudness" in f and "category" in f]
     for category, target in TARGETS.items():
@@ -473,6 +474,14 @@ def report(jobs, out, figures):
                      f"its sharpest near it, {s['error'] / max(s['local'], 1e-9):.2f} of its level (fails over "
                      f"{loudness.SEAM_STEP_RATIO:g}x and {loudness.SEAM_STEP_LEVEL:g}); "
                      f"{level_rel} changes {change:.1f} dB (at most {loudness.SEAM_RMS_DB:g})")
+        # Every loop's seam, four to a line: the step across it against the sharpest near
+        # it and against its level (a click fails both), and the change of level its rule counts.
+        lines.append("media:   every seam (its step against the sharpest near it and against its level, "
+                     "both over their limits fail; its change of level):")
+        each = [f"{os.path.splitext(os.path.basename(r))[0]} {z['error'] / max(z['near'], 1e-9):.1f}x "
+                f"{z['error'] / max(z['local'], 1e-9):.2f} {seam_change(z, steady):.1f} dB" for r, z, steady in seams]
+        for i in range(0, len(each), 4):
+            lines.append("media:     " + ", ".join(each[i:i + 4]))
     return "\n".join(lines)
 
 
