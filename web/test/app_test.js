@@ -16,13 +16,13 @@
 
 const test = require("node:test");
 const assert = require("node:assert");
-const http = require("node:http");
 const fs = require("node:fs");
+const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const { chromium, devices } = require("playwright-core");
 const { PNG } = require("pngjs");
-const { types } = require("./engines");
+const { types, serve: serveSite } = require("./engines");
 
 // ---- The way through the game's first screens: change it here only. ----
 
@@ -107,33 +107,18 @@ function frames(page, count) {
 // file, levels/extra.data, stands for a level's pack fetched on demand;
 // `server.cutNext` cuts its next download halfway.
 const extra = Buffer.alloc(200000, 7);
-function serve(root) {
-  const server = http.createServer((req, res) => {
-    if (server.offline) {
-      server.askedOffline.push(req.url);
-      req.socket.destroy();
-      return;
-    }
-    const url = new URL(req.url, "http://localhost");
-    if (url.pathname === "/levels/extra.data") {
-      res.writeHead(200, { "Content-Type": types[".data"], "Content-Length": extra.length });
-      if (server.cutNext) {
-        server.cutNext = false;
-        res.write(extra.subarray(0, extra.length / 2), () => setTimeout(() => req.socket.destroy(), 50));
-      } else res.end(extra);
-      return;
-    }
-    const rel = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
-    const file = path.resolve(server.root, "." + rel);
-    if (!file.startsWith(server.root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end("not found");
-      return;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
+async function serve(root) {
+  const server = await serveSite(root, (url, req, res, site) => {
+    if (url.pathname !== "/levels/extra.data") return false;
+    res.writeHead(200, { "Content-Type": types[".data"], "Content-Length": extra.length });
+    if (site.cutNext) {
+      site.cutNext = false;
+      res.write(extra.subarray(0, extra.length / 2), () => setTimeout(() => req.socket.destroy(), 50));
+    } else res.end(extra);
+    return true;
   });
-  Object.assign(server, { root, offline: false, askedOffline: [], cutNext: false });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+  server.cutNext = false;
+  return server;
 }
 
 function launch() {

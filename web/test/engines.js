@@ -18,7 +18,7 @@
 //                             the driver reads them (not classic WebDriver:
 //                             the page's own window.adventure.errors serves)
 //   close()                   ends the browser
-// The site server: serve(root) answers from one folder; `server.offline`
+// The site server: serve(root, route) answers from one folder; `server.offline`
 // cuts it (every connection dropped and counted in `askedOffline`).
 "use strict";
 
@@ -34,8 +34,10 @@ const types = {
   ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json",
 };
 
-// Serves the site's files only: no directory listings, nothing outside it.
-function serve(root) {
+// Serves the site's files only (from `server.root`, which a test may switch):
+// no directory listings, nothing outside it. `route(url, req, res, server)`,
+// when given, answers first where it returns true.
+function serve(root, route) {
   const server = http.createServer((req, res) => {
     if (server.offline) {
       server.askedOffline.push(req.url);
@@ -43,16 +45,17 @@ function serve(root) {
       return;
     }
     const url = new URL(req.url, "http://localhost");
+    if (route && route(url, req, res, server)) return;
     const rel = decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname);
-    const file = path.resolve(root, "." + rel);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.resolve(server.root, "." + rel);
+    if (!file.startsWith(server.root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end("not found");
       return;
     }
     res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
     fs.createReadStream(file).pipe(res);
   });
-  Object.assign(server, { offline: false, askedOffline: [] });
+  Object.assign(server, { root, offline: false, askedOffline: [] });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
