@@ -26,15 +26,15 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/audio.h"
-#include "engine/content.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
 #include "engine/desktop/window.h"
-#include "engine/image.h"
-#include "engine/log.h"
+#include "engine/draw/image.h"
+#include "engine/base/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/preload.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
 #include "game/register.h"
 #if __has_include("kit/register.h")

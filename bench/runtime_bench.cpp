@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/animator.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/render/batch.h"
-#include "engine/world.h"
+#include "engine/animation/animator.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/draw/batch.h"
+#include "engine/core/world.h"
 #include "game/core/screenplay.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "game/register.h"
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "game/character/collectible.h"
 #include "game/character/inventory.h"
 #include "game/character/inventory_container.h"
@@ -9,7 +9,7 @@
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
 #include "game/core/config.h"
-#include "game/core/lines.h"
+#include "game/data/lines.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
@@ -22,23 +22,27 @@
 #include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
 #include "game/shell/button_back.h"
-#include "game/shell/button_setting.h"
+#include "game/app/button_setting.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
-#include "game/shell/director.h"
+#include "game/app/director.h"
 #include "game/shell/flashing.h"
 #include "game/shell/hint.h"
-#include "game/shell/home.h"
+#include "game/app/home.h"
 #include "game/shell/poke.h"
-#include "game/shell/safe_frame.h"
+#include "game/services/safe_frame.h"
 #include "game/shell/save_game_image.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
+#include "game/services/tracker.h"
+#include "kit/analytics/tracker.h"
 #include "game/shell/transition.h"
 
 namespace Game {
 
 void RegisterTypes() {
     Engine::RegisterEngineTypes();
+    // The game's analytics events go out through the kit's sender.
+    Tracker::Install(&Tamvoro::Tracker::Send);
     auto& r = Engine::Registry::Instance();
 
     r.Register<Data::ConfigLevel>();

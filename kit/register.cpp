@@ -1,6 +1,6 @@
 #include "kit/register.h"
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "kit/animation/jingle.h"
 #include "kit/animation/transition.h"
 #include "kit/host/kiboo.h"

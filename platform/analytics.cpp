@@ -5,7 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/preferences.h"
 
 #ifdef __EMSCRIPTEN__

@@ -1,6 +1,6 @@
 #include "platform/credentials.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Platform {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/credentials.h"
 
 namespace Platform {

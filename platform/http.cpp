@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/time.h"
+#include "engine/core/world.h"
 
 namespace Platform {
 

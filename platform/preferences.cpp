@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Platform {
 

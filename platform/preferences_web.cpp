@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/preferences.h"
 
 // Every "adventure:" entry as one JSON object of key to stored text, or

@@ -1,6 +1,6 @@
 #include "platform/system_browser.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "apps/adventure/runner.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/analytics.h"
 #include "platform/credentials.h"
 #include "platform/preferences.h"

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/adventure/runner.h"
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
+#include "engine/core/camera.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace Adventure {
 

@@ -14,17 +14,17 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/audio.h"
-#include "engine/camera.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/random.h"
+#include "engine/audio/audio.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/preload.h"
 #include "engine/ui/ui.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "apps/adventure/runner.h"
-#include "game/shell/voices.h"
+#include "game/services/voices.h"
 #include "kit/host/kiboo.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "engine/desktop/window.h"
-#include "engine/image.h"
-#include "engine/log.h"
+#include "engine/draw/image.h"
+#include "engine/base/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace Adventure {
 

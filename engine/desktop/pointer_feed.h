@@ -4,8 +4,8 @@
 // Plain code, so that tests drive it without a window.
 #pragma once
 
-#include "engine/input.h"
-#include "engine/render/batch.h"
+#include "engine/input/input.h"
+#include "engine/draw/batch.h"
 
 namespace Engine {
 

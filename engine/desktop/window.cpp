@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 
 namespace Engine {
 

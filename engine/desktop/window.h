@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/desktop/pointer_feed.h"
-#include "engine/render/batch.h"
+#include "engine/draw/batch.h"
 
 struct GLFWwindow;
 

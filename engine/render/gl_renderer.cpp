@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 
 namespace Engine {
 

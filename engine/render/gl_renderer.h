@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/render/atlas.h"
-#include "engine/render/batch.h"
-#include "engine/render/font.h"
+#include "engine/draw/image.h"
+#include "engine/draw/atlas.h"
+#include "engine/draw/batch.h"
+#include "engine/draw/font.h"
 #include "engine/render/preload.h"
 
 namespace Engine {

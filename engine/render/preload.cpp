@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "engine/content.h"
-#include "engine/render/batch.h"
+#include "engine/core/content.h"
+#include "engine/draw/batch.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace Engine {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/render/font.h"
+#include "engine/draw/image.h"
+#include "engine/draw/font.h"
 
 namespace Engine {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/camera.h"
-#include "engine/content.h"
-#include "engine/log.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
 
 namespace Engine {
 

@@ -30,12 +30,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/render/font.h"
-#include "engine/visual.h"
-#include "engine/world.h"
+#include "engine/base/math.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/draw/font.h"
+#include "engine/core/visual.h"
+#include "engine/core/world.h"
 
 namespace Engine {
 

@@ -1,11 +1,11 @@
 #include "game/character/collectible.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/character/puppet.h"
 #include "game/core/screenplay.h"
 #include "game/character/inventory.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

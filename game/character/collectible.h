@@ -22,11 +22,11 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/visual.h"
-#include "game/character/user_input.h"
+#include "engine/base/math.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
+#include "game/services/user_input.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
 

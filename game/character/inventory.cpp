@@ -1,12 +1,12 @@
 #include "game/character/inventory.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/core/screenplay.h"
 #include "game/character/inventory_container.h"
 #include "game/character/inventory_slot.h"
-#include "game/shell/safe_frame.h"
-#include "game/shell/speaker.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

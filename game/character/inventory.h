@@ -18,11 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/physics2d.h"
-#include "engine/ref.h"
-#include "engine/visual.h"
-#include "game/character/user_input.h"
+#include "engine/core/object.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
+#include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
 

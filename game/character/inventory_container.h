@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace Game {
 

@@ -1,7 +1,7 @@
 #include "game/character/inventory_slot.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/character/collectible.h"
 #include "game/character/inventory.h"
 

@@ -10,10 +10,10 @@
 
 #include <string_view>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
 #include "game/core/config.h"
 
 namespace Game {

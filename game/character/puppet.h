@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-#include "engine/animator.h"
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/animation/animator.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 #include "game/core/config.h"
 
 namespace Game {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/random.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
+#include "engine/tween/tween.h"
+#include "engine/core/world.h"
 #include "game/character/puppet.h"
 #include "game/character/waypoint.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/module/corridor.h"
-#include "game/shell/safe_frame.h"
-#include "game/shell/speaker.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

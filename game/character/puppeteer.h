@@ -25,14 +25,14 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/animator.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "game/character/user_input.h"
+#include "engine/animation/animator.h"
+#include "engine/base/math.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "game/services/user_input.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
-#include "game/core/types.h"
+#include "game/data/types.h"
 
 namespace Game {
 

@@ -1,7 +1,7 @@
 #include "game/character/waypoint.h"
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
 
 namespace Game {
 

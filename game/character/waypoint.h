@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.h"
-#include "engine/math.h"
-#include "game/core/types.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
 
 namespace Game {
 

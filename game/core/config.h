@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation_assets.h"
-#include "engine/asset.h"
-#include "engine/math.h"
+#include "engine/animation/animation_assets.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
 #include "game/core/commands.h"
-#include "game/core/types.h"
+#include "game/data/types.h"
 
 namespace Game {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/core/object.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
 

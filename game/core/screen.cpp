@@ -1,11 +1,11 @@
 #include "game/core/screen.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/character/puppeteer.h"
 #include "game/core/screenplay.h"
-#include "game/shell/safe_frame.h"
-#include "game/shell/speaker.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
 #include "game/core/links.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/routine.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/core/routine.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
 #include "game/core/links.h"

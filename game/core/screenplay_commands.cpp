@@ -2,12 +2,12 @@
 // its local, remote and special commands, and the navigation it asks for.
 #include "game/core/screenplay.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/character/puppeteer.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -2,10 +2,10 @@
 // between screens and the swap of screen sub-scenes.
 #include "game/core/screenplay.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -1,11 +1,11 @@
 #include "game/core/target.h"
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "game/character/user_input.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
 #include "game/core/target_base.h"

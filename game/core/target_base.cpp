@@ -1,6 +1,6 @@
 #include "game/core/target_base.h"
 
-#include "engine/physics2d.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/target.h"
 
 namespace Game {

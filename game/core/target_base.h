@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/object.h"
-#include "game/character/user_input.h"
-#include "game/core/types.h"
+#include "engine/core/object.h"
+#include "game/services/user_input.h"
+#include "game/data/types.h"
 #include "game/data/state.h"
 
 namespace Engine {

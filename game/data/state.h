@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "game/core/types.h"
+#include "game/data/types.h"
 #include "game/data/ordered_map.h"
 
 namespace Game::Data {

@@ -1,7 +1,7 @@
 #include "game/microgame/micro_game.h"
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
 

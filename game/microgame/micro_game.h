@@ -14,12 +14,12 @@
 
 #include <string>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "game/character/user_input.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/core/target_base.h"
-#include "game/core/types.h"
+#include "game/data/types.h"
 
 namespace Engine {
 class AudioClip;

@@ -1,6 +1,6 @@
 #include "game/microgame/register.h"
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/catchhidden/catch_hidden.h"
 #include "game/microgame/drummer/drummer.h"

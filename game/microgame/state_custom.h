@@ -21,8 +21,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/math.h"
+#include "engine/base/log.h"
+#include "engine/base/math.h"
 #include "platform/json_fields.h"
 
 namespace Game::MicroGame {

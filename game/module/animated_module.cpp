@@ -1,7 +1,7 @@
 #include "game/module/animated_module.h"
 
-#include "engine/physics2d.h"
-#include "engine/visual.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/visual.h"
 
 namespace Game::Module {
 

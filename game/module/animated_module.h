@@ -4,8 +4,8 @@
 // every collider; pointer tests use the first collider.
 #pragma once
 
-#include "engine/animator.h"
-#include "engine/ref.h"
+#include "engine/animation/animator.h"
+#include "engine/base/ref.h"
 #include "game/core/target_base.h"
 
 namespace Game::Module {

@@ -1,6 +1,6 @@
 #include "game/module/animation_changer.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "game/module/picture_module.h"
 
 namespace Game::Module {

@@ -1,12 +1,12 @@
 #include "game/module/animation_stepper.h"
 
-#include "engine/log.h"
-#include "engine/routine.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/routine.h"
+#include "engine/core/world.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
 #include "game/module/picture_module.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game::Module {
 

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/ref.h"
+#include "engine/animation/animator.h"
+#include "engine/base/ref.h"
 #include "game/core/config.h"
 #include "game/module/animated_module.h"
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 #include "game/core/config.h"
 #include "game/core/target_base.h"
 

@@ -2,7 +2,7 @@
 // each step, reporting Step, and Finish on reaching the last image (Once mode).
 #pragma once
 
-#include "engine/ref.h"
+#include "engine/base/ref.h"
 #include "game/core/config.h"
 #include "game/module/picture_module.h"
 

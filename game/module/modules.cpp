@@ -1,14 +1,14 @@
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
 #include "game/module/audio_stepper.h"
 #include "game/module/image_changer.h"
 #include "game/module/remote_step_receiver.h"
 #include "game/module/simple_command.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game::Module {
 

@@ -3,8 +3,8 @@
 // switches the collider.
 #pragma once
 
-#include "engine/ref.h"
-#include "engine/visual.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
 #include "game/core/target_base.h"
 
 namespace Engine {

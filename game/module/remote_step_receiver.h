@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ref.h"
+#include "engine/base/ref.h"
 #include "game/core/config.h"
 #include "game/module/picture_module.h"
 

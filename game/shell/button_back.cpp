@@ -1,9 +1,9 @@
 #include "game/shell/button_back.h"
 
-#include "engine/log.h"
-#include "engine/tween.h"
+#include "engine/base/log.h"
+#include "engine/tween/tween.h"
 #include "game/core/screenplay.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "engine/physics2d.h"
-#include "engine/ref.h"
-#include "engine/visual.h"
-#include "game/character/user_input.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
+#include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/module/animation_stepper.h"
 

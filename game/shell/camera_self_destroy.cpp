@@ -1,7 +1,7 @@
 #include "game/shell/camera_self_destroy.h"
 
-#include "engine/camera.h"
-#include "engine/world.h"
+#include "engine/core/camera.h"
+#include "engine/core/world.h"
 
 namespace Game {
 

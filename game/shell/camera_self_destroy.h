@@ -4,7 +4,7 @@
 // brings a second camera; a camera carrying it survives only as the main one.
 #pragma once
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 
 namespace Game {
 

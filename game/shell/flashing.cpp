@@ -1,7 +1,7 @@
 #include "game/shell/flashing.h"
 
-#include "engine/log.h"
-#include "engine/random.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
 
 namespace Game {
 

@@ -10,8 +10,8 @@
 // component is reported at creation and does nothing.
 #pragma once
 
-#include "engine/ref.h"
-#include "engine/visual.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
 #include "game/core/config.h"
 
 namespace Game {

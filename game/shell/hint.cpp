@@ -4,18 +4,18 @@
 #include <cmath>
 #include <set>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/registry.h"
-#include "engine/visual.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/registry.h"
+#include "engine/core/visual.h"
+#include "engine/core/world.h"
 #include "game/character/collectible.h"
 #include "game/character/puppeteer.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 #include "game/core/config.h"
-#include "game/core/types.h"
+#include "game/data/types.h"
 
 namespace Engine {
 class Scene;

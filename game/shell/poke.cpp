@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/tween.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/tween/tween.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game {
 

@@ -23,9 +23,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ref.h"
-#include "engine/text.h"
-#include "game/character/user_input.h"
+#include "engine/base/ref.h"
+#include "engine/base/text.h"
+#include "game/services/user_input.h"
 #include "game/core/links.h"
 
 namespace Engine {

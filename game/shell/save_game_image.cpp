@@ -1,6 +1,6 @@
 #include "game/shell/save_game_image.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Game {
 

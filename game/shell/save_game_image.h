@@ -3,8 +3,8 @@
 // hides it again. The picture is the sprite renderer on the same object.
 #pragma once
 
-#include "engine/ref.h"
-#include "engine/visual.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
 
 namespace Game {
 

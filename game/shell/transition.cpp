@@ -1,9 +1,9 @@
 #include "game/shell/transition.h"
 
-#include "engine/log.h"
-#include "engine/tween.h"
+#include "engine/base/log.h"
+#include "engine/tween/tween.h"
 #include "game/core/screenplay.h"
-#include "game/shell/safe_frame.h"
+#include "game/services/safe_frame.h"
 
 namespace Game {
 

@@ -16,8 +16,8 @@
 // fades then still call back in time, so navigation goes on.
 #pragma once
 
-#include "engine/ref.h"
-#include "engine/visual.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
 #include "game/core/links.h"
 
 namespace Game {

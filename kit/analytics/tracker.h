@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/text.h"
+#include "engine/base/text.h"
 #include "platform/analytics.h"
 
 namespace Tamvoro {

@@ -1,7 +1,7 @@
 #include "kit/animation/jingle.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 
 namespace Tamvoro::Animation {
 

@@ -24,10 +24,10 @@
 
 #include <string_view>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 
 namespace Tamvoro::Animation {
 

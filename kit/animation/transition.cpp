@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Tamvoro::Animation {
 

@@ -21,10 +21,10 @@
 
 #include <string_view>
 
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/visual.h"
+#include "engine/base/math.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/core/visual.h"
 #include "kit/network/event_hub.h"
 
 namespace Tamvoro::Animation {

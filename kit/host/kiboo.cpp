@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "kit/analytics/tracker.h"
 #include "kit/network/records.h"
 #include "kit/network/rest_api.h"

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/text.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/base/text.h"
 #include "kit/network/event_hub.h"
 
 namespace Tamvoro {

@@ -20,8 +20,8 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 
 namespace Tamvoro {
 

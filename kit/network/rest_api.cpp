@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/events.h"
 #include "kit/network/services.h"

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/asset.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/text.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "engine/base/text.h"
 #include "kit/network/records.h"
 
 namespace Tamvoro::Network {

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <memory>
 
-#include "engine/log.h"
-#include "engine/routine.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/routine.h"
+#include "engine/base/time.h"
+#include "engine/core/world.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "kit/tools/coder.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
+#include "engine/core/object.h"
 #include "kit/network/events.h"
 #include "kit/network/records.h"
 

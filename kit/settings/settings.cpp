@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "kit/analytics/tracker.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"

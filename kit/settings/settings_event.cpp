@@ -1,6 +1,6 @@
 #include "kit/settings/settings_event.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace Tamvoro::Settings {
 

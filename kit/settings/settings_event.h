@@ -9,8 +9,8 @@
 
 #include <string_view>
 
-#include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
 #include "kit/network/event_hub.h"
 
 namespace Tamvoro::Settings {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace Tamvoro::Tools {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
-#include "game/shell/safe_frame.h"
+#include "game/services/safe_frame.h"
 
 using namespace Adventure;
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/random.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
+#include "engine/base/random.h"
 #include "platform/preferences.h"
 
 namespace {

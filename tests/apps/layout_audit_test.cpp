@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 using namespace Adventure;
 namespace fs = std::filesystem;

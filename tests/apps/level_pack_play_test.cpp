@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "apps/adventure/runner.h"
-#include "engine/content.h"
-#include "engine/random.h"
-#include "engine/visual.h"
+#include "engine/core/content.h"
+#include "engine/base/random.h"
+#include "engine/core/visual.h"
 #include "game/shell/transition.h"
 #include "platform/preferences.h"
 #include "tests/engine/held_packs.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/random.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
+#include "engine/base/random.h"
 #include "engine/ui/ui.h"
 #include "game/core/screenplay.h"
 #include "kit/host/kiboo.h"

@@ -12,9 +12,9 @@
 #include <functional>
 #include <thread>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/register.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/events.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/audio_wav.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_wav.h"
 #include "tests/engine/tone_ogg.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 

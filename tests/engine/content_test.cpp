@@ -9,11 +9,11 @@
 
 #include <unistd.h>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/visual.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/visual.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 

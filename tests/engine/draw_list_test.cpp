@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "engine/animator.h"
-#include "engine/camera.h"
-#include "engine/content.h"
-#include "engine/registry.h"
-#include "engine/render/batch.h"
-#include "engine/tween.h"
-#include "engine/world.h"
+#include "engine/animation/animator.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
+#include "engine/core/registry.h"
+#include "engine/draw/batch.h"
+#include "engine/tween/tween.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/content.h"
+#include "engine/core/content.h"
 
 namespace Testing {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/visual.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/visual.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 using namespace Engine;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/physics2d.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 

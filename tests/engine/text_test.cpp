@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
-#include "engine/text.h"
-#include "engine/visual.h"
+#include "engine/base/log.h"
+#include "engine/base/text.h"
+#include "engine/core/visual.h"
 
 using namespace Engine;
 

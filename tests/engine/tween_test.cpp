@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/content.h"
-#include "engine/log.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
 #include "engine/ui/ui.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 using namespace Engine;
 

@@ -1,4 +1,4 @@
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/registry.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/core/registry.h"
 
 using namespace Engine;
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/register.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/audio_wav.h"
-#include "engine/image.h"
+#include "engine/audio/audio_wav.h"
+#include "engine/draw/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/microgame/micro_game.h"
 #include "game/register.h"
 

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/physics2d.h"
-#include "engine/visual.h"
-#include "game/core/content_check.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/visual.h"
+#include "game/app/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/module/animation_changer.h"

@@ -2,8 +2,8 @@
 
 #include "game/core/screen.h"
 #include "game/core/target.h"
-#include "engine/audio.h"
-#include "game/shell/speaker.h"
+#include "engine/audio/audio.h"
+#include "game/services/speaker.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;

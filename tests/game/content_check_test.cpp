@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
-#include "game/core/content_check.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
+#include "game/app/content_check.h"
 
 namespace {
 

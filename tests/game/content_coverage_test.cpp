@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "game/character/waypoint.h"
 #include "game/core/config.h"
 #include "game/core/screen.h"

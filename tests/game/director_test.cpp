@@ -1,12 +1,12 @@
-#include "game/shell/director.h"
+#include "game/app/director.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/animator.h"
-#include "engine/log.h"
+#include "engine/animation/animator.h"
+#include "engine/base/log.h"
 #include "game/core/screen.h"
-#include "game/shell/home.h"
-#include "game/shell/tracker.h"
+#include "game/app/home.h"
+#include "game/services/tracker.h"
 #include "kit/host/kiboo.h"
 #include "platform/analytics.h"
 #include "platform/host_page.h"
@@ -577,7 +577,7 @@ TEST(GameTrackerTest, GameEventsEndWithTheVersionOnlyWithAHost) {
     Platform::Analytics::Use(&sink);
     Kiboo::ResetForNewRun();
     Tracker::Level(2, 61.5);
-    Tracker::Button(Button::Again);
+    Tracker::Button(Engine::EnumName(Button::Again));
     Tracker::ToyMachine(true);
     Tracker::ToyMachine(false);
     Tracker::Fifteen(42);

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio.h"
-#include "engine/physics2d.h"
-#include "engine/visual.h"
+#include "engine/audio/audio.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/visual.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;

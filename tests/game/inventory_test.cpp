@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/tween.h"
+#include "engine/audio/audio.h"
+#include "engine/core/camera.h"
+#include "engine/base/log.h"
+#include "engine/tween/tween.h"
 #include "game/character/puppet.h"
-#include "game/core/content_check.h"
+#include "game/app/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/character/collectible.h"
 #include "game/character/inventory.h"
 #include "game/character/inventory_container.h"
 #include "game/character/inventory_slot.h"
-#include "game/shell/safe_frame.h"
+#include "game/services/safe_frame.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;

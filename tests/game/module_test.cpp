@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "apps/adventure/runner.h"
-#include "engine/audio.h"
-#include "engine/physics2d.h"
-#include "engine/random.h"
+#include "engine/audio/audio.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
 #include "game/core/screen.h"
 #include "game/module/image_changer.h"
 #include "game/module/simple_command.h"

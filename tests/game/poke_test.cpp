@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/tween.h"
-#include "game/core/content_check.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/tween/tween.h"
+#include "game/app/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "tests/game/fakes.h"

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/random.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/base/random.h"
 #include "engine/ui/ui.h"
-#include "engine/visual.h"
+#include "engine/core/visual.h"
 #include "game/character/puppet.h"
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"
-#include "game/core/content_check.h"
+#include "game/app/content_check.h"
 #include "game/core/screen.h"
 #include "game/module/corridor.h"
-#include "game/shell/safe_frame.h"
-#include "game/shell/speaker.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;

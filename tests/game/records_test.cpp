@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/registry.h"
+#include "engine/core/registry.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
 #include "game/data/state.h"

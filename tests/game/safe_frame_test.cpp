@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
-#include "game/shell/safe_frame.h"
+#include "game/services/safe_frame.h"
 
 using namespace Game;
 using Engine::LogCapture;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "game/core/screen.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "game/core/target.h"
 #include "tests/game/fakes.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"

@@ -2,18 +2,18 @@
 // the adventure scene, with the real Screenplay and Speaker around them.
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/world.h"
+#include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/core/world.h"
 #include "game/core/screen.h"
 #include "game/shell/button_back.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
 #include "game/shell/flashing.h"
-#include "game/shell/safe_frame.h"
+#include "game/services/safe_frame.h"
 #include "game/shell/save_game_image.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "game/shell/transition.h"
 #include "tests/game/fakes.h"
 

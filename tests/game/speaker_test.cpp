@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/tween.h"
-#include "engine/world.h"
-#include "game/shell/speaker.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/tween/tween.h"
+#include "engine/core/world.h"
+#include "game/services/speaker.h"
 #include "tests/silent_wav.h"
 
 using namespace Game;

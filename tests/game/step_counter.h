@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/physics2d.h"
-#include "engine/registry.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/registry.h"
 #include "game/core/target_base.h"
 
 namespace Testing {

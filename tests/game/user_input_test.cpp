@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/world.h"
-#include "game/character/user_input.h"
+#include "engine/core/camera.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/world.h"
+#include "game/services/user_input.h"
 
 using namespace Game;
 using Engine::Platform;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
-#include "game/shell/button_setting.h"
-#include "game/shell/speaker.h"
-#include "game/shell/voices.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
+#include "game/app/button_setting.h"
+#include "game/services/speaker.h"
+#include "game/services/voices.h"
 #include "platform/preferences.h"
 #include "tests/silent_wav.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/text.h"
+#include "engine/base/text.h"
 #include "kit/analytics/tracker.h"
 #include "kit/host/kiboo.h"
 #include "platform/analytics.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "kit/network/records.h"
 #include "kit/network/validator.h"
 #include "kit/tools/local_storage.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "kit/network/services.h"
 #include "tests/kit/kit_fixture.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/content.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/content.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "kit/animation/jingle.h"
 #include "tests/silent_wav.h"
 

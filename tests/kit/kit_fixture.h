@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/core/content.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "kit/host/kiboo.h"
 #include "kit/network/events.h"
 #include "kit/network/rest_api.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/visual.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/core/visual.h"
+#include "engine/core/world.h"
 #include "kit/animation/transition.h"
 
 using namespace Tamvoro::Animation;

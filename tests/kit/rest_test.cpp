@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "kit/network/services.h"
 #include "kit/network/validator.h"
 #include "kit/tools/coder.h"

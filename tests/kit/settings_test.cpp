@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
-#include "engine/log.h"
+#include "engine/core/camera.h"
+#include "engine/base/log.h"
 #include "engine/ui/ui.h"
-#include "game/character/user_input.h"
+#include "game/services/user_input.h"
 #include "kit/network/services.h"
 #include "kit/tools/local_storage.h"
 #include "platform/credentials.h"

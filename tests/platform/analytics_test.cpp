@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 TEST(Analytics, LinesAreCompactJsonInTheOrderGiven) {
     EXPECT_EQ(

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 using Engine::LogCapture;
 using Platform::Keyring::kUnkeptWarning;

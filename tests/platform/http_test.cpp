@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/base/time.h"
+#include "engine/core/world.h"
 #include "platform/http.h"
 
 using Platform::FakeHttpClient;

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "apps/adventure/runner.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "platform/preferences.h"
 
 namespace fs = std::filesystem;

@@ -9,12 +9,12 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/image.h"
-#include "engine/render/atlas.h"
-#include "engine/render/batch.h"
-#include "engine/render/font.h"
+#include "engine/draw/image.h"
+#include "engine/draw/atlas.h"
+#include "engine/draw/batch.h"
+#include "engine/draw/font.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "tests/render/test_scene.h"
 
 using namespace Engine;

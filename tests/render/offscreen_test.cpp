@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/log.h"
-#include "engine/registry.h"
+#include "engine/base/log.h"
+#include "engine/core/registry.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "game/register.h"
 #include "tests/render/test_scene.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/content.h"
-#include "engine/image.h"
+#include "engine/core/content.h"
+#include "engine/draw/image.h"
 
 namespace RenderTest {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio.h"
-#include "engine/camera.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/visual.h"
-#include "game/shell/speaker.h"
+#include "engine/audio/audio.h"
+#include "engine/core/camera.h"
+#include "engine/input/input.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
+#include "engine/core/registry.h"
+#include "engine/core/visual.h"
+#include "game/services/speaker.h"
 
 namespace Game::MicroGame::CatchHidden {
 

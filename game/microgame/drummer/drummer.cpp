@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/asset.h"
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
+#include "engine/core/asset.h"
+#include "engine/base/log.h"
+#include "engine/core/registry.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
 #include "game/microgame/state_custom.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game::MicroGame::Drummer {
 

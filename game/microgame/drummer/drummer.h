@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ref.h"
-#include "engine/text.h"
+#include "engine/base/ref.h"
+#include "engine/base/text.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/state_custom.h"
 

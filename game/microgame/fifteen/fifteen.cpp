@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "game/microgame/state_custom.h"
-#include "game/shell/speaker.h"
-#include "game/shell/tracker.h"
+#include "game/services/speaker.h"
+#include "game/services/tracker.h"
 
 namespace Game::MicroGame::Fifteen {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.h"
-#include "engine/ref.h"
-#include "engine/routine.h"
-#include "engine/visual.h"
+#include "engine/core/asset.h"
+#include "engine/base/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/visual.h"
 #include "game/microgame/fifteen/curve.h"
 #include "game/microgame/micro_game.h"
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/physics2d.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/time.h"
+#include "engine/core/world.h"
 #include "game/microgame/fifteen/fifteen.h"
 
 namespace Game::MicroGame::Fifteen {

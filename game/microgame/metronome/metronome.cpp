@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/asset.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/registry.h"
+#include "engine/core/asset.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/registry.h"
 #include "game/microgame/state_custom.h"
-#include "game/shell/safe_frame.h"
-#include "game/shell/speaker.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
 
 namespace Game::MicroGame::Metronome {
 

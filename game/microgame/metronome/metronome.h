@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/math.h"
-#include "engine/ref.h"
-#include "engine/tween.h"
-#include "game/character/user_input.h"
+#include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/tween/tween.h"
+#include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/state_custom.h"

@@ -1,10 +1,10 @@
 #include "game/microgame/numericlock/numeric_lock.h"
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/registry.h"
-#include "engine/visual.h"
-#include "game/shell/speaker.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/registry.h"
+#include "engine/core/visual.h"
+#include "game/services/speaker.h"
 
 namespace Game::MicroGame::NumericLock {
 

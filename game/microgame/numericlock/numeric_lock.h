@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "game/character/user_input.h"
+#include "engine/core/object.h"
+#include "engine/base/ref.h"
+#include "game/services/user_input.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/state_custom.h"
 

@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
-#include "game/shell/safe_frame.h"
-#include "game/shell/speaker.h"
-#include "game/shell/tracker.h"
+#include "engine/base/random.h"
+#include "engine/core/registry.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
+#include "game/services/tracker.h"
 
 namespace Game::MicroGame::ToyMachine {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/math.h"
-#include "engine/ref.h"
+#include "engine/base/math.h"
+#include "engine/base/ref.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/state_custom.h"
 #include "game/module/corridor.h"

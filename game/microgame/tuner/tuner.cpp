@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/registry.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/core/registry.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
 #include "game/microgame/state_custom.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 
 namespace Game::MicroGame::Tuner {
 

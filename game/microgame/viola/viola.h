@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ref.h"
-#include "engine/text.h"
+#include "engine/base/ref.h"
+#include "engine/base/text.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/state_custom.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ref.h"
+#include "engine/base/ref.h"
 #include "game/microgame/micro_game.h"
 #include "game/microgame/state_custom.h"
 

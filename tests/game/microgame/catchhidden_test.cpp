@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/audio.h"
-#include "engine/camera.h"
-#include "engine/physics2d.h"
-#include "engine/random.h"
-#include "engine/visual.h"
+#include "engine/audio/audio.h"
+#include "engine/core/camera.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
+#include "engine/core/visual.h"
 #include "game/microgame/catchhidden/catch_hidden.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "tests/game/microgame/micro_fixture.h"
 
 using namespace Testing;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/visual.h"
+#include "engine/core/camera.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/visual.h"
 #include "game/microgame/drummer/drummer.h"
 #include "tests/game/microgame/micro_fixture.h"
 

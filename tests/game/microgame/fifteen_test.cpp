@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/physics2d.h"
-#include "engine/random.h"
-#include "engine/visual.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
+#include "engine/core/visual.h"
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/state_custom.h"
 #include "kit/host/kiboo.h"

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/tween.h"
+#include "engine/core/camera.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/tween/tween.h"
 #include "game/core/screenplay.h"
 #include "game/microgame/metronome/metronome.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "tests/game/microgame/micro_fixture.h"
 
 using namespace Testing;

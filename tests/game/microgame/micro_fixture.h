@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "game/core/screen.h"
 #include "game/microgame/micro_game.h"
 #include "tests/game/fakes.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics2d.h"
-#include "engine/registry.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/registry.h"
 #include "game/microgame/state_custom.h"
 #include "tests/game/microgame/micro_fixture.h"
 

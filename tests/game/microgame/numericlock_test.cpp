@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/physics2d.h"
-#include "engine/visual.h"
+#include "engine/audio/audio.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/core/visual.h"
 #include "game/microgame/numericlock/numeric_lock.h"
 #include "tests/game/microgame/micro_fixture.h"
 

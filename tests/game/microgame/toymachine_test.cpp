@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics2d.h"
-#include "engine/random.h"
-#include "engine/tween.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
+#include "engine/tween/tween.h"
 #include "game/microgame/toymachine/toy_machine.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "kit/host/kiboo.h"
 #include "platform/analytics.h"
 #include "tests/game/microgame/micro_fixture.h"

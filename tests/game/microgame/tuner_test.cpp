@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/physics2d.h"
-#include "engine/random.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
+#include "engine/base/log.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/base/random.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
 #include "game/core/screenplay.h"
 #include "game/microgame/tuner/tuner.h"
-#include "game/shell/speaker.h"
+#include "game/services/speaker.h"
 #include "tests/game/microgame/micro_fixture.h"
 
 using namespace Testing;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset.h"
-#include "engine/log.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
+#include "engine/core/asset.h"
+#include "engine/base/log.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
 #include "game/microgame/viola/viola.h"
 #include "tests/game/microgame/micro_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/random.h"
-#include "engine/tween.h"
-#include "engine/visual.h"
+#include "engine/base/random.h"
+#include "engine/tween/tween.h"
+#include "engine/core/visual.h"
 #include "game/microgame/waiter/waiter.h"
 #include "tests/game/microgame/micro_fixture.h"
 
