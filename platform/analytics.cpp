@@ -12,7 +12,7 @@
 #include <emscripten.h>
 #endif
 
-namespace Platform {
+namespace Sys {
 
 std::string AnalyticsLine(const std::string& event, const AnalyticsValues& values) {
     nlohmann::ordered_json line = {{"event", event}, {"values", nlohmann::ordered_json::object()}};
@@ -115,4 +115,4 @@ std::string BuiltInPath() {
 }
 
 }  // namespace Analytics
-}  // namespace Platform
+}  // namespace Sys

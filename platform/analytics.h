@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace Platform {
+namespace Sys {
 
 using AnalyticsValue = std::variant<std::string, int64_t, double, bool>;
 using AnalyticsValues = std::vector<std::pair<std::string, AnalyticsValue>>;
@@ -76,4 +76,4 @@ std::string BuiltInPath();
 
 }  // namespace Analytics
 
-}  // namespace Platform
+}  // namespace Sys

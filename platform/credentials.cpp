@@ -2,7 +2,7 @@
 
 #include "engine/base/log.h"
 
-namespace Platform {
+namespace Sys {
 
 // Made by the store of this build (credentials_libsecret.cpp or credentials_none.cpp).
 std::unique_ptr<CredentialStore> MakeBuiltInCredentialStore();
@@ -46,4 +46,4 @@ CredentialStore* Use(CredentialStore* store) {
 void UseMemory() { builtIn = std::make_unique<MemoryCredentialStore>(); }
 
 }  // namespace Keyring
-}  // namespace Platform
+}  // namespace Sys

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-namespace Platform {
+namespace Sys {
 
 class CredentialStore {
 public:
@@ -78,4 +78,4 @@ void UseMemory();
 std::unique_ptr<CredentialStore> MakeSecretServiceStore(const std::string& application);
 
 }  // namespace Keyring
-}  // namespace Platform
+}  // namespace Sys

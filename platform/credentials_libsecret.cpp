@@ -11,7 +11,7 @@
 #include "engine/base/log.h"
 #include "platform/credentials.h"
 
-namespace Platform {
+namespace Sys {
 namespace {
 
 const SecretSchema* Schema() {
@@ -104,4 +104,4 @@ std::unique_ptr<CredentialStore> MakeSecretServiceStore(const std::string& appli
 }
 }  // namespace Keyring
 
-}  // namespace Platform
+}  // namespace Sys

@@ -2,7 +2,7 @@
 // asks to keep a password) and native builds made without libsecret.
 #include "platform/credentials.h"
 
-namespace Platform {
+namespace Sys {
 
 std::unique_ptr<CredentialStore> MakeBuiltInCredentialStore() {
 #ifdef __EMSCRIPTEN__
@@ -16,4 +16,4 @@ namespace Keyring {
 std::unique_ptr<CredentialStore> MakeSecretServiceStore(const std::string&) { return nullptr; }
 }  // namespace Keyring
 
-}  // namespace Platform
+}  // namespace Sys

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace Platform {
+namespace Sys {
 
 std::unique_ptr<HostPage> MakeBuiltInHostPage();  // host_page_web.cpp, or below
 
@@ -80,4 +80,4 @@ void Follow(std::function<void(float)> f) {
 }
 }  // namespace MasterVolume
 
-}  // namespace Platform
+}  // namespace Sys

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace Platform {
+namespace Sys {
 
 class HostPage {
 public:
@@ -51,4 +51,4 @@ void Set(float volume);
 void Follow(std::function<void(float)> follower);
 }  // namespace MasterVolume
 
-}  // namespace Platform
+}  // namespace Sys

@@ -61,11 +61,11 @@ EM_JS(void, kiboo_answer_copy, (char* out, int size), {
 });
 
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void SoundMute(const char* value) { Platform::Page::SoundMute(value ? value : ""); }
-EMSCRIPTEN_KEEPALIVE void ContestFormClosed() { Platform::Page::ContestFormClosed(); }
+EMSCRIPTEN_KEEPALIVE void SoundMute(const char* value) { Sys::Page::SoundMute(value ? value : ""); }
+EMSCRIPTEN_KEEPALIVE void ContestFormClosed() { Sys::Page::ContestFormClosed(); }
 }
 
-namespace Platform {
+namespace Sys {
 namespace {
 
 char soundMuteBuffer[64];
@@ -93,4 +93,4 @@ private:
 
 std::unique_ptr<HostPage> MakeBuiltInHostPage() { return std::make_unique<WebPage>(); }
 
-}  // namespace Platform
+}  // namespace Sys

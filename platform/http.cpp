@@ -6,7 +6,7 @@
 #include "engine/base/time.h"
 #include "engine/core/world.h"
 
-namespace Platform {
+namespace Sys {
 
 // Made by the transport of this build (http_curl.cpp or http_web.cpp).
 std::unique_ptr<HttpClient> MakeBuiltInHttpClient();
@@ -207,4 +207,4 @@ std::string TimedOutText(int64_t timeoutMilliseconds) {
 }
 
 }  // namespace Http
-}  // namespace Platform
+}  // namespace Sys

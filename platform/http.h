@@ -20,8 +20,8 @@
 // at Poll() after the time-out with kTimedOutText. A server that stalls or
 // floods cannot hold a request or the memory for ever.
 //
-//   auto request = Platform::Http::Client().Post(url, body, {{"Content-Type", "application/json"}},
-//                                                [](const Platform::HttpResult& r) { ... });
+//   auto request = Sys::Http::Client().Post(url, body, {{"Content-Type", "application/json"}},
+//                                                [](const Sys::HttpResult& r) { ... });
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,7 @@ struct Time;
 class World;
 }
 
-namespace Platform {
+namespace Sys {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -201,4 +201,4 @@ std::string TooLargeText(int64_t maxAnswerBytes);
 std::string TimedOutText(int64_t timeoutMilliseconds);
 }  // namespace Http
 
-}  // namespace Platform
+}  // namespace Sys

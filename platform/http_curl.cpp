@@ -7,7 +7,7 @@
 
 #include "platform/http.h"
 
-namespace Platform {
+namespace Sys {
 namespace {
 
 class CurlClient final : public HttpClient {
@@ -152,4 +152,4 @@ private:
 
 std::unique_ptr<HttpClient> MakeBuiltInHttpClient() { return std::make_unique<CurlClient>(); }
 
-}  // namespace Platform
+}  // namespace Sys

@@ -22,7 +22,7 @@ EM_JS(void, platform_fetch_abort, (unsigned id), {
     if (xhr) xhr.abort();
 });
 
-namespace Platform {
+namespace Sys {
 namespace {
 
 class FetchClient final : public HttpClient {
@@ -166,4 +166,4 @@ private:
 
 std::unique_ptr<HttpClient> MakeBuiltInHttpClient() { return std::make_unique<FetchClient>(); }
 
-}  // namespace Platform
+}  // namespace Sys

@@ -28,7 +28,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace Platform::JsonFields {
+namespace Sys::JsonFields {
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
@@ -155,4 +155,4 @@ void Read(const Json& object, T& record) {
     T::Fields(r);
 }
 
-}  // namespace Platform::JsonFields
+}  // namespace Sys::JsonFields

@@ -15,7 +15,7 @@
 
 #include "engine/base/log.h"
 
-namespace Platform {
+namespace Sys {
 
 #ifdef __EMSCRIPTEN__
 // preferences_web.cpp: the page's localStorage.
@@ -463,4 +463,4 @@ std::optional<std::string> DataFolder(const char* xdgDataHome, const char* home)
 }
 
 }  // namespace Prefs
-}  // namespace Platform
+}  // namespace Sys

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <variant>
 
-namespace Platform {
+namespace Sys {
 
 using PreferenceValue = std::variant<int32_t, std::string>;
 
@@ -134,4 +134,4 @@ extern void (*testHookBeforeRename)();
 
 }  // namespace Prefs
 
-}  // namespace Platform
+}  // namespace Sys

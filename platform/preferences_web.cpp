@@ -48,7 +48,7 @@ EM_JS(void, prefs_answer_copy, (char* out, int size), {
     Module.prefsAnswer = null;
 });
 
-namespace Platform {
+namespace Sys {
 namespace {
 
 constexpr const char* kPrefix = "adventure:";
@@ -123,4 +123,4 @@ private:
 
 std::unique_ptr<Preferences> MakeBrowserPreferences() { return std::make_unique<BrowserPreferences>(); }
 
-}  // namespace Platform
+}  // namespace Sys

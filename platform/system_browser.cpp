@@ -17,7 +17,7 @@
 extern char** environ;
 #endif
 
-namespace Platform {
+namespace Sys {
 
 bool RecordingLauncher::Launch(const std::vector<std::string>& argv, std::string& error) {
     launched.push_back(argv);
@@ -133,4 +133,4 @@ Launcher* Use(Launcher* launcher) {
 }
 
 }  // namespace SystemBrowser
-}  // namespace Platform
+}  // namespace Sys

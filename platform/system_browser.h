@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Platform {
+namespace Sys {
 
 // Starts a program from its argument vector (argv[0] looked up on PATH).
 class Launcher {
@@ -46,4 +46,4 @@ Launcher& BuiltInLauncher();
 #endif
 }  // namespace SystemBrowser
 
-}  // namespace Platform
+}  // namespace Sys

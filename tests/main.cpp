@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     Adventure::RegisterAll();
     // The built-in preference store lives in memory: no test touches the user's folder.
-    Platform::Prefs::UseMemory();
+    Sys::Prefs::UseMemory();
     // And the analytics file beside it: the built-in sink keeps nothing.
-    Platform::Analytics::UseNone();
+    Sys::Analytics::UseNone();
     // And the password store: no test touches the user's keyring.
-    Platform::Keyring::UseMemory();
+    Sys::Keyring::UseMemory();
     // Tests read the log through captures; ADVENTURE_TEST_LOG=1 shows it too.
     Engine::Log::SetConsole(std::getenv("ADVENTURE_TEST_LOG") != nullptr);
     return RUN_ALL_TESTS();

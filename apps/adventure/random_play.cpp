@@ -82,7 +82,7 @@ RandomPlayReport RandomPlay(ScriptRunner& runner, Engine::World& world, int acti
         ++report.frames;
         if (report.broken.empty()) report.broken = CheckPlay(world, errors);
     });
-    const bool touch = world.input.platform == Engine::Platform::Touch;
+    const bool touch = world.input.device == Engine::Device::Touch;
     for (; report.actions < actions && report.broken.empty(); ++report.actions) {
         std::string thing = something();
         std::vector<std::string> lines;

@@ -142,7 +142,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.drawEveryFrame = true;
         } else if (a == "--platform") {
             if (!value(v)) return false;
-            Engine::Platform platform;
+            Engine::Device platform;
             std::string name = v;
             if (!name.empty())
                 name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -357,7 +357,7 @@ bool ScriptRunner::Pointer(const std::string& command, const std::string& arg, s
             return false;
         }
         // On a touch device a tap is a finger; elsewhere a click.
-        if (in.platform == Engine::Platform::Touch) {
+        if (in.device == Engine::Device::Touch) {
             if (in.IsFingerDown(0)) {
                 why = "tap: the first finger is already down";
                 return false;
@@ -451,7 +451,7 @@ bool ScriptRunner::Drag(const std::string& arg, std::string& why) {
         return false;
     }
     Engine::Input& in = world_.input;
-    const bool touch = in.platform == Engine::Platform::Touch;
+    const bool touch = in.device == Engine::Device::Touch;
     if (touch && in.IsFingerDown(0)) {
         why = "drag: the first finger is already down";
         return false;
@@ -527,12 +527,12 @@ bool ScriptRunner::Include(const std::string& file, const std::string& from,
 }
 
 MasterVolumeLink::MasterVolumeLink(Engine::World& world) {
-    Engine::Audio::Of(world).SetMasterVolume(Platform::MasterVolume::Get());
-    Platform::MasterVolume::Follow(
+    Engine::Audio::Of(world).SetMasterVolume(Sys::MasterVolume::Get());
+    Sys::MasterVolume::Follow(
         [&world](float volume) { Engine::Audio::Of(world).SetMasterVolume(volume); });
 }
 
-MasterVolumeLink::~MasterVolumeLink() { Platform::MasterVolume::Follow(nullptr); }
+MasterVolumeLink::~MasterVolumeLink() { Sys::MasterVolume::Follow(nullptr); }
 
 void RegisterAll() {
     Game::RegisterTypes();
@@ -566,8 +566,8 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     }
     // The data folder: the preferences and, beside them, the analytics file.
     if (!options.prefs.empty()) {
-        Platform::Prefs::UseFolder(options.prefs);
-        Platform::Analytics::UseFolder(options.prefs);
+        Sys::Prefs::UseFolder(options.prefs);
+        Sys::Analytics::UseFolder(options.prefs);
     }
     RegisterAll();
     if (options.listFields) {
@@ -607,9 +607,9 @@ int Main(const std::vector<std::string>& args, const Backends& backends) {
     if (options.language) voices.Give(Game::Voices::kLanguageKey, *options.language, "--language");
     if (options.subtitles)
         voices.Give(Game::Voices::kSubtitlesKey, *options.subtitles, "--subtitles");
-    if (options.platform) world.input.platform = *options.platform;
+    if (options.platform) world.input.device = *options.platform;
     // The game believes the platform it is told: a browser has no stored progress.
-    if (options.platform == Engine::Platform::Browser)
+    if (options.platform == Engine::Device::Browser)
         Tamvoro::Kiboo::BuildPlatform = Tamvoro::Kiboo::TargetPlatform::WEBGL;
     std::string first = options.scene.empty() ? world.SceneNameAt(0) : options.scene;
     if (!world.LoadScene(first)) {

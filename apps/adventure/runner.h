@@ -35,7 +35,7 @@ struct Options {
     bool touch = false;      // the mouse drives finger 0
     bool letterbox = false;  // the picture keeps 16:9 with strips around it
     bool drawEveryFrame = false;  // the window draws a still screen again every frame
-    std::optional<Engine::Platform> platform;  // --platform browser|desktop|touch
+    std::optional<Engine::Device> platform;  // --platform browser|desktop|touch
     std::string prefs;  // the preference store's folder; empty: the user's data folder
     std::optional<std::string> language;   // --language cs|en, checked (and stored) by Game::Voices
     std::optional<std::string> subtitles;  // --subtitles on|off, likewise

@@ -306,7 +306,7 @@ int main() {
     // the WebGL context is asked for: the browser starts its GPU side meanwhile,
     // so that asking for the context later waits the less.
     app.world = std::make_unique<Engine::World>(app.content.get());
-    app.world->input.platform = Engine::Platform::Browser;
+    app.world->input.device = Engine::Device::Browser;
     Tamvoro::Kiboo::BuildPlatform = Tamvoro::Kiboo::TargetPlatform::WEBGL;
     // The browser keeps it suspended until the first tap; the page resumes it.
     // It is made after the first frame (see Frame).

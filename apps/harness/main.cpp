@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
 
     Game::RegisterTypes();
     Tamvoro::RegisterTypes();
-    Platform::RecordingSink analytics;  // the harness sends no analytics
-    Platform::Analytics::Use(&analytics);
+    Sys::RecordingSink analytics;  // the harness sends no analytics
+    Sys::Analytics::Use(&analytics);
     RestSettings local;
     local.testHost = o.host;
     local.caFile = o.ca;
@@ -180,6 +180,6 @@ int main(int argc, char** argv) {
         [](auto& r) { return "credit=" + std::to_string(r.credit); });
     h.Run<AppState_RemoveAppStateEvent>("RemoveAppState", [&] { RestAPI::appStateService->RemoveAppState(o.slot, t); });
     h.Run<Token_KillTokenEvent>("KillToken", [&] { RestAPI::tokenService->KillToken(t); });
-    Platform::Analytics::Use(nullptr);
+    Sys::Analytics::Use(nullptr);
     return 0;
 }

@@ -27,7 +27,7 @@ public:
     // Touch emulation: the primary button drives finger 0 instead of the mouse.
     explicit PointerFeed(bool touchEmulation) : touch_(touchEmulation) {}
 
-    Platform platform() const { return touch_ ? Platform::Touch : Platform::Desktop; }
+    Device device() const { return touch_ ? Device::Touch : Device::Desktop; }
 
     void Move(Input& input, Vector2 p) {
         if (!touch_)

@@ -64,7 +64,7 @@ Window::~Window() {
 
 void Window::Attach(World& world) {
     world_ = &world;
-    world.input.platform = pointer_.platform();
+    world.input.device = pointer_.device();
     UpdateSize();
 }
 

@@ -20,7 +20,7 @@
 namespace Engine {
 
 // What kind of device the game runs on, as the game asks it.
-enum class Platform { Browser, Desktop, Touch };
+enum class Device { Browser, Desktop, Touch };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -42,7 +42,7 @@ struct Touch {
 
 class Input {
 public:
-    Platform platform = Platform::Desktop;
+    Device device = Device::Desktop;
 
     // ---- read by the game (this frame's state)
     Vector2 mousePosition() const { return mouse_; }
@@ -103,7 +103,7 @@ private:
 
 }  // namespace Engine
 
-ENGINE_ENUM(Engine::Platform, "Platform", "Browser", "Desktop", "Touch");
+ENGINE_ENUM(Engine::Device, "Device", "Browser", "Desktop", "Touch");
 ENGINE_ENUM(Engine::Key, "Key", "Backspace", "Delete", "Enter", "Tab", "Escape", "Left", "Right", "Up",
             "Down", "Home", "End");
 ENGINE_ENUM(Engine::TouchPhase, "TouchPhase", "Began", "Moved", "Stationary", "Ended", "Canceled");

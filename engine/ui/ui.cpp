@@ -277,7 +277,7 @@ void UiSystem::Pointer(World& world) {
     }
     bool down = false, up = false, canceled = false, any = false;
     Vector2 pixels;
-    if (in.platform == Platform::Touch) {
+    if (in.device == Device::Touch) {
         if (in.touchCount() > 0) {
             const Touch& t = in.GetTouch(0);
             any = true;

@@ -27,7 +27,9 @@ namespace {
 constexpr const char* kProgressKey = "state";
 constexpr const char* kGameScene = "2 Game";
 
-bool Mobile() { return Kiboo::Platform == Kiboo::TargetPlatform::MOBILE; }
+// The host's MOBILE target is every build but the browser's, the desktop among them:
+// they have no settings menu and keep the progress on the device.
+bool NativeBuild() { return Kiboo::Platform == Kiboo::TargetPlatform::MOBILE; }
 
 bool Contains(const std::string& text, std::string_view word) {
     return text.find(word) != std::string::npos;
@@ -115,7 +117,7 @@ void Director::OnLoadCallback(const std::string& scene) {
 void Director::InitHome() {
     home = world().FindFirst<Home>();
     StartLevelId = 1;
-    if (Mobile()) {
+    if (NativeBuild()) {
         HideSettings();
         // Without a settings menu, or with one that cannot reach the token
         // service (network services off), no token or login event will ever
@@ -171,7 +173,7 @@ void Director::ShowButtons() {
 
 void Director::ButtonsPress(ButtonHome::Type type) {
     StartStopwatch(type == ButtonHome::Type::Continue ? StartLevelId - 1 : 0);
-    if (Mobile()) HideSettings();
+    if (NativeBuild()) HideSettings();
 }
 
 void Director::NavigateToGame(ButtonHome::Type type) {
@@ -218,12 +220,12 @@ void Director::LogoutHandler(const SettingsResponse&) {
 // ---- progress
 
 void Director::SaveLocalState(int32_t level) {
-    if (Mobile()) Platform::Prefs::Current().SetInt(kProgressKey, level);
+    if (NativeBuild()) Sys::Prefs::Current().SetInt(kProgressKey, level);
 }
 
 int32_t Director::LoadAndCompareLocalState(int32_t level) const {
-    if (!Mobile()) return level;
-    Platform::Preferences& prefs = Platform::Prefs::Current();
+    if (!NativeBuild()) return level;
+    Sys::Preferences& prefs = Sys::Prefs::Current();
     std::optional<int32_t> stored = prefs.GetInt(kProgressKey);
     if (!stored) {
         // The store keeps a value's kind: a text "3" is not the number 3.

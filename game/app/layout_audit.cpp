@@ -252,8 +252,8 @@ bool Audit::HasComponent(const std::string& scene, const std::type_index& type) 
 }
 
 AuditReport Audit::Run() {
-    Platform::MemoryPreferences prefs;
-    Platform::Preferences* before = Platform::Prefs::Use(&prefs);
+    Sys::MemoryPreferences prefs;
+    Sys::Preferences* before = Sys::Prefs::Use(&prefs);
     std::vector<std::string> homes, screens;
     for (const std::string& scene : content_.BuildScenes()) {
         if (HasComponent(scene, typeid(Game::Home)))
@@ -268,7 +268,7 @@ AuditReport Audit::Run() {
             Home(scene, levels, nullptr);  // the last level reached: Continue and Again
     }
     for (const std::string& scene : screens) Screen(scene);
-    Platform::Prefs::Use(before);
+    Sys::Prefs::Use(before);
 
     for (const std::string& key : order_) {
         const Finding& f = findings_[key];
@@ -291,9 +291,9 @@ AuditReport Audit::Run() {
 }
 
 void Audit::Home(const std::string& scene, int level, int* levels) {
-    Platform::MemoryPreferences prefs;
+    Sys::MemoryPreferences prefs;
     if (level > 0) prefs.SetInt(kProgressKey, level);
-    Platform::Preferences* outer = Platform::Prefs::Use(&prefs);
+    Sys::Preferences* outer = Sys::Prefs::Use(&prefs);
     {
         Engine::Random::Seed(0);
         Engine::World world(&content_);
@@ -319,7 +319,7 @@ void Audit::Home(const std::string& scene, int level, int* levels) {
             ++report_.scenes;
         }
     }
-    Platform::Prefs::Use(outer);
+    Sys::Prefs::Use(outer);
 }
 
 void Audit::Screen(const std::string& scene) {

@@ -67,11 +67,11 @@ struct IsVector<std::vector<T>> : std::true_type {};
 
 // The first member (at any depth) whose JSON type does not fit its field.
 template <typename T>
-std::string TypeProblem(const Platform::JsonFields::Json& v, const std::string& at);
+std::string TypeProblem(const Sys::JsonFields::Json& v, const std::string& at);
 
 template <typename T>
 struct Checker {
-    const Platform::JsonFields::Json& in;
+    const Sys::JsonFields::Json& in;
     std::string at;
     std::string problem;
     template <typename C, typename M>
@@ -84,7 +84,7 @@ struct Checker {
 };
 
 template <typename T>
-std::string TypeProblem(const Platform::JsonFields::Json& v, const std::string& at) {
+std::string TypeProblem(const Sys::JsonFields::Json& v, const std::string& at) {
     if constexpr (std::is_same_v<T, bool>) {
         return v.is_boolean() ? std::string() : "'" + at + "' is not true or false";
     } else if constexpr (std::is_enum_v<T>) {
@@ -124,7 +124,7 @@ std::string TypeProblem(const Platform::JsonFields::Json& v, const std::string& 
 // The record's stored text.
 template <typename T>
 std::string WriteState(const T& record) {
-    return Platform::JsonFields::Write(record).dump();
+    return Sys::JsonFields::Write(record).dump();
 }
 
 // Parses a stored text into a fresh record. `check` (optional) returns the
@@ -134,7 +134,7 @@ std::string WriteState(const T& record) {
 template <typename T>
 std::optional<T> ReadState(const std::string& text, const std::string& target,
                            const std::function<std::string(const T&)>& check = {}) {
-    using Json = Platform::JsonFields::Json;
+    using Json = Sys::JsonFields::Json;
     std::string problem;
     T record{};
     Json json = Json::parse(text, nullptr, false);
@@ -145,7 +145,7 @@ std::optional<T> ReadState(const std::string& text, const std::string& target,
     } else {
         problem = Detail::TypeProblem<T>(json, "");
         if (problem.empty()) {
-            Platform::JsonFields::Read(json, record);
+            Sys::JsonFields::Read(json, record);
             if (check) problem = check(record);
         }
     }

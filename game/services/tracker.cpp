@@ -8,7 +8,7 @@ namespace Game {
 namespace {
 Tracker::Sender sender = nullptr;
 
-void Send(const std::string& action, const ::Platform::AnalyticsValues& data) {
+void Send(const std::string& action, const ::Sys::AnalyticsValues& data) {
     if (sender) sender(action, data);
 }
 }  // namespace

@@ -15,7 +15,7 @@ namespace Game {
 
 class Tracker {
   public:
-    using Sender = void (*)(const std::string& action, const ::Platform::AnalyticsValues& data);
+    using Sender = void (*)(const std::string& action, const ::Sys::AnalyticsValues& data);
     // Set once at start-up, with the type registrations.
     static void Install(Sender sender);
 

@@ -9,7 +9,7 @@ namespace Game {
 using Engine::TouchPhase;
 using Engine::Vector2;
 
-bool UserInput::IsMobile() const { return world_->input.platform == Engine::Platform::Touch; }
+bool UserInput::IsMobile() const { return world_->input.device == Engine::Device::Touch; }
 
 Vector2 UserInput::ToWorld(Vector2 pixels) const { return Engine::ScreenToWorld(*world_, pixels); }
 

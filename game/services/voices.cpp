@@ -114,7 +114,7 @@ Voices& Voices::Install(Engine::World& world) {
     // pass, where a new system could not be added.
     Engine::UiSystem::Of(world);
     Engine::Audio::Of(world).onStart = [&v](const Engine::Audio::Start& start) { v.Started(start); };
-    auto& prefs = Platform::Prefs::Current();
+    auto& prefs = Sys::Prefs::Current();
     for (const char* key : {kLanguageKey, kSubtitlesKey}) {
         if (!prefs.HasKey(key)) continue;
         std::optional<std::string> text = prefs.GetString(key);
@@ -138,12 +138,12 @@ void Voices::UseSubtitles(bool on) {
 
 void Voices::SetLanguage(Language language) {
     UseLanguage(language);
-    Platform::Prefs::Current().SetString(kLanguageKey, std::string(Engine::EnumName(language)));
+    Sys::Prefs::Current().SetString(kLanguageKey, std::string(Engine::EnumName(language)));
 }
 
 void Voices::SetSubtitles(bool on) {
     UseSubtitles(on);
-    Platform::Prefs::Current().SetString(kSubtitlesKey, on ? "on" : "off");
+    Sys::Prefs::Current().SetString(kSubtitlesKey, on ? "on" : "off");
 }
 
 bool Voices::Give(std::string_view setting, std::string_view value, std::string_view from) {

@@ -41,7 +41,7 @@ void Tracker::Track(const std::string& action, int levelId, const std::string& c
 
 namespace {
 
-void Set(::Platform::AnalyticsValues& values, const std::string& key, ::Platform::AnalyticsValue value) {
+void Set(::Sys::AnalyticsValues& values, const std::string& key, ::Sys::AnalyticsValue value) {
     auto it = std::find_if(values.begin(), values.end(), [&](const auto& e) { return e.first == key; });
     if (it != values.end())
         it->second = std::move(value);
@@ -51,12 +51,12 @@ void Set(::Platform::AnalyticsValues& values, const std::string& key, ::Platform
 
 }  // namespace
 
-void Tracker::Send(const std::string& action, const ::Platform::AnalyticsValues& data) {
-    ::Platform::AnalyticsValues values;
+void Tracker::Send(const std::string& action, const ::Sys::AnalyticsValues& data) {
+    ::Sys::AnalyticsValues values;
     values.reserve(data.size() + 1);
     for (auto& [key, value] : data) Set(values, key, value);
     StampVersion(values);
-    ::Platform::Analytics::Sink().Send(action, values);
+    ::Sys::Analytics::Sink().Send(action, values);
 }
 
 std::optional<std::string> Tracker::Version() {
@@ -65,7 +65,7 @@ std::optional<std::string> Tracker::Version() {
     return host->gameVersion;
 }
 
-void Tracker::StampVersion(::Platform::AnalyticsValues& data) {
+void Tracker::StampVersion(::Sys::AnalyticsValues& data) {
     if (auto version = Version()) Set(data, "Version", *version);
 }
 

@@ -43,12 +43,12 @@ public:
     // Sends `action` with the entries of `data` in their order (a later entry
     // of a key already seen replaces its value) and "Version" set when a host
     // exists, in the place of a "Version" entry of `data` or else last.
-    static void Send(const std::string& action, const ::Platform::AnalyticsValues& data);
+    static void Send(const std::string& action, const ::Sys::AnalyticsValues& data);
 
     // The host's gameVersion; empty without a host.
     static std::optional<std::string> Version();
     // Sets "Version" in `data` as Send does; without a host `data` stays as it is.
-    static void StampVersion(::Platform::AnalyticsValues& data);
+    static void StampVersion(::Sys::AnalyticsValues& data);
 };
 
 }  // namespace Tamvoro

@@ -33,7 +33,7 @@ void Jingle::Play() {
 
 bool Jingle::SkipAsked() const {
     const Engine::Input& input = world().input;
-    if (input.platform == Engine::Platform::Touch) {
+    if (input.device == Engine::Device::Touch) {
         for (int i = 0; i < input.touchCount(); ++i)
             if (input.GetTouch(i).phase == Engine::TouchPhase::Began) return true;
         return false;

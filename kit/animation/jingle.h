@@ -9,7 +9,7 @@
 // DISABLED it loads the next scene at once, without a sound. There is no
 // authoring editor to tell apart, so DEFAULT plays like ALWAYS.
 //
-// Skipping: on a touch device (input.platform Touch) a touch that begins in the
+// Skipping: on a touch device (input.device Touch) a touch that begins in the
 // frame, elsewhere a press of the primary mouse button in the frame.
 //
 // Stopping (a skip, or the animation event at the clip's end): the pending

@@ -41,7 +41,7 @@ std::optional<float> MuteFromText(const std::string& value) {
     auto mute = ParseBooleanText(value);
     if (!mute) return std::nullopt;
     float volume = *mute ? 0.0f : 1.0f;
-    ::Platform::MasterVolume::Set(volume);
+    ::Sys::MasterVolume::Set(volume);
     return volume;
 }
 
@@ -68,7 +68,7 @@ void Kiboo::Awake() {
 
     Platform = BuildPlatform.value_or(platformEditor);
     NetworkServices = networkServicesEditor;
-    pageCalls_ = ::Platform::Page::Receive(
+    pageCalls_ = ::Sys::Page::Receive(
         {[this](const std::string& v) { SoundMute(v); }, [this] { ContestFormClosed(); }});
 
     restApi = GetComponent<RestAPI>();
@@ -78,7 +78,7 @@ void Kiboo::Awake() {
         else
             rest->enabled = false;
     }
-    if (::Platform::Page::Current().Embedded()) BrowserStart();
+    if (::Sys::Page::Current().Embedded()) BrowserStart();
 }
 
 void Kiboo::BrowserStart() {
@@ -111,26 +111,26 @@ void Kiboo::ResetForNewRun() {
 // ---- calls between game and page
 
 std::string Kiboo::GetToken() {
-    if (::Platform::Page::Current().Embedded()) return ::Platform::Page::Current().GetToken();
+    if (::Sys::Page::Current().Embedded()) return ::Sys::Page::Current().GetToken();
     Trace("Unity -> Integrative Container -> Unity: GetToken()");
     return {};
 }
 
 std::string Kiboo::GetTargetServer() {
-    if (::Platform::Page::Current().Embedded()) return ::Platform::Page::Current().GetTargetServer();
+    if (::Sys::Page::Current().Embedded()) return ::Sys::Page::Current().GetTargetServer();
     Trace("Unity -> Integrative Container -> Unity: GetTargetServer()");
     return {};
 }
 
 std::string Kiboo::GetAppConfig() {
-    if (::Platform::Page::Current().Embedded()) return ::Platform::Page::Current().GetAppConfig();
+    if (::Sys::Page::Current().Embedded()) return ::Sys::Page::Current().GetAppConfig();
     Trace("Unity -> Integrative Container -> Unity: GetAppConfig()");
     return {};
 }
 
 void Kiboo::ShowContestForm(int score) {
-    if (::Platform::Page::Current().Embedded()) {
-        ::Platform::Page::Current().ShowContestForm(score);
+    if (::Sys::Page::Current().Embedded()) {
+        ::Sys::Page::Current().ShowContestForm(score);
         return;
     }
     Trace(Engine::Format("Unity -> Integrative Container: ShowContestForm( {0} )", score));
@@ -169,14 +169,14 @@ void KibooStartup::Awake() {
         sceneIndex = s->buildIndex();
     }
     world().time.targetFrameRate = 60;
-    pageCalls_ = ::Platform::Page::Receive({[this](const std::string& v) { SoundMute(v); }, nullptr});
+    pageCalls_ = ::Sys::Page::Receive({[this](const std::string& v) { SoundMute(v); }, nullptr});
     UnityAppReady();
 }
 
 void KibooStartup::UnityAppReady() {
     if (sceneIndex != 0) return;
-    if (::Platform::Page::Current().Embedded())
-        ::Platform::Page::Current().AppReady();
+    if (::Sys::Page::Current().Embedded())
+        ::Sys::Page::Current().AppReady();
     else
         Trace("Unity -> Integrative Container: UnityAppReady()");
 }

@@ -77,7 +77,7 @@ template <typename RequestData>
 std::string WriteRequest(const std::string& targetURI, const RequestData& data) {
     EnvelopeServerRequest<RequestData> request;
     request.bodies.push_back({targetURI, "/1", {data}});
-    return Platform::JsonFields::Write(request).dump(-1, ' ', false,
+    return Sys::JsonFields::Write(request).dump(-1, ' ', false,
                                                      nlohmann::json::error_handler_t::replace);
 }
 
@@ -108,7 +108,7 @@ EnvelopeServerResponse<ResponseData> ReadResponse(const std::string& text) {
         response.problem = "the body has no bodies[0].data[0]";
         return response;
     }
-    Platform::JsonFields::Read(json, response);
+    Sys::JsonFields::Read(json, response);
     return response;
 }
 

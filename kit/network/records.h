@@ -245,7 +245,7 @@ struct AppConfig_GetAppConfig {
     static ResponseData ResponseConfig(const std::string& config) {
         ResponseData data;
         auto json = nlohmann::json::parse(config, nullptr, false);
-        if (!json.is_discarded()) Platform::JsonFields::Read(json, data);
+        if (!json.is_discarded()) Sys::JsonFields::Read(json, data);
         return data;
     }
 };

@@ -184,8 +184,8 @@ void RestAPI::Init() {
     ServerMobile = serverMobileEditor;
     // Native https trusts the deployment's certificate too (never "verify off").
     RestSettings s = Effective();
-    ::Platform::Http::SetCaFile(s.caFile);
-    ::Platform::Http::SetLimits({s.maxAnswerBytes, s.timeoutMilliseconds});
+    ::Sys::Http::SetCaFile(s.caFile);
+    ::Sys::Http::SetLimits({s.maxAnswerBytes, s.timeoutMilliseconds});
     Events::RestAPIEvent::Response response;
     if (Validator::IsUuid(uuidEditor)) {
         AddServices();

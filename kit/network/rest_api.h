@@ -34,7 +34,7 @@ public:
     int32_t planck = 0;
     // Limits of every exchange: a larger answer, or one that takes longer, ends
     // as a network error. 0 (unset) or less: the transport's default, 4 MiB and
-    // 15 s (Platform::HttpLimits).
+    // 15 s (Sys::HttpLimits).
     int32_t maxAnswerBytes = 0;
     int32_t timeoutMilliseconds = 0;
 

@@ -28,7 +28,7 @@ bool Enabled(const char* disabledMessage) {
 // What an operation publishes for an answer that arrived with a usable body:
 // `fill(response, data, body)` sets the outcome, the status and its own fields.
 template <typename Family, typename Hub, typename Fill>
-void Publish(const ::Platform::HttpResult& result, const char* operation,
+void Publish(const ::Sys::HttpResult& result, const char* operation,
              const char* networkErrorText, const Fill& fill) {
     typename Hub::Response response{};
     response.code = result.code;
@@ -66,14 +66,14 @@ void Exchange(Service& service, const std::string& serviceName, const char* oper
               std::string requestText, Fill fill, const char* networkErrorText = "Network error") {
     if (ServiceRef<Service>::IsStandIn(service)) return;
     std::string url = Engine::Format(RestAPI::Url(), serviceName);
-    if (Engine::World* world = service.Engine::Component::object().world()) ::Platform::HttpPump::Of(*world);
-    auto request = std::make_shared<std::shared_ptr<::Platform::HttpRequest>>();
+    if (Engine::World* world = service.Engine::Component::object().world()) ::Sys::HttpPump::Of(*world);
+    auto request = std::make_shared<std::shared_ptr<::Sys::HttpRequest>>();
     service.StartRoutine(
         Engine::Routine()
             .Do([request, url, body = std::move(requestText), operation, networkErrorText, fill] {
-                *request = ::Platform::Http::Client().Post(
+                *request = ::Sys::Http::Client().Post(
                     url, body, {{"Content-Type", "application/json"}},
-                    [operation, networkErrorText, fill](const ::Platform::HttpResult& r) {
+                    [operation, networkErrorText, fill](const ::Sys::HttpResult& r) {
                         Publish<Family, Hub>(r, operation, networkErrorText, fill);
                     });
             })

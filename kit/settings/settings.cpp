@@ -399,7 +399,7 @@ void Settings::OnKillToken(const Token_KillTokenEvent::Response&) {
 }
 
 void Settings::ButtonRegisterHandler_Inspector() {
-    Platform::SystemBrowser::Open(kibooUrl);
+    Sys::SystemBrowser::Open(kibooUrl);
     Tracker::Track(Tracker::Action::SETTINGS_REGISTER);
 }
 

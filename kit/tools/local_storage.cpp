@@ -8,15 +8,15 @@ namespace Tamvoro::Tools {
 namespace {
 // Empties the clear-text key only where it holds a text: a device that never
 // had it gets no key, and an empty one is not written again.
-void ClearLegacyPassword(::Platform::Preferences& prefs) {
+void ClearLegacyPassword(::Sys::Preferences& prefs) {
     if (!prefs.GetString(LocalStorage::kLegacyPasswordKey).value_or("").empty())
         prefs.SetString(LocalStorage::kLegacyPasswordKey, "");
 }
 }  // namespace
 
 void LocalStorage::SaveCredentials(const Tamvoro::Data::Credentials& credentials) {
-    ::Platform::Preferences& prefs = ::Platform::Prefs::Current();
-    ::Platform::CredentialStore& store = ::Platform::Keyring::Current();
+    ::Sys::Preferences& prefs = ::Sys::Prefs::Current();
+    ::Sys::CredentialStore& store = ::Sys::Keyring::Current();
     prefs.SetString(kUserKey, credentials.user);
     if (credentials.password.empty())
         store.RemovePassword();
@@ -27,8 +27,8 @@ void LocalStorage::SaveCredentials(const Tamvoro::Data::Credentials& credentials
 }
 
 Tamvoro::Data::Credentials LocalStorage::LoadCredentials() {
-    ::Platform::Preferences& prefs = ::Platform::Prefs::Current();
-    ::Platform::CredentialStore& store = ::Platform::Keyring::Current();
+    ::Sys::Preferences& prefs = ::Sys::Prefs::Current();
+    ::Sys::CredentialStore& store = ::Sys::Keyring::Current();
     Tamvoro::Data::Credentials out;
     out.user = prefs.GetString(kUserKey).value_or("");
     out.password = store.LoadPassword().value_or("");
@@ -46,10 +46,10 @@ Tamvoro::Data::Credentials LocalStorage::LoadCredentials() {
 }
 
 void LocalStorage::ResetCredentials() {
-    ::Platform::Preferences& prefs = ::Platform::Prefs::Current();
+    ::Sys::Preferences& prefs = ::Sys::Prefs::Current();
     prefs.SetString(kUserKey, "");
     prefs.SetString(kLegacyPasswordKey, "");
-    ::Platform::Keyring::Current().RemovePassword();
+    ::Sys::Keyring::Current().RemovePassword();
 }
 
 }  // namespace Tamvoro::Tools

@@ -1,7 +1,7 @@
 // The credentials of the last successful login, kept on the device so that the
 // settings menu can log the player in again at the next start. The user name
 // lives in the preference store under "user"; the password only in the
-// protected credential store (Platform::Keyring). Where that keeps nothing the
+// protected credential store (Sys::Keyring). Where that keeps nothing the
 // password is gone at the next start; it is never written in the clear.
 #pragma once
 

@@ -35,9 +35,9 @@ TEST(FinalePlayTest, TheBellAndTheFinaleLetEveryLineAndTheRingSoundToTheEnd) {
     };
     for (const Case& c : {Case{"cs", ""}, Case{"en", "@en"}}) {
         SCOPED_TRACE(c.language);
-        Platform::Prefs::UseMemory();
-        Platform::Prefs::Current().SetInt("state", 3);  // level 3 reached on this device
-        Platform::Prefs::Current().SetString("language", c.language);
+        Sys::Prefs::UseMemory();
+        Sys::Prefs::Current().SetInt("state", 3);  // level 3 reached on this device
+        Sys::Prefs::Current().SetString("language", c.language);
         Engine::Content content(std::make_unique<Engine::DirectorySource>(ADVENTURE_CONTENT_DIR));
         ASSERT_TRUE(content.Load());
         Engine::Random::Seed(0);
@@ -107,5 +107,5 @@ TEST(FinalePlayTest, TheBellAndTheFinaleLetEveryLineAndTheRingSoundToTheEnd) {
         ASSERT_TRUE(musicEnd) << "the finale's tune never stopped";
         EXPECT_GE(musicEnd->time - music->time, 10.0);
     }
-    Platform::Prefs::UseMemory();
+    Sys::Prefs::UseMemory();
 }

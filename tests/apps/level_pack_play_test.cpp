@@ -25,8 +25,8 @@ bool RunLines(Adventure::ScriptRunner& runner, const std::string& lines) {
 TEST(LevelPackPlayTest, ContinueIntoLevelTwoWaitsForItsPackThenPlays) {
     for (bool failsOnce : {false, true}) {
         SCOPED_TRACE(failsOnce ? "fails once, then arrives" : "arrives later");
-        Platform::Prefs::UseMemory();
-        Platform::Prefs::Current().SetInt("state", 2);  // level 1 finished on this device
+        Sys::Prefs::UseMemory();
+        Sys::Prefs::Current().SetInt("state", 2);  // level 1 finished on this device
         auto held = std::make_unique<Testing::HeldPacks>(
             std::make_unique<Engine::DirectorySource>(ADVENTURE_CONTENT_DIR));
         Testing::HeldPacks* packs = held.get();
@@ -60,5 +60,5 @@ TEST(LevelPackPlayTest, ContinueIntoLevelTwoWaitsForItsPackThenPlays) {
         EXPECT_EQ(log.Count("Level pack 'level2' arrived"), 1);
         EXPECT_EQ(packs->asks("level3"), 0) << "only the level played is asked for";
     }
-    Platform::Prefs::UseMemory();
+    Sys::Prefs::UseMemory();
 }

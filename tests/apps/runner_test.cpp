@@ -202,14 +202,14 @@ TEST(RunnerTest, TheGameAsksTheKitWhetherAPlayerIsLoggedIn) {
 TEST_F(ScriptTest, ThePlatformMasterVolumeIsTheWorldsWhileLinked) {
     {
         MasterVolumeLink link(*world);
-        Platform::MasterVolume::Set(0);
+        Sys::MasterVolume::Set(0);
         EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 0.0f);
-        Platform::MasterVolume::Set(1);
+        Sys::MasterVolume::Set(1);
         EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 1.0f);
     }
-    Platform::MasterVolume::Set(0);  // no follower now: nothing to reach
+    Sys::MasterVolume::Set(0);  // no follower now: nothing to reach
     EXPECT_EQ(Engine::Audio::Of(*world).masterVolume(), 1.0f);
-    Platform::MasterVolume::Set(1);
+    Sys::MasterVolume::Set(1);
 }
 
 // The program's first scene, in a pack of its own on disk.
@@ -284,8 +284,8 @@ TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"({"scenes": ["2 Game"]})";
     std::ofstream(dir / "scenes" / "2 Game.json") << R"({"objects": []})";
-    Platform::MemoryPreferences prefs;
-    Platform::Prefs::Use(&prefs);
+    Sys::MemoryPreferences prefs;
+    Sys::Prefs::Use(&prefs);
     Engine::LogCapture log;
     EXPECT_EQ(Main({"--headless", "--content", dir.string(), "--frames", "1", "--language", "de",
                     "--subtitles", "on"}),
@@ -295,7 +295,7 @@ TEST(RunnerTest, LanguageAndSubtitlesOptionsAreCheckedAndStored) {
                   "Setting 'language' from --language is 'de', not cs or en; using cs"});
     EXPECT_FALSE(prefs.HasKey("language"));
     EXPECT_EQ(prefs.GetString("subtitles"), "on");
-    Platform::Prefs::Use(nullptr);
+    Sys::Prefs::Use(nullptr);
     fs::remove_all(dir);
 }
 
@@ -319,8 +319,8 @@ TEST(RunnerTest, TheAnalyticsFileLiesBesideThePreferencesNotWhereTheProgramRuns)
     const int exit = Main({"--headless", "--content", (root / "pack").string(), "--scene", "1 Home",
                            "--frames", "2", "--prefs", device.string()});
     fs::current_path(before);
-    Platform::Prefs::UseMemory();
-    Platform::Analytics::UseNone();
+    Sys::Prefs::UseMemory();
+    Sys::Analytics::UseNone();
     Tamvoro::Kiboo::ResetForNewRun();
 
     EXPECT_EQ(exit, 0);

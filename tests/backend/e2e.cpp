@@ -42,7 +42,7 @@ const char* Env(const char* name) {
 class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
-        Platform::Analytics::Use(&analytics);
+        Sys::Analytics::Use(&analytics);
         Kiboo::ResetForNewRun();
         RestAPI::ResetConnectionState();
         RestSettings local;
@@ -65,9 +65,9 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        Platform::Http::SetLimits({});
+        Sys::Http::SetLimits({});
         RestSettings::Override(std::nullopt);
-        Platform::Analytics::Use(nullptr);
+        Sys::Analytics::Use(nullptr);
     }
 
     // Calls an operation and returns what its hub published (exactly once).
@@ -79,19 +79,19 @@ protected:
     }
 
     // POSTs `body` as it is to a service through the kit's HTTP client and waits.
-    Platform::HttpResult PostRaw(const std::string& service, const std::string& body,
+    Sys::HttpResult PostRaw(const std::string& service, const std::string& body,
                                  const std::string& contentType = "application/json") {
         std::string url = "https://localhost:" + std::string(Env("KIT_E2E_PORT")) + "/rest/" + service + "/amfJson";
-        auto request = Platform::Http::Client().Post(url, body, {{"Content-Type", contentType}}, nullptr);
+        auto request = Sys::Http::Client().Post(url, body, {{"Content-Type", contentType}}, nullptr);
         for (int i = 0; i < 3000 && !request->done(); ++i) {
-            Platform::Http::Client().Poll();
+            Sys::Http::Client().Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_TRUE(request->done());
         return request->result();
     }
 
-    Platform::RecordingSink analytics;
+    Sys::RecordingSink analytics;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
 };
@@ -157,7 +157,7 @@ TEST_F(EndToEnd, EveryOperationRoundTrips) {
     auto dead = Call<Token_GetStatusEvent>([&] { RestAPI::tokenService->GetStatus(token); });
     EXPECT_EQ(dead.eventStatus, RestStatus::ERROR);
     EXPECT_EQ(RestAPI::Token(), "");
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 0u);
 }
 
 // What the settings menu does: a manual login is stored, and the next start
@@ -170,8 +170,8 @@ TEST_F(EndToEnd, AStoredLoginLogsInAgainOnANewToken) {
     auto login = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login(typed, first.token); });
     ASSERT_EQ(login.eventStatus, RestStatus::OK);
     Tools::LocalStorage::SaveCredentials(RestAPI::Credentials());
-    EXPECT_EQ(Platform::Prefs::Current().GetString("user"), std::optional<std::string>("ann"));
-    EXPECT_EQ(Platform::Prefs::Current().GetString("password"), std::optional<std::string>(""));
+    EXPECT_EQ(Sys::Prefs::Current().GetString("user"), std::optional<std::string>("ann"));
+    EXPECT_EQ(Sys::Prefs::Current().GetString("password"), std::optional<std::string>(""));
 
     // The next start: no token, nobody logged in.
     RestAPI::SetToken("");
@@ -223,38 +223,38 @@ TEST_F(EndToEnd, FailuresOfTheExchangeAreClassified) {
     EXPECT_EQ(net.status, "Network error");
     EXPECT_EQ(net.code, 0);
     EXPECT_FALSE(net.error.empty());
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 0u);
 }
 
 TEST_F(EndToEnd, AnAnswerPastTheSizeLimitIsStoppedAndReportedAsANetworkError) {
     // The server streams without a declared length until the client stops
     // reading: only a client that stops at the limit ends before its time-out.
-    Platform::Http::SetLimits({64 * 1024, 10000});
+    Sys::Http::SetLimits({64 * 1024, 10000});
     auto large = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large__"); });
     EXPECT_EQ(large.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(large.status, "Network error");
     EXPECT_EQ(large.error, "the answer exceeds the limit of 65536 bytes");
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 0u);
 }
 
 TEST_F(EndToEnd, AnAnswerDeclaringALengthPastTheLimitIsRefusedBeforeItsBody) {
     // The server declares 64 MiB and sends none of it: only a client that checks
     // the declared length ends before its time-out (which would say "timed out").
-    Platform::Http::SetLimits({64 * 1024, 10000});
+    Sys::Http::SetLimits({64 * 1024, 10000});
     auto large = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large_declared__"); });
     EXPECT_EQ(large.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(large.status, "Network error");
     EXPECT_EQ(large.error, "the answer exceeds the limit of 65536 bytes");
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 0u);
 }
 
 TEST_F(EndToEnd, AServerThatStallsIsANetworkErrorAfterTheTimeOut) {
-    Platform::Http::SetLimits({0, 300});
+    Sys::Http::SetLimits({0, 300});
     auto stalled = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__stall__"); });
     EXPECT_EQ(stalled.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(stalled.status, "Network error");
     EXPECT_NE(stalled.error.find("timed out"), std::string::npos) << stalled.error;
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 0u);
 }
 
 TEST_F(EndToEnd, AClientThatStallsInItsHandshakeBlocksNoOther) {
@@ -272,7 +272,7 @@ TEST_F(EndToEnd, AClientThatStallsInItsHandshakeBlocksNoOther) {
         silent.push_back(fd);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the back end take them
-    Platform::Http::SetLimits({0, 5000});
+    Sys::Http::SetLimits({0, 5000});
     auto now = Call<ServerStatus_GetServerStatusEvent>([] { RestAPI::serverStatusService->GetServerStatus("t"); });
     EXPECT_EQ(now.eventStatus, RestStatus::OK) << now.error;
     EXPECT_GT(now.milliseconds, 1600000000000);
@@ -326,7 +326,7 @@ TEST_F(EndToEnd, RequestsThatDriftFromTheEnvelopeAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Platform::HttpResult r = PostRaw(c.service, c.body, c.contentType);
+        Sys::HttpResult r = PostRaw(c.service, c.body, c.contentType);
         EXPECT_FALSE(r.transportFailed) << r.error;
         EXPECT_EQ(r.code, c.code);
         if (c.code == 200) continue;
@@ -359,17 +359,17 @@ TEST_F(EndToEnd, AnUntrustedCertificateIsANetworkErrorNotAnAnswer) {
     RestSettings untrusted = *RestSettings::Overridden();
     untrusted.caFile = "/etc/ssl/certs/ca-certificates.crt";  // the system's store only
     RestSettings::Override(untrusted);
-    Platform::Http::SetCaFile(untrusted.caFile);
+    Sys::Http::SetCaFile(untrusted.caFile);
     auto r = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("t"); });
     EXPECT_EQ(r.eventStatus, RestStatus::NETWORK_ERROR);
 }
 
 TEST_F(EndToEnd, ARequestDroppedInFlightIsReleased) {
     RestAPI::appStateService->GetAppStates("t");
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 1u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 1u);
     world->Destroy(Kiboo::instance->object());
     world->Frame(1.0f / 60);
-    EXPECT_EQ(Platform::Http::Client().InFlight(), 0u);
+    EXPECT_EQ(Sys::Http::Client().InFlight(), 0u);
 }
 
 }  // namespace
@@ -380,8 +380,8 @@ int main(int argc, char** argv) {
     Tamvoro::RegisterTypes();
     // Stored logins stay in memory: the run never writes the user's own
     // preferences or keyring.
-    Platform::Prefs::UseMemory();
-    Platform::Keyring::UseMemory();
+    Sys::Prefs::UseMemory();
+    Sys::Keyring::UseMemory();
     Engine::Log::SetConsole(std::getenv("ADVENTURE_TEST_LOG") != nullptr);
     return RUN_ALL_TESTS();
 }

@@ -241,7 +241,7 @@ TEST_F(UiTest, TheTopmostWidgetTakesThePressAndALabelPassesItToItsButton) {
 }
 
 TEST_F(UiTest, ATouchClicksLikeTheMouseAndACancelledTouchDoesNot) {
-    world.input.platform = Platform::Touch;
+    world.input.device = Device::Touch;
     UiButton& button = Button("Menu", {0, 0});
     int clicks = 0;
     button.onClick.Subscribe(button, [&] { ++clicks; });

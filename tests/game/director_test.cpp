@@ -38,7 +38,7 @@ class FakeMenu : public Tamvoro::Settings::SettingsMenu {
 };
 
 // A hosting page that records the contest forms it was asked to open.
-class ContestPage : public Platform::HostPage {
+class ContestPage : public Sys::HostPage {
   public:
     bool Embedded() const override { return true; }
     void ShowContestForm(int score) override { forms.push_back(score); }
@@ -68,8 +68,8 @@ std::string Clip(float length, Engine::Vector2 play, Engine::Vector2 cont, Engin
 // levels whose target "Finale" ends the level.
 class DirectorTest : public GameFixture {
   protected:
-    Platform::MemoryPreferences prefs;
-    Platform::RecordingSink analytics;
+    Sys::MemoryPreferences prefs;
+    Sys::RecordingSink analytics;
     std::string platform = "MOBILE";
     bool menu = false;
 
@@ -80,8 +80,8 @@ class DirectorTest : public GameFixture {
             return true;
         }();
         (void)registered;
-        Platform::Prefs::Use(&prefs);
-        Platform::Analytics::Use(&analytics);
+        Sys::Prefs::Use(&prefs);
+        Sys::Analytics::Use(&analytics);
         Kiboo::ResetForNewRun();
         Director::ResetForNewRun();
 
@@ -131,9 +131,9 @@ class DirectorTest : public GameFixture {
 
     void TearDown() override {
         world.reset();
-        Platform::Prefs::Use(nullptr);
-        Platform::Analytics::Use(nullptr);
-        Platform::Page::Use(nullptr);
+        Sys::Prefs::Use(nullptr);
+        Sys::Analytics::Use(nullptr);
+        Sys::Page::Use(nullptr);
         Kiboo::ResetForNewRun();
     }
 
@@ -185,7 +185,7 @@ class DirectorTest : public GameFixture {
         for (auto& e : analytics.events) names.push_back(e.name);
         return names;
     }
-    const Platform::RecordingSink::Event* Last(const std::string& name) const {
+    const Sys::RecordingSink::Event* Last(const std::string& name) const {
         for (size_t i = analytics.events.size(); i-- > 0;)
             if (analytics.events[i].name == name) return &analytics.events[i];
         return nullptr;
@@ -204,7 +204,7 @@ TEST_F(DirectorTest, PlayOnAFreshDeviceStartsLevelOneAndStoresIt) {
     EXPECT_EQ(HomeState(), "AllOutPlay");
     const auto* button = Last("ButtonHomeScreen");
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->values, (Platform::AnalyticsValues{{"Button", std::string("Play")},
+    EXPECT_EQ(button->values, (Sys::AnalyticsValues{{"Button", std::string("Play")},
                                                          {"Version", std::string("1.0.0")}}));
     Seconds(0.5f);
     EXPECT_TRUE(Loaded("2 Game"));
@@ -363,7 +363,7 @@ TEST_F(DirectorTest, LevelsAreTimedAndTheLastGoesHome) {
     ASSERT_NE(finished, nullptr);
     ASSERT_EQ(finished->values.size(), 3u);
     EXPECT_EQ(finished->values[0],
-              (std::pair<std::string, Platform::AnalyticsValue>{"LevelId", std::string("1")}));
+              (std::pair<std::string, Sys::AnalyticsValue>{"LevelId", std::string("1")}));
     // From the press through the exit, the load and two seconds of play.
     EXPECT_EQ(std::get<std::string>(finished->values[1].second).substr(0, 8), "00:00:02");
     EXPECT_EQ(finished->values[2].first, "Version");
@@ -391,7 +391,7 @@ TEST_F(DirectorTest, LevelsAreTimedAndTheLastGoesHome) {
 TEST_F(DirectorTest, TheBrowserOffersTheContestFromTheSecondHomeVisitAndStoresNothing) {
     platform = "WEBGL";
     ContestPage page;
-    Platform::Page::Use(&page);
+    Sys::Page::Use(&page);
     prefs.SetInt("state", 3);
     StartAtHome();
     EXPECT_TRUE(page.forms.empty()) << "not on the first visit";
@@ -573,16 +573,16 @@ TEST(GameTrackerTest, DurationText) {
 }
 
 TEST(GameTrackerTest, GameEventsEndWithTheVersionOnlyWithAHost) {
-    Platform::RecordingSink sink;
-    Platform::Analytics::Use(&sink);
+    Sys::RecordingSink sink;
+    Sys::Analytics::Use(&sink);
     Kiboo::ResetForNewRun();
     Tracker::Level(2, 61.5);
     Tracker::Button(Engine::EnumName(Button::Again));
     Tracker::ToyMachine(true);
     Tracker::ToyMachine(false);
     Tracker::Fifteen(42);
-    Platform::Analytics::Use(nullptr);
-    using V = Platform::AnalyticsValues;
+    Sys::Analytics::Use(nullptr);
+    using V = Sys::AnalyticsValues;
     ASSERT_EQ(sink.events.size(), 5u);
     EXPECT_EQ(sink.events[0].name, "LevelFinished");
     EXPECT_EQ(sink.events[0].values,

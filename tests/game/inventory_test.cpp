@@ -23,7 +23,7 @@
 using namespace Game;
 using namespace Testing;
 using Engine::LogCapture;
-using Engine::Platform;
+using Engine::Device;
 using Engine::Vector2;
 
 namespace {
@@ -487,18 +487,18 @@ TEST_F(InventoryTest, ALevelFilledBeforeTheBarStartsStaysOpen) {
 
 TEST_F(InventoryTest, TheLiftedPictureDependsOnThePlatform) {
     struct Case {
-        Platform platform;
+        Device platform;
         Vector2 offset;
     };
-    for (const Case& c : {Case{Platform::Desktop, {0, 0}}, Case{Platform::Browser, {0, 0}},
-                          Case{Platform::Touch, {0, 1}}}) {
+    for (const Case& c : {Case{Device::Desktop, {0, 0}}, Case{Device::Browser, {0, 0}},
+                          Case{Device::Touch, {0, 1}}}) {
         SCOPED_TRACE(static_cast<int>(c.platform));
         Start();
         Hold({"A"});
-        world->input.platform = c.platform;
+        world->input.device = c.platform;
         Engine::Audio::Of(*world).ClearEvents();
         const Vector2 to{1, 0};
-        if (c.platform == Platform::Touch) {
+        if (c.platform == Device::Touch) {
             world->input.FeedTouchDown(0, Engine::WorldToScreen(*world, SlotAt(0)));
             Frames(1);
             world->input.FeedTouchMove(0, Engine::WorldToScreen(*world, to));
@@ -516,7 +516,7 @@ TEST_F(InventoryTest, TheLiftedPictureDependsOnThePlatform) {
         EXPECT_EQ(a->Sprite->sortingOrder, Collectible::kDraggedSortingOrder);
         EXPECT_EQ(Heard(kGrab), 1);
         // Let go over nothing: back into the slot.
-        if (c.platform == Platform::Touch) {
+        if (c.platform == Device::Touch) {
             world->input.FeedTouchUp(0, Engine::WorldToScreen(*world, to));
             Frames(1);
         } else {

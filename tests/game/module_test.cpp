@@ -320,8 +320,8 @@ TEST(BundledTalkersTest, EachSpeaksItsNextLineAtEachTap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        Platform::Prefs::UseMemory();
-        if (c.level > 1) Platform::Prefs::Current().SetInt("state", c.level);
+        Sys::Prefs::UseMemory();
+        if (c.level > 1) Sys::Prefs::Current().SetInt("state", c.level);
         Engine::LogCapture log;
         std::unique_ptr<Engine::Content> content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
         ASSERT_TRUE(content);
@@ -366,7 +366,7 @@ TEST(BundledTalkersTest, EachSpeaksItsNextLineAtEachTap) {
         }
         EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});
     }
-    Platform::Prefs::UseMemory();
+    Sys::Prefs::UseMemory();
 }
 
 }  // namespace

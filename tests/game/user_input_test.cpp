@@ -12,7 +12,7 @@
 #include "game/services/user_input.h"
 
 using namespace Game;
-using Engine::Platform;
+using Engine::Device;
 using Engine::Vector2;
 
 namespace {
@@ -56,38 +56,38 @@ TEST_F(UserInputTest, SummaryOfEveryQuestionByPointerState) {
     const Vector2 on{0.5f, 0.5f}, alsoOn{-0.5f, 0.2f};
     struct Row {
         const char* state;
-        Platform platform;
+        Device platform;
         std::function<void()> setUp;  // leaves the pointer in that state after a frame
         bool rollover, press, dragFromFalse, dragFromTrue, pressNoColliders;
     };
     auto& in = world.input;
     std::vector<Row> rows = {
-        {"mouse went down", Platform::Desktop, [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); },
+        {"mouse went down", Device::Desktop, [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); },
          true, true, true, true, true},
-        {"mouse held", Platform::Browser, [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); Frame(); },
+        {"mouse held", Device::Browser, [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); Frame(); },
          true, false, false, true, false},
-        {"mouse went up", Platform::Desktop,
+        {"mouse went up", Device::Desktop,
          [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); in.FeedMouseButton(false); Frame(); },
          true, false, false, false, false},
-        {"mouse hovering", Platform::Browser, [&] { MouseTo(on); Frame(); },
+        {"mouse hovering", Device::Browser, [&] { MouseTo(on); Frame(); },
          true, false, false, true, false},
-        {"mouse down elsewhere", Platform::Desktop,
+        {"mouse down elsewhere", Device::Desktop,
          [&] { MouseTo({0, -4}); in.FeedMouseButton(true); Frame(); },
          false, false, false, false, true},
-        {"touch Began", Platform::Touch, [&] { in.FeedTouchDown(0, Px(on)); Frame(); },
+        {"touch Began", Device::Touch, [&] { in.FeedTouchDown(0, Px(on)); Frame(); },
          false, true, true, true, true},
-        {"touch Moved", Platform::Touch,
+        {"touch Moved", Device::Touch,
          [&] { in.FeedTouchDown(0, Px(on)); Frame(); in.FeedTouchMove(0, Px(alsoOn)); Frame(); },
          true, false, false, true, true},
-        {"touch Stationary", Platform::Touch, [&] { in.FeedTouchDown(0, Px(on)); Frame(); Frame(); },
+        {"touch Stationary", Device::Touch, [&] { in.FeedTouchDown(0, Px(on)); Frame(); Frame(); },
          true, false, false, true, true},
-        {"touch Ended", Platform::Touch,
+        {"touch Ended", Device::Touch,
          [&] { in.FeedTouchDown(0, Px(on)); Frame(); in.FeedTouchUp(0, Px(on)); Frame(); },
          true, false, false, false, true},
-        {"touch Canceled", Platform::Touch,
+        {"touch Canceled", Device::Touch,
          [&] { in.FeedTouchDown(0, Px(on)); Frame(); in.FeedTouchCancel(0); Frame(); },
          false, false, false, true, true},
-        {"no touch", Platform::Touch, [&] { Frame(); },
+        {"no touch", Device::Touch, [&] { Frame(); },
          false, false, false, true, false},
     };
     for (auto& row : rows) {
@@ -97,7 +97,7 @@ TEST_F(UserInputTest, SummaryOfEveryQuestionByPointerState) {
             if (in.IsFingerDown(0)) in.FeedTouchUp(0, Px(on));
             Frame();
         }
-        in.platform = row.platform;
+        in.device = row.platform;
         row.setUp();
         SCOPED_TRACE(row.state);
         EXPECT_EQ(input.Rollover(target), row.rollover);
@@ -111,12 +111,12 @@ TEST_F(UserInputTest, SummaryOfEveryQuestionByPointerState) {
         EXPECT_EQ(input.dragNow, row.dragFromTrue);
         Vector2 ground;
         EXPECT_EQ(input.PressNoColliders(ground), row.pressNoColliders);
-        EXPECT_EQ(input.IsMobile(), row.platform == Platform::Touch);
+        EXPECT_EQ(input.IsMobile(), row.platform == Device::Touch);
     }
 }
 
 TEST_F(UserInputTest, OnlyTheFirstFingerCounts) {
-    world.input.platform = Platform::Touch;
+    world.input.device = Device::Touch;
     world.input.FeedTouchDown(0, Px({0, -4}));
     Frame();
     world.input.FeedTouchDown(1, Px({0, 0}));  // the second finger lands on the target
@@ -126,7 +126,7 @@ TEST_F(UserInputTest, OnlyTheFirstFingerCounts) {
 }
 
 TEST_F(UserInputTest, ATouchPressesInItsFirstFrameAndRollsOverFromTheNext) {
-    world.input.platform = Platform::Touch;
+    world.input.device = Device::Touch;
     world.input.FeedTouchDown(0, Px({0, 0}));
     Frame();
     EXPECT_TRUE(input.Press(target));
@@ -137,7 +137,7 @@ TEST_F(UserInputTest, ATouchPressesInItsFirstFrameAndRollsOverFromTheNext) {
 }
 
 TEST_F(UserInputTest, ACanceledTouchKeepsTheDragUntilANewTouchBegins) {
-    world.input.platform = Platform::Touch;
+    world.input.device = Device::Touch;
     Vector2 at;
     world.input.FeedTouchDown(0, Px({0, 0}));
     Frame();
@@ -227,7 +227,7 @@ TEST_F(UserInputTest, GroundPressesOncePerClickOrEveryFrameOfATouch) {
     }
     EXPECT_EQ(mousePresses, 1);
 
-    world.input.platform = Platform::Touch;
+    world.input.device = Device::Touch;
     world.input.FeedTouchDown(0, Px({-3, -3}));
     int touchPresses = 0;
     for (int f = 0; f < 5; ++f) {
@@ -297,7 +297,7 @@ TEST_F(ScriptedPointerTest, ClicksAndTapsPressWhatIsThere) {
 }
 
 TEST_F(ScriptedPointerTest, FingersLandMoveLiftAndCancel) {
-    world.input.platform = Platform::Touch;
+    world.input.device = Device::Touch;
     EXPECT_TRUE(Run("touch 0 0"));
     Frame();
     EXPECT_TRUE(input.Press(target));
@@ -373,14 +373,14 @@ TEST_F(ScriptedPointerTest, WhereSaysOnOrOffTheScreenOrNoCollider) {
 // over the other object or point; the same with the mouse and with a finger.
 TEST_F(ScriptedPointerTest, DragsCarryFromAnObjectToAnotherOrToAPoint) {
     struct Case {
-        Platform platform;
+        Device platform;
         const char* line;
         Vector2 end;
     };
-    for (Case c : {Case{Platform::Desktop, "drag Target Hand", {5, 0}},
-                   Case{Platform::Touch, "drag Target Hand", {5, 0}},
-                   Case{Platform::Desktop, "drag Target -2 1.5", {-2, 1.5f}}}) {
-        world.input.platform = c.platform;
+    for (Case c : {Case{Device::Desktop, "drag Target Hand", {5, 0}},
+                   Case{Device::Touch, "drag Target Hand", {5, 0}},
+                   Case{Device::Desktop, "drag Target -2 1.5", {-2, 1.5f}}}) {
+        world.input.device = c.platform;
         std::vector<Vector2> path;
         bool draggedAfterRelease = true;
         UserInput reader{world};
@@ -408,11 +408,11 @@ TEST(PlatformOptionTest, PicksThePlatformByName) {
     struct Case {
         const char* value;
         bool ok;
-        Platform platform;
+        Device platform;
     };
-    for (Case c : {Case{"browser", true, Platform::Browser}, Case{"desktop", true, Platform::Desktop},
-                   Case{"touch", true, Platform::Touch}, Case{"Touch", true, Platform::Touch},
-                   Case{"phone", false, Platform::Desktop}, Case{"", false, Platform::Desktop}}) {
+    for (Case c : {Case{"browser", true, Device::Browser}, Case{"desktop", true, Device::Desktop},
+                   Case{"touch", true, Device::Touch}, Case{"Touch", true, Device::Touch},
+                   Case{"phone", false, Device::Desktop}, Case{"", false, Device::Desktop}}) {
         Adventure::Options options;
         std::string error;
         EXPECT_EQ(Adventure::ParseOptions({"--platform", c.value}, options, error), c.ok) << c.value;

@@ -49,15 +49,15 @@ Engine::MemorySource Pack() {
 
 class VoicesTest : public testing::Test {
 protected:
-    Platform::MemoryPreferences prefs;
+    Sys::MemoryPreferences prefs;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
     Speaker* speaker = nullptr;
 
-    void SetUp() override { Platform::Prefs::Use(&prefs); }
+    void SetUp() override { Sys::Prefs::Use(&prefs); }
     void TearDown() override {
         world.reset();
-        Platform::Prefs::Use(nullptr);
+        Sys::Prefs::Use(nullptr);
     }
     // Loads the pack into a new world with Voices installed.
     Voices& Start(Engine::MemorySource files = Pack()) {

@@ -11,8 +11,8 @@
 #include "tests/kit/kit_fixture.h"
 
 using namespace Tamvoro;
-using Platform::AnalyticsValue;
-using Platform::AnalyticsValues;
+using Sys::AnalyticsValue;
+using Sys::AnalyticsValues;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string Text(const AnalyticsValue& v) {
 }
 
 // "Name Key=value Key=value" for every event recorded.
-std::vector<std::string> Lines(const Platform::RecordingSink& sink) {
+std::vector<std::string> Lines(const Sys::RecordingSink& sink) {
     std::vector<std::string> out;
     for (auto& e : sink.events) {
         std::string line = e.name;
@@ -39,10 +39,10 @@ class TrackerTest : public testing::Test {
 protected:
     void SetUp() override {
         Kiboo::ResetForNewRun();
-        previous = Platform::Analytics::Use(&sink);
+        previous = Sys::Analytics::Use(&sink);
     }
     void TearDown() override {
-        Platform::Analytics::Use(previous);
+        Sys::Analytics::Use(previous);
         Kiboo::ResetForNewRun();
     }
     // A host that is the instance, as after the home scene's set-up.
@@ -51,11 +51,11 @@ protected:
         Kiboo::instance = &host;
     }
 
-    Platform::RecordingSink sink;
+    Sys::RecordingSink sink;
     Kiboo host;
 
 private:
-    Platform::AnalyticsSink* previous = nullptr;
+    Sys::AnalyticsSink* previous = nullptr;
 };
 
 struct Call {

@@ -24,21 +24,21 @@ namespace {
 class LocalStorageTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousPrefs = Platform::Prefs::Use(&prefs);
-        previousStore = Platform::Keyring::Use(&store);
+        previousPrefs = Sys::Prefs::Use(&prefs);
+        previousStore = Sys::Keyring::Use(&store);
     }
     void TearDown() override {
-        Platform::Prefs::Use(previousPrefs);
-        Platform::Keyring::Use(previousStore);
+        Sys::Prefs::Use(previousPrefs);
+        Sys::Keyring::Use(previousStore);
     }
     std::optional<std::string> Text(const std::string& key) { return prefs.GetString(key); }
 
-    Platform::MemoryPreferences prefs;
-    Platform::MemoryCredentialStore store;
+    Sys::MemoryPreferences prefs;
+    Sys::MemoryCredentialStore store;
 
 private:
-    Platform::Preferences* previousPrefs = nullptr;
-    Platform::CredentialStore* previousStore = nullptr;
+    Sys::Preferences* previousPrefs = nullptr;
+    Sys::CredentialStore* previousStore = nullptr;
 };
 
 }  // namespace
@@ -113,10 +113,10 @@ TEST_F(LocalStorageTest, SavingAnEmptyPasswordRemovesTheKeptOne) {
 TEST_F(LocalStorageTest, WithoutAProtectedStoreThePasswordIsNotKeptAndNeverWrittenInTheClear) {
     std::string folder = (std::filesystem::temp_directory_path() / "adventure-creds-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    Platform::FilePreferences file(folder);
-    Platform::UnkeptCredentialStore unkept;
-    Platform::Prefs::Use(&file);
-    Platform::Keyring::Use(&unkept);
+    Sys::FilePreferences file(folder);
+    Sys::UnkeptCredentialStore unkept;
+    Sys::Prefs::Use(&file);
+    Sys::Keyring::Use(&unkept);
     LogCapture log;
     file.SetString("user", "Ann");
     file.SetString("password", "old secret");
@@ -124,7 +124,7 @@ TEST_F(LocalStorageTest, WithoutAProtectedStoreThePasswordIsNotKeptAndNeverWritt
     EXPECT_EQ(moved.password, "old secret");  // still logs in this time
     LocalStorage::SaveCredentials({"Ann", "new secret"});
     EXPECT_EQ(LocalStorage::LoadCredentials().password, "");
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{Platform::Keyring::kUnkeptWarning}));
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{Sys::Keyring::kUnkeptWarning}));
     EXPECT_EQ(log.Count("secret"), 0);
     std::ifstream in(file.path());
     std::stringstream text;

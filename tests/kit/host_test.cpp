@@ -18,7 +18,7 @@ struct ContestListener {
     void OnClosed(const IntegrativeContainerEvent::Response& r) { seen.push_back(r.status); }
 };
 
-std::string Version(const Platform::RecordingSink::Event& e) {
+std::string Version(const Sys::RecordingSink::Event& e) {
     for (auto& [name, value] : e.values)
         if (name == "Version") return std::get<std::string>(value);
     return "(none)";
@@ -163,12 +163,12 @@ TEST_F(HostTest, SoundMuteReadsABooleanTextInAnyCase) {
             Frames(1);
             ASSERT_NE(world->FindFirst<KibooStartup>(), nullptr);
         }
-        Platform::MasterVolume::Set(1);
+        Sys::MasterVolume::Set(1);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.text);
             LogCapture log;
-            Platform::Page::SoundMute(c.text);
-            EXPECT_EQ(Platform::MasterVolume::Get(), c.volumeAfter);
+            Sys::Page::SoundMute(c.text);
+            EXPECT_EQ(Sys::MasterVolume::Get(), c.volumeAfter);
             EXPECT_EQ(log.Texts(Engine::LogLevel::Info), c.lines);
         }
     }
@@ -205,7 +205,7 @@ TEST_F(HostTest, InTheBrowserThePageShowsTheFormAndClosesItLater) {
     EXPECT_TRUE(listener.seen.empty());
     Kiboo::verbose = true;
     LogCapture log;
-    Platform::Page::ContestFormClosed();
+    Sys::Page::ContestFormClosed();
     EXPECT_EQ(listener.seen, (std::vector{IntegrativeContainerEvent::Status::OK}));
     EXPECT_EQ(log.Texts(Engine::LogLevel::Info),
               (std::vector<std::string>{"Integrative Container -> Unity: ContestFormClosed()"}));

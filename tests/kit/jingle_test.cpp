@@ -169,18 +169,18 @@ TEST_F(JingleTest, SecondStopRequestsInOneFrameLoadTheNextSceneOnce) {
 
 TEST_F(JingleTest, TheSkipFollowsThePlatformTouchesOnATouchDeviceTheMouseElsewhere) {
     struct Case {
-        Engine::Platform platform;
+        Engine::Device platform;
         bool touch;  // a finger lands, else the mouse is pressed
         bool skips;
     };
     const Case cases[] = {
-        {Engine::Platform::Touch, true, true},    {Engine::Platform::Touch, false, false},
-        {Engine::Platform::Desktop, false, true}, {Engine::Platform::Desktop, true, false},
-        {Engine::Platform::Browser, false, true}, {Engine::Platform::Browser, true, false},
+        {Engine::Device::Touch, true, true},    {Engine::Device::Touch, false, false},
+        {Engine::Device::Desktop, false, true}, {Engine::Device::Desktop, true, false},
+        {Engine::Device::Browser, false, true}, {Engine::Device::Browser, true, false},
     };
     for (const Case& c : cases) {
         Start();
-        world->input.platform = c.platform;
+        world->input.device = c.platform;
         Frames(10);  // the jingle plays
         if (c.touch) {
             world->input.FeedTouchDown(0, {100, 100});

@@ -25,7 +25,7 @@ constexpr float kFrame = 1.0f / 60;
 constexpr const char* kUuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 // A page that answers from fields and records the game's calls.
-class FakePage : public Platform::HostPage {
+class FakePage : public Sys::HostPage {
 public:
     bool embedded = true;
     std::string token, server, config;
@@ -77,18 +77,18 @@ protected:
         Tamvoro::Kiboo::ResetForNewRun();
         Tamvoro::Network::RestAPI::ResetConnectionState();
         Tamvoro::Network::RestSettings::Override(std::nullopt);
-        previousHttp = Platform::Http::Use(&http);
-        previousSink = Platform::Analytics::Use(&analytics);
+        previousHttp = Sys::Http::Use(&http);
+        previousSink = Sys::Analytics::Use(&analytics);
         page.embedded = false;
-        previousPage = Platform::Page::Use(&page);
-        Platform::MasterVolume::Set(1);
+        previousPage = Sys::Page::Use(&page);
+        Sys::MasterVolume::Set(1);
     }
     void TearDown() override {
         world.reset();
-        Platform::Http::SetLimits({});
-        Platform::Http::Use(previousHttp);
-        Platform::Analytics::Use(previousSink);
-        Platform::Page::Use(previousPage);
+        Sys::Http::SetLimits({});
+        Sys::Http::Use(previousHttp);
+        Sys::Analytics::Use(previousSink);
+        Sys::Page::Use(previousPage);
         Tamvoro::Kiboo::ResetForNewRun();
         Tamvoro::Network::RestAPI::ResetConnectionState();
     }
@@ -152,16 +152,16 @@ protected:
 
     int CountHosts() const { return static_cast<int>(world->FindAll<Tamvoro::Kiboo>(true).size()); }
 
-    Platform::FakeHttpClient http;
-    Platform::RecordingSink analytics;
+    Sys::FakeHttpClient http;
+    Sys::RecordingSink analytics;
     FakePage page;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
 
 private:
-    Platform::HttpClient* previousHttp = nullptr;
-    Platform::AnalyticsSink* previousSink = nullptr;
-    Platform::HostPage* previousPage = nullptr;
+    Sys::HttpClient* previousHttp = nullptr;
+    Sys::AnalyticsSink* previousSink = nullptr;
+    Sys::HostPage* previousPage = nullptr;
 };
 
 }  // namespace KitTest

@@ -147,7 +147,7 @@ TEST_F(RestTest, EveryOperationPostsItsEnvelopeToItsServiceOnTheChosenHost) {
         ASSERT_EQ(http.Requests().size(), before + 1);
         EXPECT_EQ(http.Last().url, std::string("https://rest-test.example.org") + op.path);
         EXPECT_EQ(http.Last().body, op.body);
-        EXPECT_EQ(http.Last().headers, (Platform::HttpHeaders{{"Content-Type", "application/json"}}));
+        EXPECT_EQ(http.Last().headers, (Sys::HttpHeaders{{"Content-Type", "application/json"}}));
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(RestTest, OutcomesOfAnAnswer) {
     listener.SubscribeAll();
     struct Case {
         const char* name;
-        std::function<void(Platform::FakeHttpClient&, size_t)> answer;
+        std::function<void(Sys::FakeHttpClient&, size_t)> answer;
         std::string seen;
         std::string warning;
     };
@@ -358,8 +358,8 @@ TEST_F(RestTest, AnswersOverTheSizeLimitAreNetworkErrorsNamingIt) {
     limits.timeoutMilliseconds = 250;
     RestSettings::Override(limits);
     Start();
-    EXPECT_EQ(Platform::Http::Limits().maxAnswerBytes, 100);
-    EXPECT_EQ(Platform::Http::Limits().timeoutMilliseconds, 250);
+    EXPECT_EQ(Sys::Http::Limits().maxAnswerBytes, 100);
+    EXPECT_EQ(Sys::Http::Limits().timeoutMilliseconds, 250);
     listener.SubscribeAll();
     const std::string fits = Answer(R"({"status":"OK","pad":")" + std::string(27, 'x') + R"("})");
     ASSERT_EQ(fits.size(), 100u);
@@ -376,10 +376,10 @@ TEST_F(RestTest, AnswersOverTheSizeLimitAreNetworkErrorsNamingIt) {
 }
 
 TEST_F(RestTest, LimitsDefaultTo4MiBAnd15Seconds) {
-    Platform::Http::SetLimits({1, 1});
+    Sys::Http::SetLimits({1, 1});
     Start();
-    EXPECT_EQ(Platform::Http::Limits().maxAnswerBytes, 4 * 1024 * 1024);
-    EXPECT_EQ(Platform::Http::Limits().timeoutMilliseconds, 15000);
+    EXPECT_EQ(Sys::Http::Limits().maxAnswerBytes, 4 * 1024 * 1024);
+    EXPECT_EQ(Sys::Http::Limits().timeoutMilliseconds, 15000);
     RestSettings read;
     std::string error;
     ASSERT_TRUE(RestSettings::ReadOverride(R"({"maxAnswerBytes": 1024, "timeoutMilliseconds": 500})", read, error));

@@ -136,9 +136,9 @@ std::string MenuObject(const std::string& name = "Settings", int children = 5) {
 
 class SettingsTest : public KitTest::KitFixture {
   public:  // the tables' steps call the helpers
-    Platform::MemoryPreferences prefs;
-    Platform::RecordingLauncher launcher;
-    Platform::Launcher* previousLauncher = nullptr;
+    Sys::MemoryPreferences prefs;
+    Sys::RecordingLauncher launcher;
+    Sys::Launcher* previousLauncher = nullptr;
 
     void SetUp() override {
         KitFixture::SetUp();
@@ -149,14 +149,14 @@ class SettingsTest : public KitTest::KitFixture {
         }();
         (void)registered;
         EventProbe::seen.clear();
-        Platform::Prefs::Use(&prefs);
-        Platform::Keyring::UseMemory();
-        previousLauncher = Platform::SystemBrowser::Use(&launcher);
+        Sys::Prefs::Use(&prefs);
+        Sys::Keyring::UseMemory();
+        previousLauncher = Sys::SystemBrowser::Use(&launcher);
     }
     void TearDown() override {
         KitFixture::TearDown();
-        Platform::Prefs::Use(nullptr);
-        Platform::SystemBrowser::Use(previousLauncher);
+        Sys::Prefs::Use(nullptr);
+        Sys::SystemBrowser::Use(previousLauncher);
     }
 
     // "1 Home" with the menu (before the host, so that it hears INIT), the
@@ -684,16 +684,16 @@ TEST_F(SettingsTest, TheRegisterButtonOpensOnlyAnHttpsAddressAsOneArgument) {
 }
 
 TEST(SystemBrowserTest, TheNativeLauncherStartsAProgramFromItsArgumentsAndReportsAMissingOne) {
-    EXPECT_EQ(Platform::SystemBrowser::Command("https://a.example/x;y"),
+    EXPECT_EQ(Sys::SystemBrowser::Command("https://a.example/x;y"),
               (std::vector<std::string>{"xdg-open", "https://a.example/x;y"}));
-    EXPECT_TRUE(Platform::SystemBrowser::IsOpenable("https://a.example/x;y"));
-    EXPECT_FALSE(Platform::SystemBrowser::IsOpenable("https://a.example/\x01"));
+    EXPECT_TRUE(Sys::SystemBrowser::IsOpenable("https://a.example/x;y"));
+    EXPECT_FALSE(Sys::SystemBrowser::IsOpenable("https://a.example/\x01"));
     std::string error;
-    EXPECT_TRUE(Platform::SystemBrowser::BuiltInLauncher().Launch({"true"}, error)) << error;
+    EXPECT_TRUE(Sys::SystemBrowser::BuiltInLauncher().Launch({"true"}, error)) << error;
     EXPECT_FALSE(
-        Platform::SystemBrowser::BuiltInLauncher().Launch({"no-such-program-of-the-tests"}, error));
+        Sys::SystemBrowser::BuiltInLauncher().Launch({"no-such-program-of-the-tests"}, error));
     EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(Platform::SystemBrowser::BuiltInLauncher().Launch({}, error));
+    EXPECT_FALSE(Sys::SystemBrowser::BuiltInLauncher().Launch({}, error));
 }
 
 TEST_F(SettingsTest, AnOpenMenuKeepsATapOnItsPanelFromTheGameBeneath) {

@@ -13,13 +13,13 @@
 
 TEST(Analytics, LinesAreCompactJsonInTheOrderGiven) {
     EXPECT_EQ(
-        Platform::AnalyticsLine("LevelFinished", {{"Version", std::string("1.0.0")},
+        Sys::AnalyticsLine("LevelFinished", {{"Version", std::string("1.0.0")},
                                                   {"Level", int64_t{2}},
                                                   {"Seconds", 12.5},
                                                   {"Logged", true}}),
         R"({"event":"LevelFinished","values":{"Version":"1.0.0","Level":2,"Seconds":12.5,"Logged":true}})");
     // Text that is not UTF-8 is replaced rather than thrown on.
-    EXPECT_EQ(Platform::AnalyticsLine("X", {{"v", std::string("a\xff")}}),
+    EXPECT_EQ(Sys::AnalyticsLine("X", {{"v", std::string("a\xff")}}),
               "{\"event\":\"X\",\"values\":{\"v\":\"a\xEF\xBF\xBD\"}}");
 }
 
@@ -31,7 +31,7 @@ TEST(Analytics, JsonLinesSinkMakesItsFolderAppendsAndReportsAnUnwritableFileOnce
         fs::temp_directory_path() / ("kit_analytics_test_" + std::to_string(::getpid()));
     fs::remove_all(root);
     const fs::path path = root / "data" / "adventure" / "analytics.jsonl";
-    Platform::JsonLinesSink sink(path.string());
+    Sys::JsonLinesSink sink(path.string());
     sink.Send("HomeOpen", {{"Version", std::string("1.0.0")}});
     sink.Send("SettingsOpen", {{"Version", std::string("1.0.0")}});
     std::ifstream in(path);
@@ -46,7 +46,7 @@ TEST(Analytics, JsonLinesSinkMakesItsFolderAppendsAndReportsAnUnwritableFileOnce
     Engine::LogCapture log;
     std::ofstream(root / "file") << "not a folder";
     const std::string unwritable = (root / "file" / "a.jsonl").string();
-    Platform::JsonLinesSink broken(unwritable);
+    Sys::JsonLinesSink broken(unwritable);
     broken.Send("A", {});
     broken.Send("B", {});
     EXPECT_EQ(log.Warnings(),
@@ -56,27 +56,27 @@ TEST(Analytics, JsonLinesSinkMakesItsFolderAppendsAndReportsAnUnwritableFileOnce
 
 // The built-in sink's file lies in the data folder, beside the preferences.
 TEST(Analytics, TheBuiltInSinkWritesInTheFolderItIsGiven) {
-    Platform::Analytics::UseFolder("/data/device/");
-    EXPECT_EQ(Platform::Analytics::BuiltInPath(), "/data/device/analytics.jsonl");
-    Platform::Analytics::UseFolder("relative");
-    EXPECT_EQ(Platform::Analytics::BuiltInPath(), "relative/analytics.jsonl");
-    Platform::Analytics::UseNone();
-    EXPECT_EQ(Platform::Analytics::BuiltInPath(), "");
-    Platform::RecordingSink recorder;
-    Platform::Analytics::Use(&recorder);
+    Sys::Analytics::UseFolder("/data/device/");
+    EXPECT_EQ(Sys::Analytics::BuiltInPath(), "/data/device/analytics.jsonl");
+    Sys::Analytics::UseFolder("relative");
+    EXPECT_EQ(Sys::Analytics::BuiltInPath(), "relative/analytics.jsonl");
+    Sys::Analytics::UseNone();
+    EXPECT_EQ(Sys::Analytics::BuiltInPath(), "");
+    Sys::RecordingSink recorder;
+    Sys::Analytics::Use(&recorder);
     Engine::LogCapture log;
-    Platform::Analytics::Sink().Send("HomeOpen", {});
-    Platform::Analytics::Use(nullptr);
-    Platform::Analytics::Sink().Send("Dropped", {});
+    Sys::Analytics::Sink().Send("HomeOpen", {});
+    Sys::Analytics::Use(nullptr);
+    Sys::Analytics::Sink().Send("Dropped", {});
     EXPECT_EQ(recorder.events.size(), 1u);
     EXPECT_TRUE(log.Warnings().empty()) << "the unit tests' sink drops without a word";
 }
 
 TEST(Analytics, TheRecorderReplacesTheBuiltInSink) {
-    Platform::RecordingSink recorder;
-    Platform::Analytics::Use(&recorder);
-    Platform::Analytics::Sink().Send("HomeOpen", {{"Version", std::string("2")}});
-    Platform::Analytics::Use(nullptr);
+    Sys::RecordingSink recorder;
+    Sys::Analytics::Use(&recorder);
+    Sys::Analytics::Sink().Send("HomeOpen", {{"Version", std::string("2")}});
+    Sys::Analytics::Use(nullptr);
     ASSERT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(recorder.events[0].name, "HomeOpen");
 }

@@ -11,7 +11,7 @@
 #include "engine/base/log.h"
 
 using Engine::LogCapture;
-using Platform::Keyring::kUnkeptWarning;
+using Sys::Keyring::kUnkeptWarning;
 
 namespace {
 
@@ -48,7 +48,7 @@ std::string AllLines(const LogCapture& log) {
 }  // namespace
 
 TEST(CredentialStore, MemoryKeepsOnePasswordUntilRemoved) {
-    Platform::MemoryCredentialStore store;
+    Sys::MemoryCredentialStore store;
     EXPECT_FALSE(store.LoadPassword().has_value());
     EXPECT_TRUE(store.StorePassword("first"));
     EXPECT_TRUE(store.StorePassword("second"));
@@ -68,7 +68,7 @@ TEST(CredentialStore, TheUnkeptStoreKeepsNothingAndSaysSoOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warn);
         LogCapture log;
-        Platform::UnkeptCredentialStore store(c.warn);
+        Sys::UnkeptCredentialStore store(c.warn);
         EXPECT_FALSE(store.StorePassword("s3cret"));
         EXPECT_FALSE(store.StorePassword("s3cret"));
         EXPECT_EQ(store.LoadPassword(), std::nullopt);
@@ -79,18 +79,18 @@ TEST(CredentialStore, TheUnkeptStoreKeepsNothingAndSaysSoOnce) {
 }
 
 TEST(CredentialStore, UseReplacesTheCurrentStoreAndNullRestoresIt) {
-    Platform::MemoryCredentialStore mine;
-    Platform::CredentialStore& before = Platform::Keyring::Current();
-    Platform::CredentialStore* previous = Platform::Keyring::Use(&mine);
-    EXPECT_EQ(&Platform::Keyring::Current(), &mine);
-    Platform::Keyring::Use(previous);
-    EXPECT_EQ(&Platform::Keyring::Current(), &before);
+    Sys::MemoryCredentialStore mine;
+    Sys::CredentialStore& before = Sys::Keyring::Current();
+    Sys::CredentialStore* previous = Sys::Keyring::Use(&mine);
+    EXPECT_EQ(&Sys::Keyring::Current(), &mine);
+    Sys::Keyring::Use(previous);
+    EXPECT_EQ(&Sys::Keyring::Current(), &before);
 }
 
 // The Secret Service store where there is no session bus at all: it starts no
 // bus of its own, keeps nothing and warns once.
 TEST(SecretService, WithoutASessionBusThePasswordIsNotKept) {
-    auto store = Platform::Keyring::MakeSecretServiceStore("adventure-test");
+    auto store = Sys::Keyring::MakeSecretServiceStore("adventure-test");
     if (!store) GTEST_SKIP() << "built without libsecret";
     char folder[] = "/tmp/adventure-no-bus-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -114,19 +114,19 @@ TEST(SecretService, StoresLoadsReplacesAndRemovesThePassword) {
     if (!std::getenv("ADVENTURE_SECRET_SERVICE_TEST"))
         GTEST_SKIP() << "runs only on a private session bus (the CTest platform.secret_service)";
     const std::string application = "adventure-test-" + std::to_string(getpid());
-    auto store = Platform::Keyring::MakeSecretServiceStore(application);
+    auto store = Sys::Keyring::MakeSecretServiceStore(application);
     if (!store) GTEST_SKIP() << "built without libsecret";
     LogCapture log;
     const std::string password = "p\xC3\xA4ss w\xC3\xB6rd \"1\"";
     if (!store->StorePassword(password)) GTEST_SKIP() << "no Secret Service reachable: " << AllLines(log);
     EXPECT_EQ(store->LoadPassword(), std::optional<std::string>(password));
     // Another application's password is another item.
-    auto other = Platform::Keyring::MakeSecretServiceStore(application + "-other");
+    auto other = Sys::Keyring::MakeSecretServiceStore(application + "-other");
     EXPECT_EQ(other->LoadPassword(), std::nullopt);
     EXPECT_TRUE(store->StorePassword("second"));
     EXPECT_EQ(store->LoadPassword(), std::optional<std::string>("second"));
     // A new store object (the next start) finds it.
-    EXPECT_EQ(Platform::Keyring::MakeSecretServiceStore(application)->LoadPassword(),
+    EXPECT_EQ(Sys::Keyring::MakeSecretServiceStore(application)->LoadPassword(),
               std::optional<std::string>("second"));
     store->RemovePassword();
     EXPECT_EQ(store->LoadPassword(), std::nullopt);

@@ -13,14 +13,14 @@
 #include "engine/core/world.h"
 #include "platform/http.h"
 
-using Platform::FakeHttpClient;
-using Platform::HttpResult;
+using Sys::FakeHttpClient;
+using Sys::HttpResult;
 
 namespace {
 
 struct Recorder {
     std::vector<std::string> seen;
-    Platform::HttpRequest::Completion Note(std::string name) {
+    Sys::HttpRequest::Completion Note(std::string name) {
         return [this, name](const HttpResult& r) {
             seen.push_back(name + " " + std::to_string(r.code) + " " + r.body + r.error);
         };
@@ -94,15 +94,15 @@ private:
 // Posts through the program's own transport (libcurl) and waits for the result,
 // at most for the exchange's own time-out.
 HttpResult PostToLoopback(LoopbackServer& server) {
-    Platform::HttpClient* previous = Platform::Http::Use(nullptr);
-    auto request = Platform::Http::Client().Post(
+    Sys::HttpClient* previous = Sys::Http::Use(nullptr);
+    auto request = Sys::Http::Client().Post(
         server.Url(), "{}", {{"Content-Type", "application/json"}}, [](const HttpResult&) {});
     while (!request->done()) {
         server.Pump();
-        Platform::Http::Client().Poll();
+        Sys::Http::Client().Poll();
         if (!request->done()) ::usleep(1000);
     }
-    Platform::Http::Use(previous);
+    Sys::Http::Use(previous);
     return request->result();
 }
 
@@ -126,7 +126,7 @@ void ExpectSizeRule(const SizeCase& c, const HttpResult& r, const std::string& a
         EXPECT_EQ(r.body, answer);
     } else {
         EXPECT_TRUE(r.transportFailed);
-        EXPECT_EQ(r.error, Platform::Http::TooLargeText(c.limit));
+        EXPECT_EQ(r.error, Sys::Http::TooLargeText(c.limit));
         EXPECT_EQ(r.body, "");
     }
 }
@@ -142,7 +142,7 @@ TEST(Http, CompletionsArriveAtPollInCompletionOrderNotCallOrder) {
     EXPECT_EQ(http.Requests()[0].url, "https://h/a");
     EXPECT_EQ(http.Requests()[0].body, "A");
     EXPECT_EQ(http.Requests()[0].headers,
-              (Platform::HttpHeaders{{"Content-Type", "application/json"}}));
+              (Sys::HttpHeaders{{"Content-Type", "application/json"}}));
 
     http.Answer(1, 200, "second");
     http.FailTransport(0, "Couldn't connect to server");
@@ -175,7 +175,7 @@ TEST(Http, DroppingTheHandleCancelsAndNothingIsDelivered) {
 TEST(Http, ACompletionMayDropOtherHandlesAndStartNewExchanges) {
     FakeHttpClient http;
     std::vector<std::string> seen;
-    std::shared_ptr<Platform::HttpRequest> second, third;
+    std::shared_ptr<Sys::HttpRequest> second, third;
     auto first = http.Post("u", "1", {}, [&](const HttpResult&) {
         seen.push_back("first");
         second.reset();  // finished in the same poll, never delivered
@@ -193,7 +193,7 @@ TEST(Http, ACompletionMayDropOtherHandlesAndStartNewExchanges) {
 TEST(Http, ACompletionMayDropItsOwnHandle) {
     FakeHttpClient http;
     bool called = false;
-    std::shared_ptr<Platform::HttpRequest> self;
+    std::shared_ptr<Sys::HttpRequest> self;
     self = http.Post("u", "", {}, [&](const HttpResult& r) {
         self.reset();
         called = r.code == 500 && r.error == "HTTP/1.1 500";
@@ -219,7 +219,7 @@ TEST(Http, PollOnceRunsOncePerFrameOfAClock) {
 }
 
 TEST(Http, AClientThatGoesFirstLeavesHandlesSafe) {
-    std::shared_ptr<Platform::HttpRequest> r;
+    std::shared_ptr<Sys::HttpRequest> r;
     {
         FakeHttpClient http;
         r = http.Post("u", "", {}, nullptr);
@@ -229,14 +229,14 @@ TEST(Http, AClientThatGoesFirstLeavesHandlesSafe) {
 }
 
 TEST(Http, LimitsApplyToExchangesStartedAfterwardsAndUnsetMeansTheDefault) {
-    Platform::Http::SetLimits({0, -5});
-    EXPECT_EQ(Platform::Http::Limits().maxAnswerBytes, 4 * 1024 * 1024);
-    EXPECT_EQ(Platform::Http::Limits().timeoutMilliseconds, 15000);
+    Sys::Http::SetLimits({0, -5});
+    EXPECT_EQ(Sys::Http::Limits().maxAnswerBytes, 4 * 1024 * 1024);
+    EXPECT_EQ(Sys::Http::Limits().timeoutMilliseconds, 15000);
     FakeHttpClient http;
     Recorder rec;
-    Platform::Http::SetLimits({4, 100});
+    Sys::Http::SetLimits({4, 100});
     auto small = http.Post("u", "", {}, rec.Note("small"));
-    Platform::Http::SetLimits({});
+    Sys::Http::SetLimits({});
     auto large = http.Post("u", "", {}, rec.Note("large"));
     http.Answer(0, 200, "12345");
     http.Answer(1, 200, "12345");
@@ -252,9 +252,9 @@ TEST(Http, TheFakeKeepsAnAnswerOfExactlyTheLimitAndRefusesOneByteMore) {
     for (const SizeCase& c : kSizeCases) {
         SCOPED_TRACE(c.name);
         FakeHttpClient http;
-        Platform::Http::SetLimits({c.limit, 1000});
+        Sys::Http::SetLimits({c.limit, 1000});
         auto request = http.Post("u", "", {}, [](const HttpResult&) {});
-        Platform::Http::SetLimits({});
+        Sys::Http::SetLimits({});
         http.Answer(0, 200, answer);
         http.Poll();
         ASSERT_TRUE(request->done());
@@ -272,9 +272,9 @@ TEST(Http, TheNativeTransportKeepsAnAnswerOfExactlyTheLimitAndRefusesOneByteMore
                          (declared ? ", length declared" : ", length not declared"));
             LoopbackServer server(answer, declared);
             ASSERT_NE(server.port(), 0) << "no loopback port to listen on";
-            Platform::Http::SetLimits({c.limit, 5000});
+            Sys::Http::SetLimits({c.limit, 5000});
             HttpResult r = PostToLoopback(server);
-            Platform::Http::SetLimits({});
+            Sys::Http::SetLimits({});
             ExpectSizeRule(c, r, answer);
         }
 }
@@ -282,12 +282,12 @@ TEST(Http, TheNativeTransportKeepsAnAnswerOfExactlyTheLimitAndRefusesOneByteMore
 TEST(Http, AnExchangeThatNeverFinishesEndsAtItsTimeOutOnTheClientsClock) {
     FakeHttpClient http;
     Recorder rec;
-    Platform::Http::SetLimits({0, 250});
+    Sys::Http::SetLimits({0, 250});
     auto stalled = http.Post("u", "", {}, rec.Note("stalled"));
     auto answered = http.Post("u", "", {}, rec.Note("answered"));
-    Platform::Http::SetLimits({0, 1000});
+    Sys::Http::SetLimits({0, 1000});
     auto later = http.Post("u", "", {}, rec.Note("later"));
-    Platform::Http::SetLimits({});
+    Sys::Http::SetLimits({});
     http.Advance(249);
     http.Poll();
     EXPECT_TRUE(rec.seen.empty());
@@ -315,7 +315,7 @@ TEST(Http, AnExchangeThatNeverFinishesEndsAtItsTimeOutOnTheClientsClock) {
 TEST(Http, EveryExchangeHasATimeOutEvenWhenTheSettingsLeaveItUnset) {
     FakeHttpClient http;
     Recorder rec;
-    Platform::Http::SetLimits({0, 0});
+    Sys::Http::SetLimits({0, 0});
     auto r = http.Post("u", "", {}, rec.Note("r"));
     EXPECT_EQ(http.Last().limits.timeoutMilliseconds, 15000);
     http.Advance(14999);
@@ -331,11 +331,11 @@ TEST(Http, TheWorldsPumpPollsOncePerFrameAtItsStart) {
         int polls = 0;
         void Pump() override { ++polls; }
     } http;
-    Platform::HttpClient* previous = Platform::Http::Use(&http);
+    Sys::HttpClient* previous = Sys::Http::Use(&http);
     {
         Engine::World world;
-        Platform::HttpPump::Of(world);
-        Platform::HttpPump::Of(world);  // one pump per world
+        Sys::HttpPump::Of(world);
+        Sys::HttpPump::Of(world);  // one pump per world
         // Delivered at the start of the frame: a component's update of that frame sees it.
         std::vector<int64_t> frames;
         auto r = http.Post("u", "", {}, [&](const HttpResult&) { frames.push_back(world.time.frameCount); });
@@ -347,5 +347,5 @@ TEST(Http, TheWorldsPumpPollsOncePerFrameAtItsStart) {
         EXPECT_EQ(frames, (std::vector<int64_t>{2}));
         EXPECT_EQ(http.polls, 3);
     }
-    Platform::Http::Use(previous);
+    Sys::Http::Use(previous);
 }

@@ -44,12 +44,12 @@ TEST(JsonFields, WritesFieldsInDeclarationOrderCompact) {
     o.alpha = true;
     o.big = 9007199254740993;
     o.items = {{"a", 1}, {"b", -2}};
-    EXPECT_EQ(Platform::JsonFields::Write(o).dump(),
+    EXPECT_EQ(Sys::JsonFields::Write(o).dump(),
               R"({"zeta":"z","alpha":true,"big":9007199254740993,"maybe":null,)"
               R"("items":[{"text":"a","number":1},{"text":"b","number":-2}],)"
               R"("inner":{"text":"","number":0}})");
     Outer empty;
-    EXPECT_EQ(Platform::JsonFields::Write(empty).dump(),
+    EXPECT_EQ(Sys::JsonFields::Write(empty).dump(),
               R"({"zeta":"","alpha":false,"big":0,"maybe":null,"items":[],"inner":{"text":"","number":0}})");
 }
 
@@ -76,7 +76,7 @@ TEST(JsonFields, ReadsByNameIgnoringUnknownAndKeepingZeroForMissingOrMistyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         Outer o;
-        Platform::JsonFields::Read(nlohmann::json::parse(c.json), o);
+        Sys::JsonFields::Read(nlohmann::json::parse(c.json), o);
         EXPECT_EQ(o.zeta, c.zeta);
         EXPECT_EQ(o.alpha, c.alpha);
         EXPECT_EQ(o.big, c.big);
@@ -89,7 +89,7 @@ TEST(JsonFields, ReadsByNameIgnoringUnknownAndKeepingZeroForMissingOrMistyped) {
 TEST(JsonFields, ReadingANonObjectLeavesTheRecordAlone) {
     Outer o;
     o.zeta = "kept";
-    Platform::JsonFields::Read(nlohmann::json::parse("[1,2]"), o);
-    Platform::JsonFields::Read(nlohmann::json(), o);
+    Sys::JsonFields::Read(nlohmann::json::parse("[1,2]"), o);
+    Sys::JsonFields::Read(nlohmann::json(), o);
     EXPECT_EQ(o.zeta, "kept");
 }

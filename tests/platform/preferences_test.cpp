@@ -20,8 +20,8 @@
 #include "platform/preferences.h"
 
 namespace fs = std::filesystem;
-using Platform::FilePreferences;
-using Platform::MemoryPreferences;
+using Sys::FilePreferences;
+using Sys::MemoryPreferences;
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         folder = pattern;
     }
     void TearDown() override {
-        Platform::Prefs::testHookBeforeRename = nullptr;
+        Sys::Prefs::testHookBeforeRename = nullptr;
         std::error_code ec;
         for (auto& entry : fs::recursive_directory_iterator(folder, ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
@@ -66,7 +66,7 @@ protected:
 TEST_F(PreferencesTest, IntsAndTextsKeepTheirKindAcrossAReload) {
     struct Case {
         std::string key;
-        Platform::PreferenceValue value;
+        Sys::PreferenceValue value;
     };
     const std::vector<Case> cases = {
         {"state", int32_t{3}},           {"zero", int32_t{0}},           {"lowest", int32_t{INT32_MIN}},
@@ -131,7 +131,7 @@ TEST_F(PreferencesTest, AWriterKilledBeforeItsRenameLeavesTheOldValue) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        Platform::Prefs::testHookBeforeRename = [] { ::raise(SIGKILL); };
+        Sys::Prefs::testHookBeforeRename = [] { ::raise(SIGKILL); };
         FilePreferences store(folder);
         store.SetInt("state", 5);
         ::_exit(0);  // not reached: the hook kills it
@@ -339,7 +339,7 @@ TEST(Preferences, TheDataFolderFollowsXdgDataHomeThenHome) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
-        EXPECT_EQ(Platform::Prefs::DataFolder(c.xdg, c.home), c.folder);
+        EXPECT_EQ(Sys::Prefs::DataFolder(c.xdg, c.home), c.folder);
     }
 }
 
@@ -358,10 +358,10 @@ TEST(Preferences, TheMemoryStoreKeepsKinds) {
 
 TEST_F(PreferencesTest, TheCurrentStoreIsReplacedAndPointedAtAFolder) {
     MemoryPreferences recorder;
-    EXPECT_EQ(Platform::Prefs::Use(&recorder), nullptr);
-    Platform::Prefs::Current().SetInt("state", 4);
+    EXPECT_EQ(Sys::Prefs::Use(&recorder), nullptr);
+    Sys::Prefs::Current().SetInt("state", 4);
     EXPECT_EQ(recorder.GetInt("state"), 4);
-    EXPECT_EQ(Platform::Prefs::Use(nullptr), &recorder);
+    EXPECT_EQ(Sys::Prefs::Use(nullptr), &recorder);
 
     // What --prefs DIR does.
     Adventure::Options options;
@@ -378,8 +378,8 @@ TEST_F(PreferencesTest, TheCurrentStoreIsReplacedAndPointedAtAFolder) {
     EXPECT_EQ(Adventure::Main({"--prefs", folder + "/run", "--list-fields"}), 0);
     std::cout.rdbuf(out);
     EXPECT_TRUE(fs::is_directory(folder + "/run"));
-    Platform::Prefs::Current().SetInt("state", 2);
+    Sys::Prefs::Current().SetInt("state", 2);
     EXPECT_EQ(FilePreferences(folder + "/run").GetInt("state"), 2);
-    Platform::Prefs::UseMemory();  // as the test program began
-    EXPECT_FALSE(Platform::Prefs::Current().HasKey("state"));
+    Sys::Prefs::UseMemory();  // as the test program began
+    EXPECT_FALSE(Sys::Prefs::Current().HasKey("state"));
 }

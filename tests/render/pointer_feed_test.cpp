@@ -32,7 +32,7 @@ TEST(PointerFeed, WindowUnitsBecomeViewportPixelsFromTheBottomLeft) {
 TEST(PointerFeed, TheMouseIsTheMouse) {
     Input input;
     PointerFeed feed(false);
-    EXPECT_EQ(feed.platform(), Platform::Desktop);
+    EXPECT_EQ(feed.device(), Device::Desktop);
     feed.Move(input, {10, 20});
     feed.Button(input, true, {11, 21});
     input.Sample();
@@ -51,7 +51,7 @@ TEST(PointerFeed, TheMouseIsTheMouse) {
 TEST(PointerFeed, TouchEmulationMakesTheMouseFingerZero) {
     Input input;
     PointerFeed feed(true);
-    EXPECT_EQ(feed.platform(), Platform::Touch);
+    EXPECT_EQ(feed.device(), Device::Touch);
     feed.Move(input, {5, 5});  // hovering is nothing on a touch screen
     input.Sample();
     EXPECT_EQ(input.touchCount(), 0);

@@ -29,11 +29,11 @@ constexpr const char* kTileTemplate = R"({"name": "Tile", "components": [
 
 class FifteenTest : public MicroGameFixture {
 protected:
-    Platform::RecordingSink analytics;
+    Sys::RecordingSink analytics;
 
     void SetUp() override {
         Engine::Random::Seed(7);
-        Platform::Analytics::Use(&analytics);
+        Sys::Analytics::Use(&analytics);
         Tamvoro::Kiboo::ResetForNewRun();
         files.Add("templates/Tile.json", kTileTemplate);
         files.Add("media/picture.png", "");
@@ -41,7 +41,7 @@ protected:
         Clip("solved");
         Clip("hooray", 3000);
     }
-    void TearDown() override { Platform::Analytics::Use(nullptr); }
+    void TearDown() override { Sys::Analytics::Use(nullptr); }
 
     // A 3 x 3 puzzle of side 3 (tiles of one unit) at the origin, or as `fields` say.
     void StartPuzzle(const std::string& fields = "", const std::string& target = "") {

@@ -42,10 +42,10 @@ protected:
     void SetUp() override {
         Engine::Random::Seed(5);
         for (auto name : {"claw-button", "claw-motor-h", "claw-motor-v", "claw-solved"}) Clip(name);
-        Platform::Analytics::Use(&sink);
+        Sys::Analytics::Use(&sink);
         Tamvoro::Kiboo::ResetForNewRun();
     }
-    void TearDown() override { Platform::Analytics::Use(nullptr); }
+    void TearDown() override { Sys::Analytics::Use(nullptr); }
 
     // A fresh game each time (the cases of a table each open their own).
     void Open(const std::string& toyLeftRight = R"("left": -2, "right": 2)") {
@@ -85,7 +85,7 @@ protected:
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 
-    Platform::RecordingSink sink;
+    Sys::RecordingSink sink;
 };
 
 TEST_F(ToyMachineTest, CreatedIdleWithTheArmRaisedRightAndTheToyAtARandomSpot) {
