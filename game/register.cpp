@@ -1,6 +1,7 @@
 #include "game/register.h"
 
 #include "engine/core/registry.h"
+#include "engine/register.h"
 #include "game/character/collectible.h"
 #include "game/character/inventory.h"
 #include "game/character/inventory_container.h"

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/base/utf8.h"
 #include "engine/base/log.h"
 
 namespace Sys {
@@ -26,40 +27,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): what
-// the JSON writer accepts.
-bool IsUtf8(const std::string& text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size(), i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        unsigned lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + extra >= n) return false;
-        if (s[i + 1] < lo || s[i + 1] > hi) return false;
-        for (int k = 2; k <= extra; ++k)
-            if (s[i + k] < 0x80 || s[i + k] > 0xBF) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 std::string Errno() { return std::strerror(errno); }
 
@@ -213,7 +180,7 @@ std::optional<std::string> Preferences::GetString(const std::string& key) {
 }
 
 void Preferences::SetInt(const std::string& key, int32_t value) {
-    if (!IsUtf8(key)) {
+    if (!Engine::Utf8::Valid(key)) {
         Engine::Log::Warning("Preference '{0}' is not stored: its key is not UTF-8", key);
         return;
     }
@@ -221,7 +188,7 @@ void Preferences::SetInt(const std::string& key, int32_t value) {
 }
 
 void Preferences::SetString(const std::string& key, const std::string& value) {
-    if (!IsUtf8(key) || !IsUtf8(value)) {
+    if (!Engine::Utf8::Valid(key) || !Engine::Utf8::Valid(value)) {
         Engine::Log::Warning("Preference '{0}' is not stored: its key or text is not UTF-8", key);
         return;
     }

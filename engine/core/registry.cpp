@@ -1,12 +1,5 @@
 #include "engine/core/registry.h"
 
-#include "engine/animation/animator.h"
-#include "engine/audio/audio.h"
-#include "engine/core/camera.h"
-#include "engine/physics2d/physics2d.h"
-#include "engine/ui/ui.h"
-#include "engine/core/visual.h"
-
 namespace Engine {
 
 Registry& Registry::Instance() {
@@ -74,30 +67,6 @@ std::string Registry::Describe() const {
         }
     }
     return out;
-}
-
-void RegisterEngineTypes() {
-    auto& r = Registry::Instance();
-    r.Register<Camera>();
-    r.Register<SpriteRenderer>();
-    r.Register<QuadMesh>();
-    r.Register<TextMesh>();
-    r.Register<AudioSource>();
-    r.Register<BoxCollider2D>();
-    r.Register<CircleCollider2D>();
-    r.Register<PolygonCollider2D>();
-    r.Register<AudioClip>();
-    r.Register<Texture>();
-    r.Register<Sprite>();
-    r.Register<Font>();
-    r.Register<Animator>();
-    r.Register<AnimationClip>();
-    r.Register<AnimatorController>();
-    r.Register<UiRect>();
-    r.Register<UiImage>();
-    r.Register<UiText>();
-    r.Register<UiButton>();
-    r.Register<UiInputField>();
 }
 
 }  // namespace Engine

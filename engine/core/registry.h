@@ -62,7 +62,4 @@ private:
     std::map<std::string, std::vector<std::string>, std::less<>> shared_;
 };
 
-// The engine's own types (renderers, media, colliders, animation).
-void RegisterEngineTypes();
-
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/draw/font.h"
 
+#include "engine/base/utf8.h"
+
 #include <algorithm>
 
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -96,19 +98,7 @@ float FontMetrics::Width(std::string_view text, float size) const {
     return size * static_cast<float>(units) / lineUnits_;
 }
 
-uint32_t NextCodepoint(std::string_view s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-    uint8_t b = byte(i++);
-    if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0 || b >= 0xF8) return 0xFFFD;
-    uint32_t cp = b & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (byte(i++) & 0x3F);
-    }
-    return cp;
-}
+uint32_t NextCodepoint(std::string_view s, size_t& i) { return Utf8::Next(s, i); }
 
 // What a font keeps while some of its ranges are not drawn yet: the font's
 // bytes and the place of every glyph, packed all at once (so that places and

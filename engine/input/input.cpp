@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/draw/font.h"
+#include "engine/base/utf8.h"
 
 namespace Engine {
 
@@ -65,7 +65,7 @@ void Input::FeedText(char32_t cp) {
 }
 
 void Input::FeedText(std::string_view utf8) {
-    for (size_t i = 0; i < utf8.size();) FeedText(static_cast<char32_t>(NextCodepoint(utf8, i)));
+    for (size_t i = 0; i < utf8.size();) FeedText(Utf8::Next(utf8, i));
 }
 
 bool Input::GetKeyDown(Key key) const {

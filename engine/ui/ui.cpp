@@ -6,6 +6,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 
 namespace Engine {
 
@@ -55,36 +56,13 @@ std::string Slice(std::string_view utf8, size_t from, size_t to) {
     return std::string(utf8.substr(a, b - a));
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
-size_t CodepointCount(std::string_view utf8) {
-    size_t n = 0;
-    for (size_t i = 0; i < utf8.size(); ++n) NextCodepoint(utf8, i);
-    return n;
-}
+size_t CodepointCount(std::string_view utf8) { return Utf8::Count(utf8); }
 
 size_t CodepointOffset(std::string_view utf8, size_t codepoints) {
-    size_t i = 0;
-    for (size_t n = 0; n < codepoints && i < utf8.size(); ++n) NextCodepoint(utf8, i);
-    return i;
+    return Utf8::Offset(utf8, codepoints);
 }
 
 // ---- UiRect
@@ -137,7 +115,7 @@ void UiInputField::Edit(const KeyEvent& e) {
     if (e.isText) {
         if (characterLimit > 0 && count >= characterLimit) return;
         std::string typed;
-        AppendUtf8(typed, e.codepoint);
+        Utf8::Append(typed, e.codepoint);
         value.insert(CodepointOffset(value, static_cast<size_t>(at)), typed);
         ++at;
     } else {
