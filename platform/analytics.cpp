@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "platform/preferences.h"
+#include "platform/replaceable.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -67,9 +68,6 @@ class DroppingSink final : public AnalyticsSink {
     std::string why_;
 };
 
-AnalyticsSink* replacement = nullptr;
-std::unique_ptr<AnalyticsSink> builtIn;
-
 std::unique_ptr<AnalyticsSink> MakeBuiltIn() {
 #ifdef __EMSCRIPTEN__
     return std::make_unique<ConsoleSink>();
@@ -82,35 +80,28 @@ std::unique_ptr<AnalyticsSink> MakeBuiltIn() {
 #endif
 }
 
+Replaceable<AnalyticsSink> sink{&MakeBuiltIn};
+
 }  // namespace
 
 namespace Analytics {
 
-AnalyticsSink& Sink() {
-    if (replacement) return *replacement;
-    if (!builtIn) builtIn = MakeBuiltIn();
-    return *builtIn;
-}
+AnalyticsSink& Sink() { return sink.Current(); }
 
-AnalyticsSink* Use(AnalyticsSink* sink) {
-    AnalyticsSink* previous = replacement;
-    replacement = sink;
-    return previous;
-}
+AnalyticsSink* Use(AnalyticsSink* replacement) { return sink.Use(replacement); }
 
 void UseFolder(const std::string& folder) {
 #ifdef __EMSCRIPTEN__
     (void)folder;
 #else
-    builtIn = std::make_unique<JsonLinesSink>(Prefs::PathIn(folder, kFileName));
+    sink.SetBuiltIn(std::make_unique<JsonLinesSink>(Prefs::PathIn(folder, kFileName)));
 #endif
 }
 
-void UseNone() { builtIn = std::make_unique<DroppingSink>(""); }
+void UseNone() { sink.SetBuiltIn(std::make_unique<DroppingSink>("")); }
 
 std::string BuiltInPath() {
-    if (!builtIn) builtIn = MakeBuiltIn();
-    auto* file = dynamic_cast<JsonLinesSink*>(builtIn.get());
+    auto* file = dynamic_cast<JsonLinesSink*>(&sink.BuiltIn());
     return file ? file->path() : std::string();
 }
 

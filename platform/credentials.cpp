@@ -1,6 +1,7 @@
 #include "platform/credentials.h"
 
 #include "engine/base/log.h"
+#include "platform/replaceable.h"
 
 namespace Sys {
 
@@ -27,23 +28,14 @@ bool UnkeptCredentialStore::StorePassword(const std::string&) {
 
 namespace Keyring {
 namespace {
-CredentialStore* replacement = nullptr;
-std::unique_ptr<CredentialStore> builtIn;
+Replaceable<CredentialStore> store{&MakeBuiltInCredentialStore};
 }  // namespace
 
-CredentialStore& Current() {
-    if (replacement) return *replacement;
-    if (!builtIn) builtIn = MakeBuiltInCredentialStore();
-    return *builtIn;
-}
+CredentialStore& Current() { return store.Current(); }
 
-CredentialStore* Use(CredentialStore* store) {
-    CredentialStore* previous = replacement;
-    replacement = store;
-    return previous;
-}
+CredentialStore* Use(CredentialStore* replacement) { return store.Use(replacement); }
 
-void UseMemory() { builtIn = std::make_unique<MemoryCredentialStore>(); }
+void UseMemory() { store.SetBuiltIn(std::make_unique<MemoryCredentialStore>()); }
 
 }  // namespace Keyring
 }  // namespace Sys

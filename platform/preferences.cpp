@@ -15,6 +15,7 @@
 
 #include "engine/base/utf8.h"
 #include "engine/base/log.h"
+#include "platform/replaceable.h"
 
 namespace Sys {
 
@@ -360,9 +361,6 @@ namespace Prefs {
 void (*testHookBeforeRename)() = nullptr;
 
 namespace {
-Preferences* replacement = nullptr;
-std::unique_ptr<Preferences> builtIn;
-
 std::unique_ptr<Preferences> MakeBuiltIn() {
 #ifdef __EMSCRIPTEN__
     return MakeBrowserPreferences();
@@ -375,28 +373,22 @@ std::unique_ptr<Preferences> MakeBuiltIn() {
     return std::make_unique<MemoryPreferences>();
 #endif
 }
+
+Replaceable<Preferences> store{&MakeBuiltIn};
 }  // namespace
 
-Preferences& Current() {
-    if (replacement) return *replacement;
-    if (!builtIn) builtIn = MakeBuiltIn();
-    return *builtIn;
-}
+Preferences& Current() { return store.Current(); }
 
-Preferences* Use(Preferences* store) {
-    Preferences* previous = replacement;
-    replacement = store;
-    return previous;
-}
+Preferences* Use(Preferences* replacement) { return store.Use(replacement); }
 
 void UseFolder(const std::string& folder) {
     // Made now, so that a run shows where its store lives; a folder that cannot
     // be made is reported by the first change, with the system's reason.
     MakeFolders(folder);
-    builtIn = std::make_unique<FilePreferences>(folder);
+    store.SetBuiltIn(std::make_unique<FilePreferences>(folder));
 }
 
-void UseMemory() { builtIn = std::make_unique<MemoryPreferences>(); }
+void UseMemory() { store.SetBuiltIn(std::make_unique<MemoryPreferences>()); }
 
 bool MakeFolders(const std::string& folder) {
     for (size_t at = 1; at <= folder.size(); ++at) {

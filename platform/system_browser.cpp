@@ -1,6 +1,7 @@
 #include "platform/system_browser.h"
 
 #include "engine/base/log.h"
+#include "platform/replaceable.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -31,6 +32,15 @@ namespace {
 EM_JS(void, OpenWindow, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
+
+// The page opens the address (the command's last word) in a new tab.
+class WindowLauncher : public Launcher {
+public:
+    bool Launch(const std::vector<std::string>& argv, std::string&) override {
+        OpenWindow(argv.back().c_str());
+        return true;
+    }
+};
 #else
 // posix_spawnp, never a shell: the address stays one argument whatever it holds.
 // The child's standard streams are /dev/null, so its chatter never mixes with
@@ -78,7 +88,15 @@ public:
 
 #endif
 
-Launcher* replacement = nullptr;
+std::unique_ptr<Launcher> MakeBuiltIn() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<WindowLauncher>();
+#else
+    return std::make_unique<SpawnLauncher>();
+#endif
+}
+
+Replaceable<Launcher> launchers{&MakeBuiltIn};
 
 }  // namespace
 
@@ -101,18 +119,8 @@ bool Open(const std::string& url) {
                              url);
         return false;
     }
-#ifdef __EMSCRIPTEN__
-    if (!replacement) {
-        OpenWindow(url.c_str());
-        return true;
-    }
-#endif
-    Launcher* launcher = replacement;
-#ifndef __EMSCRIPTEN__
-    if (!launcher) launcher = &BuiltInLauncher();
-#endif
     std::string error;
-    if (!launcher->Launch(Command(url), error)) {
+    if (!launchers.Current().Launch(Command(url), error)) {
         Engine::Log::Warning("The browser cannot be opened at '{0}': {1}", url, error);
         return false;
     }
@@ -120,17 +128,10 @@ bool Open(const std::string& url) {
 }
 
 #ifndef __EMSCRIPTEN__
-Launcher& BuiltInLauncher() {
-    static SpawnLauncher launcher;
-    return launcher;
-}
+Launcher& BuiltInLauncher() { return launchers.BuiltIn(); }
 #endif
 
-Launcher* Use(Launcher* launcher) {
-    Launcher* previous = replacement;
-    replacement = launcher;
-    return previous;
-}
+Launcher* Use(Launcher* launcher) { return launchers.Use(launcher); }
 
 }  // namespace SystemBrowser
 }  // namespace Sys
