@@ -31,6 +31,7 @@
 #include "engine/base/ref.h"
 #include "game/services/user_input.h"
 #include "game/core/commands.h"
+#include "game/core/links.h"
 #include "game/core/config.h"
 #include "game/data/types.h"
 
@@ -42,7 +43,7 @@ namespace Module {
 class Corridor;
 }
 
-class Puppeteer : public Engine::Component {
+class Puppeteer : public IPuppeteer {
 public:
     static constexpr std::string_view kTypeName = "Game.Puppeteer";
 
@@ -68,17 +69,11 @@ public:
     void Start() override;
     void Update() override;
 
-    // The character at that world x (its y kept), facing that way; a wide
-    // screen scrolls to it at once.
-    virtual void PlacePuppet(Engine::Vector2 coordinatesPuppet, Type::Direction direction);
-    // Walks to the envelope's corridor-clamped coordinatesPuppet, then hands the
-    // envelope (movePuppet cleared) back to Screenplay::Command.
-    virtual void MoveByCommand(const CommandEvnelope& envelope);
-    // x clamped into the corridor's current interval; none when there is no
-    // corridor or it gives no interval.
-    virtual std::optional<Engine::Vector2> GetCoordinatesInCorridor(Engine::Vector2 coordinates);
-    // State Back, and the character mirrored.
-    virtual void TurnBack();
+    // The operations the core orders (game/core/links.h says what each does).
+    void PlacePuppet(Engine::Vector2 coordinatesPuppet, Type::Direction direction) override;
+    void MoveByCommand(const CommandEvnelope& envelope) override;
+    std::optional<Engine::Vector2> GetCoordinatesInCorridor(Engine::Vector2 coordinates) override;
+    void TurnBack() override;
 
     // The character touched a waypoint lying on `obstacleDirection`'s side.
     // `overshoot` is how far (world units) it went on past the touch in the

@@ -1,11 +1,11 @@
-// What the runtime needs of the pieces built around it: the inventory bar, the
-// screen transition, the back button, the waypoint and the Director. Each is a
-// component that the real piece implements; tests use small fakes. (The safe
-// frame is used as it is: game/shell/safe_frame.h; the walking character's
-// controller too, game/character/puppeteer.h, whose few operations the runtime
-// calls are virtual for tests.)
+// What the runtime's core needs of the pieces built above it: the inventory bar,
+// the screen transition, the back button, the waypoint, the walking character's
+// controller and the Director. Each is a component that the real piece implements
+// (game/character/, game/shell/, game/app/); tests use small fakes. (The safe
+// frame, below the core, is used as it is: game/services/safe_frame.h.)
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/base/math.h"
@@ -56,6 +56,21 @@ public:
 class IStepListener : public Engine::Component {
   public:
     virtual void TargetStepped(int32_t step) = 0;
+};
+
+class IPuppeteer : public Engine::Component {
+public:
+    // The character at that world x (its y kept), facing that way; a wide
+    // screen scrolls to it at once.
+    virtual void PlacePuppet(Engine::Vector2 coordinatesPuppet, Type::Direction direction) = 0;
+    // Walks to the envelope's corridor-clamped coordinatesPuppet, then hands the
+    // envelope (movePuppet cleared) back to Screenplay::Command.
+    virtual void MoveByCommand(const CommandEvnelope& envelope) = 0;
+    // x clamped into the corridor's current interval; none when there is no
+    // corridor or it gives no interval.
+    virtual std::optional<Engine::Vector2> GetCoordinatesInCorridor(Engine::Vector2 coordinates) = 0;
+    // State Back, and the character mirrored.
+    virtual void TurnBack() = 0;
 };
 
 class IWaypoint : public Engine::Component {

@@ -2,7 +2,6 @@
 
 #include "engine/base/log.h"
 #include "engine/core/world.h"
-#include "game/character/puppeteer.h"
 #include "game/core/screenplay.h"
 #include "game/services/safe_frame.h"
 #include "game/services/speaker.h"
@@ -32,7 +31,7 @@ void Screen::Start() {
     }
     MaintainState();
     if (!sp) return;
-    if (Game::Puppeteer* puppeteer = Puppeteer.Get())
+    if (IPuppeteer* puppeteer = Puppeteer.Get())
         puppeteer->PlacePuppet(sp->Teleport.coordinates, sp->Teleport.direction);
     if (Speaker* speaker = sp->Speaker.Get()) {
         // The mixer leaves a looping channel alone when asked for the clip it
@@ -67,7 +66,7 @@ void Screen::RegisterChildren() {
         target.Set(name, t);
     }
     buttonBack = object().GetComponentInChildren<IButtonBack>();
-    Puppeteer = GetComponent<Game::Puppeteer>();
+    Puppeteer = GetComponent<IPuppeteer>();
 }
 
 void Screen::UpdateDashboard() {

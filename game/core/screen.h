@@ -18,14 +18,12 @@
 
 namespace Game {
 
-class Puppeteer;
-
 class Screen : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Game.Screen";
 
     const Data::ConfigScreen* config = nullptr;  // authored
-    Engine::Ref<Game::Puppeteer> Puppeteer;  // on places
+    Engine::Ref<IPuppeteer> Puppeteer;  // on places
     Data::OrderedMap<std::string, Engine::Ref<Target>> target;  // registration order
     Engine::Ref<IButtonBack> buttonBack;
 

@@ -4,7 +4,6 @@
 
 #include "engine/base/log.h"
 #include "engine/core/world.h"
-#include "game/character/puppeteer.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/services/speaker.h"
@@ -37,7 +36,7 @@ void Screenplay::Command(CommandEvnelope envelope) {
     }
     Screen* screen = CurrentScreen.Get();
     const bool onPlace = IsPlace(CurrentScreenConfig());
-    Puppeteer* puppeteer = screen ? screen->Puppeteer.Get() : nullptr;
+    IPuppeteer* puppeteer = screen ? screen->Puppeteer.Get() : nullptr;
     if (onPlace && envelope.movePuppet && puppeteer) {
         // The character walks there first and hands the envelope back on arrival.
         puppeteer->MoveByCommand(envelope);
@@ -86,7 +85,7 @@ void Screenplay::CommandLocal(const CommandEvnelope& envelope) {
             case Type::CommandLocal::Navigate: {
                 if (IsPlace(config)) {
                     Engine::Vector2 at = envelope.coordinatesTeleport;
-                    if (Puppeteer* puppeteer = screen->Puppeteer.Get())
+                    if (IPuppeteer* puppeteer = screen->Puppeteer.Get())
                         at = puppeteer->GetCoordinatesInCorridor(at).value_or(at);
                     history.emplace_back(sceneLast, at, envelope.directionPuppet);
                 } else if (config && config->addViewToHistory) {

@@ -77,7 +77,7 @@ bool Hint::Busy() const {
         }
     }
     if (Screen* screen = TheScreen())
-        if (Puppeteer* puppeteer = screen->Puppeteer.Get())
+        if (auto* puppeteer = screen->GetComponent<Puppeteer>())
             if (puppeteer->CurrentAnimationState() == Puppeteer::AnimationState::Walk ||
                 puppeteer->CurrentAnimationState() == Puppeteer::AnimationState::Grab)
                 return true;
