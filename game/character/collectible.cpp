@@ -39,12 +39,9 @@ void Collectible::Update() {
 }
 
 void Collectible::OnDestroy() {
-    Screenplay* sp = Screenplay::SI;
-    if (!sp || !config) return;
-    // A partner that goes away under the pointer must not merge a later drop.
-    if (sp->DropCollectibleConfig == config) sp->DropCollectibleConfig = nullptr;
-    if (!dragNow) return;
-    if (sp->DragCollectibleConfig == config) sp->DragCollectibleConfig = nullptr;
+    DragDrop* drag = DragDrop::Current();
+    if (!drag || !config) return;
+    drag->Forget(config, dragNow);
     dragNow = false;
 }
 
@@ -73,13 +70,13 @@ void Collectible::UserInputDetection() {
     } else if (dragNow) {
         Drop();
     }
-    if (sp && sp->DragCollectibleConfig && !dragNow) OfferAsMergePartner();
+    if (sp && sp->Drag.Dragging() && !dragNow) OfferAsMergePartner();
 }
 
 void Collectible::BeginDrag() {
     dragNow = true;
     Screenplay* sp = Screenplay::SI;
-    if (sp) sp->DragCollectibleConfig = config;
+    if (sp) sp->Drag.Pick(config);
     if (Speaker* speaker = Screenplay::TheSpeaker())
         speaker->PlayOneShot(Type::Mix::Collectible, config->soundGrab);
     if (Sprite) Sprite->sortingOrder = kDraggedSortingOrder;
@@ -91,13 +88,13 @@ void Collectible::Drop() {
     dragNow = false;
     Screenplay* sp = Screenplay::SI;
     Speaker* speaker = Screenplay::TheSpeaker();
-    if (sp && sp->DropCollectibleConfig && sp->DropCollectibleConfig->accept == config) {
+    if (sp && sp->Drag.Merges(config)) {
         sp->MergeInInventory();
         if (speaker) {
             speaker->PlayOneShot(Type::Mix::Collectible, config->soundMerge);
             speaker->Play(Type::Mix::Voice, config->voiceMerge);
         }
-    } else if (sp && OverAcceptingTarget(*sp)) {
+    } else if (sp && sp->Drag.Applies(config)) {
         // The Screenplay applies it: the item leaves the inventory, the target steps.
         const Data::ConfigCollectible* applied = config;
         sp->RemoveFromInventory();
@@ -107,7 +104,7 @@ void Collectible::Drop() {
             speaker->Play(Type::Mix::Voice, applied->voiceApply, false, 1, 1);
         }
     } else {
-        if (sp && sp->DragCollectibleConfig == config) sp->DragCollectibleConfig = nullptr;
+        if (sp) sp->Drag.Release(config);
         object().transform.localPosition = {0, 0, 0};
         if (Sprite) Sprite->sortingOrder = kRestingSortingOrder;
         if (speaker) speaker->PlayOneShot(Type::Mix::Collectible, config->soundReturn);
@@ -116,28 +113,19 @@ void Collectible::Drop() {
 }
 
 void Collectible::OfferAsMergePartner() {
-    Screenplay* sp = Screenplay::SI;
-    // A partner that would make nothing does not offer itself: the item returns.
-    if (userInput->Rollover(object()))
-        sp->DropCollectibleConfig =
-            config->accept == sp->DragCollectibleConfig && config->create ? config : nullptr;
-    else if (sp->DropCollectibleConfig == config)
-        sp->DropCollectibleConfig = nullptr;
+    Screenplay::SI->Drag.OfferItem(config, userInput->Rollover(object()));
 }
 
 void Collectible::HighlightDraggedCollectibleIfAcceptable() {
     if (!Sprite) return;
     Engine::Color white{1, 1, 1, 1};
     Screenplay* sp = Screenplay::SI;
-    if (dragNow && sp && !sp->DropCollectibleConfig) {
-        white.a = OverAcceptingTarget(*sp) ? 1 : kUnacceptedAlpha;
+    if (dragNow && sp && !sp->Drag.DropCollectibleConfig) {
+        white.a = sp->Drag.Applies(config) ? 1 : kUnacceptedAlpha;
     }
     Sprite->color = white;
 }
 
-bool Collectible::OverAcceptingTarget(const Screenplay& sp) const {
-    return sp.DropTargetConfig && sp.DropTargetConfig->accept == config && sp.DropTargetReference;
-}
 
 void Collectible::Command() {
     Screenplay* sp = Screenplay::SI;

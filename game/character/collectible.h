@@ -10,9 +10,8 @@
 // offers itself as that item's merge partner when it accepts it and creates
 // something. The apply needs the target still there: a target clears its
 // registers when destroyed or when it stops taking items. The shared
-// drag registers live on the Screenplay: only the dragged item writes
-// DragCollectibleConfig, other items DropCollectibleConfig, targets
-// DropTargetConfig.
+// drag registers are the Screenplay's (game/core/drag_drop.h): only the dragged
+// item picks and releases, other items offer themselves, targets too.
 //
 // The template keeps its collider on its own object (what the pointer tests)
 // and its picture on a child, so that the lifted picture of a touch drag can sit
@@ -76,7 +75,6 @@ private:
     void Drop();
     void OfferAsMergePartner();
     // Whether the pointer is over a target that accepts this item.
-    bool OverAcceptingTarget(const Screenplay& sp) const;
     void SetPictureOffset(Engine::Vector2 offset);
     bool reportedMissingConfig_ = false;
 };

@@ -111,25 +111,24 @@ bool Screenplay::AddToInventory(const Data::ConfigCollectible* item) {
 }
 
 void Screenplay::RemoveFromInventory() {
-    if (IInventory* inventory = Inventory.Get(); inventory && DragCollectibleConfig)
-        inventory->Remove(DragCollectibleConfig);
-    DropTargetConfig = nullptr;
-    DragCollectibleConfig = nullptr;
-    // DropTargetReference stays for DropCollectibleOnTarget, which follows.
+    if (IInventory* inventory = Inventory.Get(); inventory && Drag.DragCollectibleConfig)
+        inventory->Remove(Drag.DragCollectibleConfig);
+    // The target's reference stays for DropCollectibleOnTarget, which follows.
+    Drag.Applied();
 }
 
 void Screenplay::DropCollectibleOnTarget(const Data::ConfigCollectible* item) {
-    if (Target* target = DropTargetReference.Get()) target->Step(true);
+    if (Target* target = Drag.DropTargetReference.Get()) target->Step(true);
     if (item && item->cloaseInventoryAfterApply)
         if (IInventory* inventory = Inventory.Get()) inventory->Show(false);
 }
 
 void Screenplay::MergeInInventory() {
     // Both registers are set by a drag that ended on another item; nothing else merges.
-    if (IInventory* inventory = Inventory.Get(); inventory && DragCollectibleConfig && DropCollectibleConfig)
-        inventory->Merge(DragCollectibleConfig, DropCollectibleConfig);
-    DragCollectibleConfig = nullptr;
-    DropCollectibleConfig = nullptr;
+    if (IInventory* inventory = Inventory.Get();
+        inventory && Drag.DragCollectibleConfig && Drag.DropCollectibleConfig)
+        inventory->Merge(Drag.DragCollectibleConfig, Drag.DropCollectibleConfig);
+    Drag.Merged();
 }
 
 }  // namespace Game

@@ -1,7 +1,7 @@
 // The Screenplay: the level driver of the game scene.
 //
 // It owns the level list, the save state of the play, the character's next
-// placement, the drag-and-drop registers, the pending navigation and the history
+// placement, the drag-and-drop registers (drag_drop.h), the pending navigation and the history
 // of return addresses; it starts levels, fills the inventory and swaps screen
 // sub-scenes in and out beside the game scene.
 #pragma once
@@ -16,6 +16,7 @@
 #include "engine/core/routine.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
+#include "game/core/drag_drop.h"
 #include "game/core/links.h"
 #include "game/data/state.h"
 
@@ -43,10 +44,7 @@ public:
     Engine::Ref<IInventory> Inventory;
     Engine::Ref<Screen> CurrentScreen;
     Game::Teleport Teleport;
-    const Data::ConfigCollectible* DragCollectibleConfig = nullptr;
-    const Data::ConfigCollectible* DropCollectibleConfig = nullptr;
-    const Data::ConfigTarget* DropTargetConfig = nullptr;
-    Engine::Ref<Target> DropTargetReference;
+    DragDrop Drag;  // the drag-and-drop registers
     bool NavigationInProgress = false;
     Engine::Ref<ITransition> transition;
     std::optional<SceneNavigate> sceneNavigate;

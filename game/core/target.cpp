@@ -133,10 +133,7 @@ void Target::Back(Type::ButtonDashboard action, bool force) {
 }
 
 void Target::ReleaseDrop() {
-    Screenplay* sp = Screenplay::SI;
-    if (!sp || sp->DropTargetReference.Get() != this) return;
-    sp->DropTargetConfig = nullptr;
-    sp->DropTargetReference = nullptr;
+    if (DragDrop* drag = DragDrop::Current()) drag->Withdraw(*this);
 }
 
 void Target::UserInputDetection() {
@@ -156,15 +153,8 @@ void Target::UserInputDetection() {
             break;
         case Type::Trigger::Drop:
             if (!sp) break;
-            if (sp->DragCollectibleConfig) {
-                if (userInput->Rollover(*hit)) {
-                    sp->DropTargetConfig =
-                        config->accept == sp->DragCollectibleConfig ? config : nullptr;
-                    sp->DropTargetReference = sp->DropTargetConfig ? this : nullptr;
-                } else if (sp->DropTargetConfig == config) {
-                    sp->DropTargetConfig = nullptr;
-                    sp->DropTargetReference = nullptr;
-                }
+            if (sp->Drag.Dragging()) {
+                sp->Drag.OfferTarget(*this, config, userInput->Rollover(*hit));
             } else if (userInput->Press(*hit)) {
                 PlayStepSound();  // a hint of what the target wants, without stepping
             }

@@ -64,7 +64,7 @@ void Poke::Update() {
         if (Engine::Collider2D* c = collider_.Get()) c->enabled = answers;
     if (!answers || !userInput_->Press(object())) return;
     if (const Screenplay* sp = Screenplay::SI;
-        sp && (sp->NavigationInProgress || sp->DragCollectibleConfig))
+        sp && (sp->NavigationInProgress || sp->Drag.Dragging()))
         return;
     Answer();
 }

@@ -522,18 +522,18 @@ TEST_F(TargetSoundTest, ADropTargetTakesOnlyTheItemItAccepts) {
         world->input.FeedMouseMove(Engine::WorldToScreen(*world, at));
         Frames(1);
     };
-    screenplay->DragCollectibleConfig = AssetNamed<Data::ConfigCollectible>("Key");
+    screenplay->Drag.DragCollectibleConfig = AssetNamed<Data::ConfigCollectible>("Key");
     hover({0, 0});
-    EXPECT_EQ(screenplay->DropTargetConfig, AssetNamed<Data::ConfigTarget>("Bin"));
-    EXPECT_EQ(screenplay->DropTargetReference.Get(), TargetNamed("Bin"));
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, AssetNamed<Data::ConfigTarget>("Bin"));
+    EXPECT_EQ(screenplay->Drag.DropTargetReference.Get(), TargetNamed("Bin"));
     hover({5, 3});
-    EXPECT_EQ(screenplay->DropTargetConfig, nullptr) << "leaving the target clears it";
-    EXPECT_FALSE(screenplay->DropTargetReference);
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, nullptr) << "leaving the target clears it";
+    EXPECT_FALSE(screenplay->Drag.DropTargetReference);
 
-    screenplay->DragCollectibleConfig = AssetNamed<Data::ConfigCollectible>("Rope");
-    screenplay->DropTargetConfig = AssetNamed<Data::ConfigTarget>("Bin");
+    screenplay->Drag.DragCollectibleConfig = AssetNamed<Data::ConfigCollectible>("Rope");
+    screenplay->Drag.DropTargetConfig = AssetNamed<Data::ConfigTarget>("Bin");
     hover({0, 0});
-    EXPECT_EQ(screenplay->DropTargetConfig, nullptr) << "an item it does not accept";
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, nullptr) << "an item it does not accept";
     EXPECT_EQ(ModuleOf("Bin")->CurrentStep, 0) << "hovering never steps";
 }
 

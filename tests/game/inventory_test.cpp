@@ -509,7 +509,7 @@ TEST_F(InventoryTest, TheLiftedPictureDependsOnThePlatform) {
         }
         Collectible* a = ItemIn(0);
         ASSERT_TRUE(a->dragNow);
-        EXPECT_EQ(screenplay->DragCollectibleConfig, Config("A"));
+        EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, Config("A"));
         EXPECT_NEAR(a->object().WorldPosition().x, to.x, 1e-4);
         EXPECT_NEAR(a->object().WorldPosition().y, to.y, 1e-4);
         EXPECT_EQ(a->Sprite->object().transform.localPosition.xy(), c.offset);
@@ -526,7 +526,7 @@ TEST_F(InventoryTest, TheLiftedPictureDependsOnThePlatform) {
         EXPECT_EQ(a->object().transform.localPosition, Engine::Vector3(0, 0, 0));
         EXPECT_EQ(a->Sprite->object().transform.localPosition.xy(), Vector2(0, 0));
         EXPECT_EQ(a->Sprite->sortingOrder, Collectible::kRestingSortingOrder);
-        EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+        EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
         EXPECT_EQ(Heard(kReturn), 1);
     }
 }
@@ -558,13 +558,13 @@ TEST_F(InventoryTest, DroppingOnAnAcceptingItemMergesWithSoundAndVoice) {
     Hold({"A", "B", "C"});
     MouseDown(SlotAt(0));
     MouseMove(SlotAt(2));
-    EXPECT_EQ(screenplay->DropCollectibleConfig, Config("C"));
+    EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, Config("C"));
     Engine::Audio::Of(*world).ClearEvents();
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"B", "D", "-", "-"}));
     EXPECT_TRUE(Pulsing(1));
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
-    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, nullptr);
     EXPECT_EQ(Heard("OneShot Speaker/Collectible merge volume=1 pitch=1"), 1);
     EXPECT_EQ(Heard("Play Speaker/Voice wow loop=False volume=1 pitch=1"), 1);
     EXPECT_EQ(Heard(kReturn), 0);
@@ -575,9 +575,9 @@ TEST_F(InventoryTest, LeavingAPartnerClearsIt) {
     Hold({"A", "B", "C"});
     MouseDown(SlotAt(0));
     MouseMove(SlotAt(2));
-    ASSERT_EQ(screenplay->DropCollectibleConfig, Config("C"));
+    ASSERT_EQ(screenplay->Drag.DropCollectibleConfig, Config("C"));
     MouseMove({0, 0});
-    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, nullptr);
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "C", "-"}));
     EXPECT_EQ(Heard(kReturn), 1);
@@ -590,8 +590,8 @@ TEST_F(InventoryTest, DroppingOnAnAcceptingTargetAppliesTheItem) {
     DragAndDrop(1, {0, -2});
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "C", "-", "-"}));
     EXPECT_EQ(lock->targetBase->CurrentStep, 1);
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
-    EXPECT_EQ(screenplay->DropTargetConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, nullptr);
     // B closes the bar after use (cloaseInventoryAfterApply).
     EXPECT_FALSE(inventory->shown);
     EXPECT_EQ(Heard("OneShot Speaker/Collectible apply volume=1 pitch=1"), 1);
@@ -615,10 +615,10 @@ TEST_F(InventoryTest, ADragEndsWhenTheItemIsRefreshedAway) {
     Start();
     Hold({"A", "B"});
     MouseDown(SlotAt(0));
-    ASSERT_EQ(screenplay->DragCollectibleConfig, Config("A"));
+    ASSERT_EQ(screenplay->Drag.DragCollectibleConfig, Config("A"));
     inventory->Refresh();
     Frames(1);
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "-", "-"}));
     EXPECT_EQ(ItemIn(0)->object().WorldPosition().xy(), SlotAt(0));
@@ -645,7 +645,7 @@ TEST_F(InventoryTest, AnItemWithSpecialCommandsIsPressedNotDragged) {
     MouseDown(SlotAt(0));
     MouseMove({0, 0});
     EXPECT_FALSE(ticket->dragNow);
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
     EXPECT_EQ(ticket->object().WorldPosition().xy(), SlotAt(0));
     // The press ran the command: leaving the place keeps the way back.
     ASSERT_EQ(screenplay->history.size(), 1u);
@@ -671,12 +671,12 @@ TEST_F(InventoryTest, AMergePartnerWinsOverAnAcceptingTargetUnderIt) {
     door->object().SetWorldPosition({SlotAt(2).x, SlotAt(2).y, 0});
     MouseDown(SlotAt(0));
     MouseMove(SlotAt(2));
-    ASSERT_EQ(screenplay->DropCollectibleConfig, Config("C"));
-    ASSERT_EQ(screenplay->DropTargetConfig, door->config);
+    ASSERT_EQ(screenplay->Drag.DropCollectibleConfig, Config("C"));
+    ASSERT_EQ(screenplay->Drag.DropTargetConfig, door->config);
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"B", "D", "-", "-"}));
     EXPECT_EQ(door->targetBase->CurrentStep, 0);
-    EXPECT_EQ(screenplay->DropTargetConfig, door->config) << "a merge leaves the target's register alone";
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, door->config) << "a merge leaves the target's register alone";
     EXPECT_EQ(Heard("OneShot Speaker/Collectible merge volume=1 pitch=1"), 1);
     EXPECT_EQ(Heard("OneShot Speaker/Collectible apply volume=1 pitch=1"), 0);
 }
@@ -687,7 +687,7 @@ TEST_F(InventoryTest, APartnerThatCreatesNothingIsNoPartner) {
     Hold({"A", "C"});
     MouseDown(SlotAt(0));
     MouseMove(SlotAt(1));
-    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, nullptr);
     EXPECT_FLOAT_EQ(ItemIn(0)->Sprite->color.a, Collectible::kUnacceptedAlpha);
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "C", "-", "-"}));
@@ -703,7 +703,7 @@ TEST_F(InventoryTest, AnItemWithSpecialCommandsIsNeverAMergePartner) {
     Hold({"A", "Ticket"});
     MouseDown(SlotAt(0));
     MouseMove(SlotAt(1));
-    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, nullptr);
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "Ticket", "-", "-"}));
     EXPECT_EQ(Heard(kReturn), 1);
@@ -734,11 +734,11 @@ TEST_F(InventoryTest, ATargetThatStopsTakingTheItemMidDragLetsItReturn) {
         Engine::Ref<Target> lock = screenplay->CurrentScreen->target.Find("Lock")->Get();
         MouseDown(SlotAt(1));
         MouseMove({0, -2});
-        ASSERT_EQ(screenplay->DropTargetReference.Get(), lock.Get());
+        ASSERT_EQ(screenplay->Drag.DropTargetReference.Get(), lock.Get());
         c.change(*world, *lock);
         Frames(2);
-        EXPECT_EQ(screenplay->DropTargetConfig, nullptr);
-        EXPECT_EQ(screenplay->DropTargetReference.Get(), nullptr);
+        EXPECT_EQ(screenplay->Drag.DropTargetConfig, nullptr);
+        EXPECT_EQ(screenplay->Drag.DropTargetReference.Get(), nullptr);
         Engine::Audio::Of(*world).ClearEvents();
         MouseUp();
         EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "-", "-"}));
@@ -766,11 +766,11 @@ TEST_F(InventoryTest, EmptyDuringADragClearsTheDragRegisters) {
         Hold({"A", "B", "C"});
         MouseDown(SlotAt(c.from));
         MouseMove(c.at);
-        ASSERT_TRUE(screenplay->DropCollectibleConfig || screenplay->DropTargetConfig);
+        ASSERT_TRUE(screenplay->Drag.DropCollectibleConfig || screenplay->Drag.DropTargetConfig);
         inventory->Empty();
         Frames(2);
-        EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
-        EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+        EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
+        EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, nullptr);
         MouseUp();
         Hold({"A", "B"});
         Engine::Audio::Of(*world).ClearEvents();
@@ -891,7 +891,7 @@ TEST_F(InventoryTest, AnItemWithoutConfigurationIsReportedOnceAndInert) {
     MouseMove({1, 1});
     MouseUp();
     EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Config of Collectible 'Loose' is undefined!"});
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
     EXPECT_EQ(loose.WorldPosition().xy(), Vector2(0, 0));
 }
 

@@ -444,25 +444,25 @@ TEST_F(ScreenplayTest, DragAndDropRegisters) {
     EXPECT_EQ(inventory->calls[0], "Add Lamp highlighted");
 
     // An applied item: removed from the bar, then the target steps with its sound.
-    screenplay->DragCollectibleConfig = Item("Key");
-    screenplay->DropTargetConfig = content->assets().Get<Data::ConfigTarget>("Well");
-    screenplay->DropTargetReference = target;
-    ASSERT_NE(screenplay->DropTargetConfig, nullptr);
+    screenplay->Drag.DragCollectibleConfig = Item("Key");
+    screenplay->Drag.DropTargetConfig = content->assets().Get<Data::ConfigTarget>("Well");
+    screenplay->Drag.DropTargetReference = target;
+    ASSERT_NE(screenplay->Drag.DropTargetConfig, nullptr);
     screenplay->RemoveFromInventory();
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
-    EXPECT_EQ(screenplay->DropTargetConfig, nullptr);
-    EXPECT_TRUE(screenplay->DropTargetReference) << "kept for the drop that follows";
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, nullptr);
+    EXPECT_TRUE(screenplay->Drag.DropTargetReference) << "kept for the drop that follows";
     screenplay->DropCollectibleOnTarget(Item("Key"));
     EXPECT_EQ(module->CurrentStep, 1) << "the target stepped";
     EXPECT_EQ(inventory->calls[2], "Remove Key");
     EXPECT_EQ(inventory->calls[3], "Show closed");
 
-    screenplay->DragCollectibleConfig = Item("Rope");
-    screenplay->DropCollectibleConfig = Item("Lamp");
+    screenplay->Drag.DragCollectibleConfig = Item("Rope");
+    screenplay->Drag.DropCollectibleConfig = Item("Lamp");
     screenplay->MergeInInventory();
     EXPECT_EQ(inventory->calls.back(), "Merge Rope into Lamp");
-    EXPECT_EQ(screenplay->DragCollectibleConfig, nullptr);
-    EXPECT_EQ(screenplay->DropCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
+    EXPECT_EQ(screenplay->Drag.DropCollectibleConfig, nullptr);
 
     // With empty registers (a second call, say) the inventory is not asked.
     size_t calls = inventory->calls.size();
