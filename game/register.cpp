@@ -14,6 +14,7 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/microgame/config.h"
 #include "game/microgame/register.h"
 #include "game/module/animation_changer.h"
 #include "game/module/animation_stepper.h"

@@ -10,6 +10,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/character/inventory.h"
 #include "game/character/puppet.h"
 #include "game/character/puppeteer.h"
 #include "game/character/waypoint.h"

@@ -25,6 +25,55 @@
 #include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigInventory : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigInventory";
+    std::string collectibleInventory;  // template instanced into a slot per held item
+    const Sprite* buttonOpen = nullptr;
+    const Sprite* buttonOpenRollover = nullptr;
+    const Sprite* buttonClose = nullptr;
+    const Sprite* buttonCloseRollover = nullptr;
+    const Sprite* slot = nullptr;
+    // Unlike a sprite's tint, a colour left out of the asset is zero (clear).
+    Engine::Color slotDefaultColor{0, 0, 0, 0};
+    Engine::Color slotHighlightColor{0, 0, 0, 0};
+    float highlightDuration = 0;
+    Vector2 containerVisible;
+    Vector2 containerInvisible;
+    Vector2 inventoryVisible;
+    Vector2 inventoryInvisible;
+    const AudioClip* soundButton = nullptr;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("collectibleInventory", &ConfigInventory::collectibleInventory);
+        f("buttonOpen", &ConfigInventory::buttonOpen);
+        f("buttonOpenRollover", &ConfigInventory::buttonOpenRollover);
+        f("buttonClose", &ConfigInventory::buttonClose);
+        f("buttonCloseRollover", &ConfigInventory::buttonCloseRollover);
+        f("slot", &ConfigInventory::slot);
+        f("slotDefaultColor", &ConfigInventory::slotDefaultColor);
+        f("slotHighlightColor", &ConfigInventory::slotHighlightColor);
+        f("highlightDuration", &ConfigInventory::highlightDuration);
+        f("containerVisible", &ConfigInventory::containerVisible);
+        f("containerInvisible", &ConfigInventory::containerInvisible);
+        f("inventoryVisible", &ConfigInventory::inventoryVisible);
+        f("inventoryInvisible", &ConfigInventory::inventoryInvisible);
+        f("soundButton", &ConfigInventory::soundButton);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game {
 

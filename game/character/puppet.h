@@ -11,6 +11,45 @@
 #include "engine/core/object.h"
 #include "engine/base/ref.h"
 #include "game/core/config.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+#include "engine/animation/animation_assets.h"
+#include "game/data/interval.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigPuppet : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigPuppet";
+    std::string name;
+    float speed = 0;  // seconds per world unit of horizontal walking
+    float size = 1;
+    const Sprite* placeholder = nullptr;
+    const Engine::AnimatorController* puppet = nullptr;
+    // The spelling of the name is the established one; content and logs use it.
+    Interval intarvalIdle;
+    std::vector<const AudioClip*> soundWalk;
+    std::vector<const AudioClip*> voiceIdle;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigPuppet::name);
+        f("speed", &ConfigPuppet::speed);
+        f("size", &ConfigPuppet::size);
+        f("placeholder", &ConfigPuppet::placeholder);
+        f("puppet", &ConfigPuppet::puppet);
+        f("intarvalIdle", &ConfigPuppet::intarvalIdle);
+        f("soundWalk", &ConfigPuppet::soundWalk);
+        f("voiceIdle", &ConfigPuppet::voiceIdle);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game {
 

@@ -32,7 +32,8 @@
 #include "game/services/user_input.h"
 #include "game/core/commands.h"
 #include "game/core/links.h"
-#include "game/core/config.h"
+#include "game/character/puppet.h"
+#include "game/character/waypoint.h"
 #include "game/data/types.h"
 
 namespace Game {

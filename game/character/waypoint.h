@@ -11,8 +11,36 @@
 #include <string_view>
 
 #include "engine/core/object.h"
-#include "game/core/config.h"
 #include "game/core/links.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+#include "game/core/commands.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigWaypoint : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigWaypoint";
+    std::string name;
+    std::vector<CommandSpecial> commandSpecial;
+    Vector2 coordinatesPuppet;
+    Type::Direction directionPuppet = Type::Direction::None;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigWaypoint::name);
+        f("commandSpecial", &ConfigWaypoint::commandSpecial);
+        f("coordinatesPuppet", &ConfigWaypoint::coordinatesPuppet);
+        f("directionPuppet", &ConfigWaypoint::directionPuppet);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game {
 

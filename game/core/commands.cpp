@@ -1,6 +1,5 @@
 #include "game/core/commands.h"
 
-#include "game/core/config.h"
 
 namespace Game {
 

@@ -17,7 +17,7 @@
 #include "engine/core/object.h"
 #include "engine/base/ref.h"
 #include "game/services/user_input.h"
-#include "game/core/config.h"
+#include "game/microgame/config.h"
 #include "game/core/target_base.h"
 #include "game/data/types.h"
 

@@ -7,8 +7,34 @@
 // and its colliders are beneath the module (the first Animator found is used).
 #pragma once
 
-#include "game/core/config.h"
 #include "game/module/animated_module.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+#include "engine/animation/animation_assets.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigAnimationChanger : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigAnimationChanger";
+    std::string name;
+    Type::Mode mode = Type::Mode::Once;
+    std::vector<const Engine::AnimationClip*> animation;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigAnimationChanger::name);
+        f("mode", &ConfigAnimationChanger::mode);
+        f("animation", &ConfigAnimationChanger::animation);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game::Module {
 

@@ -14,8 +14,34 @@
 
 #include "engine/animation/animator.h"
 #include "engine/base/ref.h"
-#include "game/core/config.h"
 #include "game/module/animated_module.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+#include "engine/animation/animation_assets.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigAnimationStepper : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigAnimationStepper";
+    std::string name;
+    Type::Mode mode = Type::Mode::Once;
+    std::vector<const Engine::AnimationClip*> animation;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigAnimationStepper::name);
+        f("mode", &ConfigAnimationStepper::mode);
+        f("animation", &ConfigAnimationStepper::animation);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game::Module {
 

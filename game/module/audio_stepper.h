@@ -1,12 +1,37 @@
 // AudioStepper: a target that speaks the next of a list of voice lines.
 #pragma once
 
-#include "game/core/config.h"
 #include "game/core/target_base.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
 
 namespace Engine {
 class Collider2D;
 }
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigAudioStepper : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigAudioStepper";
+    std::string name;
+    Type::Mode mode = Type::Mode::Once;
+    std::vector<const AudioClip*> voice;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigAudioStepper::name);
+        f("mode", &ConfigAudioStepper::mode);
+        f("voice", &ConfigAudioStepper::voice);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game::Module {
 

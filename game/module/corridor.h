@@ -16,6 +16,30 @@
 #include "engine/base/ref.h"
 #include "game/core/config.h"
 #include "game/core/target_base.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigCorridor : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigCorridor";
+    std::string name;
+    Type::Mode mode = Type::Mode::Once;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigCorridor::name);
+        f("mode", &ConfigCorridor::mode);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game {
 

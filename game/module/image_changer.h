@@ -3,8 +3,33 @@
 #pragma once
 
 #include "engine/base/ref.h"
-#include "game/core/config.h"
 #include "game/module/picture_module.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigImageChanger : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigImageChanger";
+    std::string name;
+    Type::Mode mode = Type::Mode::Once;
+    std::vector<const Sprite*> image;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigImageChanger::name);
+        f("mode", &ConfigImageChanger::mode);
+        f("image", &ConfigImageChanger::image);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game {
 class Target;

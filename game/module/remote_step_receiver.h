@@ -1,8 +1,33 @@
 #pragma once
 
 #include "engine/base/ref.h"
-#include "game/core/config.h"
 #include "game/module/picture_module.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigRemoteStepReceiver : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigRemoteStepReceiver";
+    std::string name;
+    int32_t steps = 0;
+    std::vector<const Sprite*> image;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigRemoteStepReceiver::name);
+        f("steps", &ConfigRemoteStepReceiver::steps);
+        f("image", &ConfigRemoteStepReceiver::image);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game {
 class Target;

@@ -2,6 +2,30 @@
 #pragma once
 
 #include "game/module/picture_module.h"
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigSimpleCommand : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigSimpleCommand";
+    std::string name;
+    const Sprite* image = nullptr;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigSimpleCommand::name);
+        f("image", &ConfigSimpleCommand::image);
+    }
+};
+
+}  // namespace Game::Data
 
 namespace Game::Module {
 

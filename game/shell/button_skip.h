@@ -12,7 +12,7 @@
 #include "engine/base/ref.h"
 #include "engine/core/visual.h"
 #include "game/services/user_input.h"
-#include "game/core/config.h"
+#include "game/shell/button_dashboard.h"
 #include "game/module/animation_stepper.h"
 
 namespace Game {

@@ -6,6 +6,8 @@
 #include "engine/core/registry.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
+#include "game/character/inventory.h"
+#include "game/character/puppet.h"
 #include "game/data/state.h"
 
 using namespace Game;

@@ -1,0 +1,32 @@
+// The dashboard buttons' configuration (the back and skip buttons): their
+// pictures and their sound.
+#pragma once
+
+#include "engine/core/asset.h"
+#include "engine/base/math.h"
+#include "game/data/types.h"
+
+namespace Game::Data {
+
+using Engine::AudioClip;
+using Engine::Sprite;
+using Engine::Vector2;
+
+class ConfigButtonDashboard : public Engine::Asset {
+public:
+    static constexpr std::string_view kTypeName = "Game.Data.ConfigButtonDashboard";
+    std::string name;
+    const Sprite* imageDefault = nullptr;
+    const Sprite* imageRollover = nullptr;
+    const AudioClip* soundButton = nullptr;
+
+    template <typename F>
+    static void Fields(F& f) {
+        f("name", &ConfigButtonDashboard::name);
+        f("imageDefault", &ConfigButtonDashboard::imageDefault);
+        f("imageRollover", &ConfigButtonDashboard::imageRollover);
+        f("soundButton", &ConfigButtonDashboard::soundButton);
+    }
+};
+
+}  // namespace Game::Data
