@@ -66,6 +66,10 @@ template <typename T>
 std::string ToText(const T* v) {
     return v ? v->TextForm() : std::string{};
 }
+// Any other pointer is refused rather than printed as a bool: a pointer to a
+// type only declared where it is printed would otherwise read "True".
+template <typename T>
+std::string ToText(const T* v) = delete;
 
 // Composite format: "{0}", "{1}", ... are replaced by the arguments' text.
 std::string FormatArgs(std::string_view format, const std::vector<std::string>& args);

@@ -1,5 +1,7 @@
 #include "game/core/commands.h"
 
+#include "game/core/config.h"
+
 
 namespace Game {
 
