@@ -109,7 +109,6 @@ public:
     // system's monotonic clock (tests give a fake one).
     using Clock = std::function<int64_t()>;
     void SetClock(Clock clock);
-    int64_t Now() const { return clock_(); }
 
 protected:
     // Transport hooks. Start() begins the exchange with this id; Cancel() abandons

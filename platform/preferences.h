@@ -1,5 +1,5 @@
 // The device's key-value preference store: what outlives a run of the game
-// (the level reached under "state", later the player's name under "user").
+// (the level reached under "state", the player's name under "user").
 //
 // A value is a 32-bit integer or a text and keeps its kind: GetInt of a text
 // is empty, and so is GetString of an integer. Every store reads lazily, at its

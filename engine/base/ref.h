@@ -15,7 +15,6 @@ public:
     Lifetime(const Lifetime&) : Lifetime() {}
     Lifetime& operator=(const Lifetime&) { return *this; }
     std::weak_ptr<char> Token() const { return token_; }
-    void Expire() { token_.reset(); }
 
 private:
     std::shared_ptr<char> token_;

@@ -60,7 +60,6 @@ Scene& World::CreateScene(std::string name) {
     scene->world_ = this;
     scene->name_ = std::move(name);
     scene->buildIndex_ = content_ ? content_->BuildIndex(scene->name_) : -1;
-    scene->loaded_ = true;
     scenes_.push_back(std::move(scene));
     return *scenes_.back();
 }
@@ -253,7 +252,6 @@ void World::UnloadNow(Scene& scene) {
         DestroyNow(*root);
     }
     scene.roots_.clear();
-    scene.loaded_ = false;
 }
 
 // OnDestroy on the whole tree, children first; then every routine and delayed

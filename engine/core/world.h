@@ -49,7 +49,6 @@ class Scene {
 public:
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
-    bool isLoaded() const { return loaded_; }
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
 
     Object& CreateObject(std::string name);
@@ -65,7 +64,6 @@ private:
     World* world_ = nullptr;
     std::string name_;
     int buildIndex_ = -1;
-    bool loaded_ = false;
     bool unloading_ = false;
     std::vector<std::unique_ptr<Object>> roots_;
 };

@@ -54,15 +54,11 @@ struct UiRectangle {
 template <typename... Args>
 class UiEvent {
 public:
-    int Subscribe(const Component& owner, std::function<void(Args...)> call) {
-        listeners_.push_back({++lastId_, owner.LifetimeToken(), std::move(call)});
-        return lastId_;
-    }
-    void Unsubscribe(int id) {
-        std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+    void Subscribe(const Component& owner, std::function<void(Args...)> call) {
+        listeners_.push_back({owner.LifetimeToken(), std::move(call)});
     }
     int Count() const { return static_cast<int>(listeners_.size()); }
-    // A listener may subscribe or unsubscribe while the event runs: those
+    // A listener may subscribe while the event runs, or die: those
     // present at the start are called, in the order they subscribed.
     void Invoke(Args... args) {
         std::erase_if(listeners_, [](const Listener& l) { return l.alive.expired(); });
@@ -73,12 +69,10 @@ public:
 
 private:
     struct Listener {
-        int id;
         std::weak_ptr<char> alive;
         std::function<void(Args...)> call;
     };
     std::vector<Listener> listeners_;
-    int lastId_ = 0;
 };
 
 // Where its object sits on the screen. `position` moves the rect's pivot from

@@ -34,7 +34,6 @@ struct Type {
 enum class Navigate : int32_t { Scene = 0, Level = 1 };
 
 inline bool IsYes(Type::Is v) { return v == Type::Is::Yes; }
-inline Type::Is ToIs(bool v) { return v ? Type::Is::Yes : Type::Is::No; }
 
 }  // namespace Game
 

@@ -109,7 +109,6 @@ public:
     // The x of the current step's walls; none (with an information line) when
     // the step has no pair or a wall is missing.
     std::optional<Interval> GetInterval() const;
-    std::optional<Interval> Walls() const { return GetInterval(); }
 
     // Only the step comes back: there is nothing to show or press.
     void SetState(const Data::StateTarget& state) override;

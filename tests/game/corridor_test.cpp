@@ -132,7 +132,7 @@ TEST_F(CorridorTest, IntervalIsTheCurrentPairsWallX) {
     EXPECT_FLOAT_EQ(first->min, -6);
     EXPECT_FLOAT_EQ(first->max, 2);
     once->Step(true);
-    auto second = once->Walls();
+    auto second = once->GetInterval();
     ASSERT_TRUE(second);
     EXPECT_FLOAT_EQ(second->min, -7);
     EXPECT_FLOAT_EQ(second->max, 7);
