@@ -35,7 +35,8 @@ DISPLAY_PACKAGES=(xvfb xauth)
 # dbus and gnome-keyring: a private session bus and keyring for the password store's test.
 # firefox-esr and webkit2gtk-driver (WebKitWebDriver and, through its library,
 # WebKitGTK's MiniBrowser): the browser tests' other two engines besides chromium.
-TEST_PACKAGES=(libgtest-dev libgmock-dev dbus gnome-keyring firefox-esr webkit2gtk-driver)
+# clang-format holds the tree to .clang-format.
+TEST_PACKAGES=(libgtest-dev libgmock-dev dbus gnome-keyring firefox-esr webkit2gtk-driver clang-format)
 # fonttools cuts the font the page downloads to the characters the game draws.
 WEB_PACKAGES=(emscripten nodejs chromium fonttools)
 # The kit's local back end: python3 and openssl run it (its SQLite is Python's
