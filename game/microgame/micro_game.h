@@ -6,7 +6,8 @@
 // later report of the game becomes the target's Finish or Fail command. The
 // game's progress travels as a string in the target's saved state: each game
 // keeps a small record (its Mode and a few fields) written as JSON by the
-// field-mapping writer (state_custom.h).
+// field-mapping writer (state_custom.h). What such games share, from creation
+// to restore, is their skeleton (mode_game.h); each game writes only its rules.
 //
 // Each game lives in a folder of its own (game/microgame/<game>/) with its
 // records, its components and its Register function; register.cpp lists them.
