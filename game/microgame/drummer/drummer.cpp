@@ -50,8 +50,7 @@ void Drummer::EnterMode(Mode mode) {
             Timer();
             break;
         case Mode::Finished:
-            if (Speaker* speaker = TheSpeaker())
-                speaker->Play(Type::Mix::Voice, voiceFinished, false, 1, 1);
+            Speak(voiceFinished);
             if (Mouth* m = mouth.Get()) m->ChangeImage(mouthSmile);
             Step(true);
             break;

@@ -36,8 +36,7 @@ void Metronome::EnterMode(Mode mode) {
             ChangeTempo(0.5f);
             break;
         case Mode::Finished:
-            if (Speaker* speaker = TheSpeaker())
-                speaker->Play(Type::Mix::Voice, voiceFinish, false, 1, 1);
+            Speak(voiceFinish);
             Step(true);
             break;
         case Mode::Undefined:
@@ -215,16 +214,6 @@ void Button::Init(float value) {
 }
 
 void Button::Update() { UserInputDetection(); }
-
-bool Button::Collider() const {
-    const Engine::PolygonCollider2D* c = polygonCollider2D.Get();
-    return c && c->enabled;
-}
-
-void Button::UpdateCollider(bool state) {
-    if (!polygonCollider2D) polygonCollider2D = GetComponent<Engine::PolygonCollider2D>();
-    if (Engine::PolygonCollider2D* c = polygonCollider2D.Get()) c->enabled = state;
-}
 
 float Button::Snap(float x) const {
     if (!metronome) return x;

@@ -121,13 +121,12 @@ public:
 };
 
 // The slider: dragged sideways, snapped to `stepX`, it sets the tempo when let go.
-class Button : public Engine::Component {
+class Button : public ColliderPart {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Metronome.Button";
 
     std::unique_ptr<UserInput> userInput;
     Engine::Ref<Metronome> metronome;
-    Engine::Ref<Engine::PolygonCollider2D> polygonCollider2D;
     Engine::Vector2 coordinates;
     bool dragNow = false;
     float positionX = 0, positionY = 0;
@@ -138,10 +137,6 @@ public:
     static void Fields(F&) {}  // nothing authored: the game sets it up
 
     void Update() override;
-
-    bool Collider() const;
-    void Collider(bool value) { UpdateCollider(value); }
-    void UpdateCollider(bool state);
 
     void Init(float value);
     void UserInputDetection();

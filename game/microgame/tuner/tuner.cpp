@@ -53,7 +53,7 @@ void Tuner::EnterMode(Mode mode) {
             RestartTuner();
             break;
         case Mode::Finished:
-            if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::Voice, voiceFinished, false, 1, 1);
+            Speak(voiceFinished);
             Step(true);
             break;
         case Mode::Undefined:

@@ -37,8 +37,7 @@ void Viola::EnterMode(Mode mode) {
             ResetScore();
             break;
         case Mode::Finished:
-            if (Speaker* speaker = TheSpeaker())
-                speaker->Play(Type::Mix::Voice, voiceFinish, false, 1, 1);
+            Speak(voiceFinish);
             Step(true);
             break;
         case Mode::Undefined:

@@ -102,8 +102,7 @@ void Waiter::MakeOffer() {
 void Waiter::Action(int id) {
     if (stateCustom.mode != Mode::Gameplay || !offered_) return;
     offered_ = false;
-    if (id >= 0 && static_cast<size_t>(id) < voice.size())
-        if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::Voice, voice[static_cast<size_t>(id)], false, 1, 1);
+    if (id >= 0 && static_cast<size_t>(id) < voice.size()) Speak(voice[static_cast<size_t>(id)]);
     success = id == 0;
     UpdateButtons(false);
     bool first = true;
