@@ -4,6 +4,7 @@
 #include "engine/physics2d/physics2d.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
+#include "game/services/speaker.h"
 
 namespace Game::MicroGame {
 
@@ -59,6 +60,10 @@ void MicroGameBase::Back(Type::ButtonDashboard action, bool force) {
 
 Speaker* MicroGameBase::TheSpeaker() { return Screenplay::TheSpeaker(); }
 
+void MicroGameBase::Speak(const Engine::AudioClip* line) {
+    if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::Voice, line, false, 1, 1);
+}
+
 std::string MicroGameBase::TargetName() const {
     auto* host = GetComponentInParent<MicroGame>();
     return host ? host->TargetName() : object().name;
@@ -78,12 +83,12 @@ void ButtonBase::Update() {
     if (userInput && userInput->Press(object())) Pressed();
 }
 
-bool ButtonBase::Collider() const {
+bool ColliderPart::Collider() const {
     const Engine::PolygonCollider2D* c = polygonCollider2D.Get();
     return c && c->enabled;
 }
 
-void ButtonBase::UpdateCollider(bool state) {
+void ColliderPart::UpdateCollider(bool state) {
     if (!polygonCollider2D) polygonCollider2D = GetComponent<Engine::PolygonCollider2D>();
     if (Engine::PolygonCollider2D* c = polygonCollider2D.Get()) c->enabled = state;
 }

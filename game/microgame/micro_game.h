@@ -6,7 +6,8 @@
 // later report of the game becomes the target's Finish or Fail command. The
 // game's progress travels as a string in the target's saved state: each game
 // keeps a small record (its Mode and a few fields) written as JSON by the
-// field-mapping writer (state_custom.h).
+// field-mapping writer (state_custom.h). What such games share, from creation
+// to restore, is their skeleton (mode_game.h); each game writes only its rules.
 //
 // Each game lives in a folder of its own (game/microgame/<game>/) with its
 // records, its components and its Register function; register.cpp lists them.
@@ -85,6 +86,9 @@ protected:
     // The Screenplay's mixer, or null in a scene without one: game sounds go
     // on Type::Mix::MicroGame, spoken lines on Type::Mix::Voice.
     static Speaker* TheSpeaker();
+    // Speaks `line` on the Voice channel (no loop, volume 1, pitch 1), in
+    // place of the line speaking; no line, or no mixer, says nothing.
+    static void Speak(const Engine::AudioClip* line);
     // The enclosing MicroGame's report name (see MicroGame::TargetName).
     std::string TargetName() const;
     // Whether the enclosing MicroGame's target was started (its step is past
@@ -93,21 +97,29 @@ protected:
     bool TargetStarted() const;
 };
 
-// The press button several games share: each game has its own class named
-// Button in its namespace, deriving from this one, whose Pressed() calls the
-// game's Action. Whether a press can happen at all is the game's choice,
-// through UpdateCollider: a disabled collider cannot be hit.
-class ButtonBase : public Engine::Component {
+// A part the player works through its own polygon collider, which the game
+// switches on and off: a disabled collider cannot be hit by the point query
+// of UserInput.
+class ColliderPart : public Engine::Component {
 public:
-    std::unique_ptr<UserInput> userInput;
     Engine::Ref<Engine::PolygonCollider2D> polygonCollider2D;
-
-    void Awake() override;
-    void Update() override;
 
     bool Collider() const;
     void Collider(bool value) { UpdateCollider(value); }
+    // Looks the collider up first when the reference is empty.
     void UpdateCollider(bool state);
+};
+
+// The press button several games share: each game has its own class named
+// Button in its namespace, deriving from this one, whose Pressed() calls the
+// game's Action. Whether a press can happen at all is the game's choice,
+// through UpdateCollider.
+class ButtonBase : public ColliderPart {
+public:
+    std::unique_ptr<UserInput> userInput;
+
+    void Awake() override;
+    void Update() override;
 
 protected:
     // A press on the button's own transform this frame.

@@ -174,12 +174,4 @@ std::string InPlayModeProblem(E mode) {
            ", but the game is saved only in play (2) or finished (3)";
 }
 
-// The saved record of such a game, or none: an empty text (silently) and a
-// refused one (reported) leave the game as it was created.
-template <typename T>
-std::optional<T> ReadInPlayState(const std::string& text, const std::string& target) {
-    if (text.empty()) return std::nullopt;
-    return ReadState<T>(text, target, [](const T& r) { return InPlayModeProblem(r.mode); });
-}
-
 }  // namespace Game::MicroGame

@@ -151,9 +151,7 @@ void Hideout::OnTriggerEnter(Engine::Collider2D& other) {
 
 void CatchHidden::Awake() {
     userInput = std::make_unique<UserInput>(world());
-    stateCustom = StateCustom{};
-    InitParts();
-    ChangeMode(Mode::Initialised);
+    ModeGame::Awake();
 }
 
 void CatchHidden::InitParts() {
@@ -172,32 +170,29 @@ void CatchHidden::InitParts() {
         if (auto* r = handler->Renderer()) r->sprite = handlerOut;
 }
 
-void CatchHidden::Play() { ChangeMode(Mode::Gameplay); }
-
-void CatchHidden::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Initialised:
-                if (area) stateCustom.positionHideout = area->GetRandomAreaHideoutPosition();
-                break;
-            case Mode::Gameplay:
-                EnterGameplay();
-                break;
-            case Mode::Solved:
-                if (area) area->ResetPosition();
-                if (Speaker* s = TheSpeaker()) {
-                    s->Stop(Type::Mix::MicroGame);
-                    s->PlayOneShot(Type::Mix::MicroGame, soundSolved);
-                }
-                break;
-            default:
-                break;
-        }
-    } else if (mode == Mode::Gameplay) {
-        StartRustle();
+void CatchHidden::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Initialised:
+            if (area) stateCustom.positionHideout = area->GetRandomAreaHideoutPosition();
+            break;
+        case Mode::Gameplay:
+            EnterGameplay();
+            break;
+        case Mode::Solved:
+            if (area) area->ResetPosition();
+            if (Speaker* s = TheSpeaker()) {
+                s->Stop(Type::Mix::MicroGame);
+                s->PlayOneShot(Type::Mix::MicroGame, soundSolved);
+            }
+            break;
+        default:
+            break;
     }
-    RefreshPartsVisibleAndInteractive();
+}
+
+void CatchHidden::RepeatMode(Mode mode) {
+    // A game restored in play rustles again.
+    if (mode == Mode::Gameplay) StartRustle();
 }
 
 void CatchHidden::EnterGameplay() {
@@ -288,29 +283,18 @@ bool CatchHidden::UserInputDetection() {
     return false;
 }
 
-std::string CatchHidden::GetStateCustom() {
-    if (stateCustom.mode != Mode::Initialised) {
-        if (hideout)
-            stateCustom.positionHideout = Vector2Record(hideout->object().transform.localPosition);
-        if (handler)
-            stateCustom.positionHandler = Vector2Record(handler->object().transform.localPosition);
-    }
-    return WriteState(stateCustom);
+void CatchHidden::RecordParts() {
+    if (hideout)
+        stateCustom.positionHideout = Vector2Record(hideout->object().transform.localPosition);
+    if (handler)
+        stateCustom.positionHandler = Vector2Record(handler->object().transform.localPosition);
 }
 
-void CatchHidden::SetStateCustom(const std::string& json) {
-    if (json.empty()) return;
-    std::function<std::string(const StateCustom&)> check = StateProblem;
-    std::optional<StateCustom> read = ReadState<StateCustom>(json, TargetName(), check);
-    if (!read) {
-        // Afresh: a new spot, as at creation; under a target that was started
-        // already (nothing will call Play again) the game goes on into play.
-        stateCustom = StateCustom{};
-        ChangeMode(Mode::Initialised);
-        if (TargetStarted()) ChangeMode(Mode::Gameplay);
-        return;
-    }
-    stateCustom = *read;
+std::string CatchHidden::RestoreProblem(const StateCustom& record) const {
+    return StateProblem(record);
+}
+
+void CatchHidden::ApplyState() {
     if (hideout) {
         Engine::Vector3& local = hideout->object().transform.localPosition;
         local.x = stateCustom.positionHideout.x;
@@ -321,7 +305,6 @@ void CatchHidden::SetStateCustom(const std::string& json) {
         local.x = stateCustom.positionHandler.x;
         local.y = stateCustom.positionHandler.y;
     }
-    ChangeMode(stateCustom.mode);
 }
 
 void Register() {

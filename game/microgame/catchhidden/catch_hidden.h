@@ -21,8 +21,7 @@
 #include "engine/core/object.h"
 #include "engine/base/ref.h"
 #include "game/services/user_input.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 #include "game/module/corridor.h"
 
 namespace Engine {
@@ -131,7 +130,7 @@ class Hideout : public Engine::Component {
     void OnTriggerEnter(Engine::Collider2D& other) override;
 };
 
-class CatchHidden : public MicroGameBase {
+class CatchHidden : public ModeGame<Mode, StateCustom, Start::OnPlay> {
   public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.CatchHidden.CatchHidden";
 
@@ -158,7 +157,6 @@ class CatchHidden : public MicroGameBase {
 
     bool HandlerDragging = false;
     std::unique_ptr<UserInput> userInput;
-    StateCustom stateCustom;
     Engine::Ref<Handler> handler;
     Engine::Ref<Hideout> hideout;
     Engine::Ref<Area> area;
@@ -166,15 +164,17 @@ class CatchHidden : public MicroGameBase {
     void Awake() override;
     void Update() override;
 
-    void Play() override;
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& state) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
+    void InitParts() override;
     void HandleUserInputByGameMode();
-    void RefreshPartsVisibleAndInteractive();
+    void RefreshPartsVisibleAndInteractive() override;
     bool UserInputDetection();
+
+  protected:
+    void EnterMode(Mode mode) override;
+    void RepeatMode(Mode mode) override;
+    void RecordParts() override;
+    std::string RestoreProblem(const StateCustom& record) const override;
+    void ApplyState() override;
 
   private:
     friend class Area;

@@ -7,7 +7,6 @@
 #include "engine/core/registry.h"
 #include "engine/tween/tween.h"
 #include "engine/core/visual.h"
-#include "game/microgame/state_custom.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Drummer {
@@ -17,7 +16,6 @@ using Engine::Log;
 // ---- Drummer
 
 void Drummer::Awake() {
-    stateCustom = StateCustom{};
     // Authoring faults that leave the drummer asleep for good; the game still runs.
     if (bpm <= 0 || bpm > 60)
         Log::Warning("Drummer '{0}': bpm {1} makes every window a single frame; the eyes can never open",
@@ -27,9 +25,7 @@ void Drummer::Awake() {
         Log::Warning("Drummer '{0}': strokes {1} is less than 1; it plays as 1", object().Path(), strokes);
         strokes = 1;
     }
-    InitParts();
-    ChangeMode(Mode::Initialised);
-    ChangeMode(Mode::Gameplay);
+    ModeGame::Awake();
 }
 
 void Drummer::InitParts() {
@@ -48,37 +44,20 @@ void Drummer::InitParts() {
         Log::Warning("Drummer '{0}' lacks an Eyelid at the Top or the Bottom among its children", object().Path());
 }
 
-void Drummer::Play() { ChangeMode(Mode::Gameplay); }
-
-std::string Drummer::GetStateCustom() { return WriteState(stateCustom); }
-
-void Drummer::SetStateCustom(const std::string& state) {
-    // An empty or refused text leaves the game as it was created.
-    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
-        stateCustom = *record;
-        ChangeMode(stateCustom.mode);
+void Drummer::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Gameplay:
+            Timer();
+            break;
+        case Mode::Finished:
+            Speak(voiceFinished);
+            if (Mouth* m = mouth.Get()) m->ChangeImage(mouthSmile);
+            Step(true);
+            break;
+        case Mode::Undefined:
+        case Mode::Initialised:
+            break;
     }
-}
-
-void Drummer::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Gameplay:
-                Timer();
-                break;
-            case Mode::Finished:
-                if (Speaker* speaker = TheSpeaker())
-                    speaker->Play(Type::Mix::Voice, voiceFinished, false, 1, 1);
-                if (Mouth* m = mouth.Get()) m->ChangeImage(mouthSmile);
-                Step(true);
-                break;
-            case Mode::Undefined:
-            case Mode::Initialised:
-                break;
-        }
-    }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void Drummer::RefreshPartsVisibleAndInteractive() {

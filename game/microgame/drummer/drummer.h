@@ -15,8 +15,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 
 namespace Engine {
 class AudioClip;
@@ -32,7 +31,7 @@ using StateCustom = ModeStep<Mode>;
 class Button;
 class Mouth;
 
-class Drummer : public MicroGameBase {
+class Drummer : public ModeGame<Mode, StateCustom, Start::AtCreation> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Drummer.Drummer";
 
@@ -58,7 +57,6 @@ public:
     }
 
     // Run time.
-    StateCustom stateCustom;
     Engine::Ref<Button> button;
     Engine::Ref<Mouth> mouth;
     Engine::Ref<Engine::Object> eyelidTop;
@@ -68,14 +66,8 @@ public:
 
     void Awake() override;
 
-    // IMicroGame
-    void Play() override;
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& state) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
     // A tap on the drum.
     void Action();
     // The end of a window: counts it and starts the next one.
@@ -84,6 +76,9 @@ public:
 
     // Seconds of one window: 60 div bpm; 0 is the next frame.
     int WindowSeconds() const;
+
+protected:
+    void EnterMode(Mode mode) override;
 
 private:
     void MoveEyelid(Engine::Object* eyelid, float y);

@@ -81,10 +81,7 @@ void Fifteen::SetStateCustom(const std::string& state) {
     // An empty text is no arrangement at all (a target state that never held
     // one): the puzzle is shuffled afresh, without a complaint.
     Initialize(state.empty() ? nullptr : &state, visual, numericLabels);
-    if (State == PuzzleState::Initialized) {
-        State = PuzzleState::Interactable;
-        EnableTileColliders();
-    }
+    Play();  // restored, the board is pressable at once (a solved one stays as it is)
 }
 
 void Fifteen::Initialize() { Initialize(nullptr, visual, numericLabels); }

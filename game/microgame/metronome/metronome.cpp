@@ -7,7 +7,6 @@
 #include "engine/base/log.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/core/registry.h"
-#include "game/microgame/state_custom.h"
 #include "game/services/safe_frame.h"
 #include "game/services/speaker.h"
 
@@ -17,13 +16,6 @@ using Engine::Log;
 
 // ---- Metronome
 
-void Metronome::Awake() {
-    stateCustom = StateCustom{};
-    InitParts();
-    ChangeMode(Mode::Initialised);
-    ChangeMode(Mode::Gameplay);
-}
-
 void Metronome::InitParts() {
     pendulum = GetComponentInChildren<Pendulum>();
     button = GetComponentInChildren<Button>();
@@ -31,42 +23,25 @@ void Metronome::InitParts() {
     if (!button) Log::Warning("Metronome '{0}' has no Button among its children", object().Path());
 }
 
-void Metronome::Play() { ChangeMode(Mode::Gameplay); }
-
-std::string Metronome::GetStateCustom() { return WriteState(stateCustom); }
-
-void Metronome::SetStateCustom(const std::string& state) {
-    // An empty or refused text leaves the game as it was created.
-    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
-        stateCustom = *record;
-        ChangeMode(stateCustom.mode);
+void Metronome::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Initialised:
+            stateCustom.step = 0;
+            break;
+        case Mode::Gameplay:
+            Back(Type::ButtonDashboard::Hide, false);
+            InitDrumLoop();
+            if (pendulum) pendulum->Init();
+            if (button) button->Init(0.2f);
+            ChangeTempo(0.5f);
+            break;
+        case Mode::Finished:
+            Speak(voiceFinish);
+            Step(true);
+            break;
+        case Mode::Undefined:
+            break;
     }
-}
-
-void Metronome::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Initialised:
-                stateCustom.step = 0;
-                break;
-            case Mode::Gameplay:
-                Back(Type::ButtonDashboard::Hide, false);
-                InitDrumLoop();
-                if (pendulum) pendulum->Init();
-                if (button) button->Init(0.2f);
-                ChangeTempo(0.5f);
-                break;
-            case Mode::Finished:
-                if (Speaker* speaker = TheSpeaker())
-                    speaker->Play(Type::Mix::Voice, voiceFinish, false, 1, 1);
-                Step(true);
-                break;
-            case Mode::Undefined:
-                break;
-        }
-    }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void Metronome::RefreshPartsVisibleAndInteractive() {
@@ -239,16 +214,6 @@ void Button::Init(float value) {
 }
 
 void Button::Update() { UserInputDetection(); }
-
-bool Button::Collider() const {
-    const Engine::PolygonCollider2D* c = polygonCollider2D.Get();
-    return c && c->enabled;
-}
-
-void Button::UpdateCollider(bool state) {
-    if (!polygonCollider2D) polygonCollider2D = GetComponent<Engine::PolygonCollider2D>();
-    if (Engine::PolygonCollider2D* c = polygonCollider2D.Get()) c->enabled = state;
-}
 
 float Button::Snap(float x) const {
     if (!metronome) return x;

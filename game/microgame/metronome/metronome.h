@@ -20,8 +20,7 @@
 #include "engine/tween/tween.h"
 #include "game/services/user_input.h"
 #include "game/core/config.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 
 namespace Engine {
 class AudioClip;
@@ -37,7 +36,7 @@ using StateCustom = ModeStep<Mode>;
 class Pendulum;
 class Button;
 
-class Metronome : public MicroGameBase {
+class Metronome : public ModeGame<Mode, StateCustom, Start::AtCreation> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Metronome.Metronome";
 
@@ -68,7 +67,6 @@ public:
 
     // Run time.
     Engine::Timeline loop;  // the bar on game time, when there is no drum loop clip
-    StateCustom stateCustom;
     Engine::Ref<Pendulum> pendulum;
     Engine::Ref<Button> button;
     float duration = 0;
@@ -78,17 +76,11 @@ public:
     int steps = 2;
     int step = 0;
 
-    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
-    void Play() override;
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& state) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
     void ChangeTempo(float value);
     void InitDrumLoop();
     void PlayDrum(const Engine::AudioClip* clip, bool first);
@@ -98,6 +90,9 @@ public:
 
     // The drum loop clip plays and its marks are read from it.
     bool FollowsDrumLoop() const { return following_; }
+
+protected:
+    void EnterMode(Mode mode) override;
 
 private:
     // The bar's marks in order: 0 kick, 1 snare, 2 kick, 3 tom, 4 snare, 5 end.
@@ -126,13 +121,12 @@ public:
 };
 
 // The slider: dragged sideways, snapped to `stepX`, it sets the tempo when let go.
-class Button : public Engine::Component {
+class Button : public ColliderPart {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Metronome.Button";
 
     std::unique_ptr<UserInput> userInput;
     Engine::Ref<Metronome> metronome;
-    Engine::Ref<Engine::PolygonCollider2D> polygonCollider2D;
     Engine::Vector2 coordinates;
     bool dragNow = false;
     float positionX = 0, positionY = 0;
@@ -143,10 +137,6 @@ public:
     static void Fields(F&) {}  // nothing authored: the game sets it up
 
     void Update() override;
-
-    bool Collider() const;
-    void Collider(bool value) { UpdateCollider(value); }
-    void UpdateCollider(bool state);
 
     void Init(float value);
     void UserInputDetection();

@@ -98,12 +98,6 @@ void Dial::Show(bool state) {
 
 // ---- the lock
 
-void NumericLock::Awake() {
-    stateCustom = StateCustom{};
-    InitParts();
-    ChangeMode(Mode::Initialised);
-}
-
 void NumericLock::InitParts() {
     dials.clear();
     for (Dial* d : object().GetComponentsInChildren<Dial>(true)) {
@@ -113,8 +107,6 @@ void NumericLock::InitParts() {
     if (dials.empty())
         Engine::Log::Warning("NumericLock '{0}' has no Dial; it cannot be played", TargetName());
 }
-
-void NumericLock::Play() { ChangeMode(Mode::Gameplay); }
 
 void NumericLock::DialChange() {
     bool open = !dials.empty();
@@ -127,30 +119,26 @@ void NumericLock::DialChange() {
     if (Speaker* s = TheSpeaker()) s->PlayOneShot(Type::Mix::MicroGame, soundDial);
 }
 
-void NumericLock::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Solved:
-                if (Speaker* s = TheSpeaker()) s->PlayOneShot(Type::Mix::MicroGame, soundSolved);
-                ScheduleEnd();
-                break;
-            case Mode::Finished:
-                Step(true);
-                Back(Type::ButtonDashboard::Show, false);
-                break;
-            default:
-                break;
-        }
+void NumericLock::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Solved:
+            if (Speaker* s = TheSpeaker()) s->PlayOneShot(Type::Mix::MicroGame, soundSolved);
+            ScheduleEnd();
+            break;
+        case Mode::Finished:
+            Step(true);
+            Back(Type::ButtonDashboard::Show, false);
+            break;
+        default:
+            break;
     }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void NumericLock::LockSolvedDelay() { ChangeMode(Mode::Finished); }
 
 void NumericLock::ScheduleEnd() {
     // The back button waits for the report; another way off the view may
-    // still take the screen away within the second (see SetStateCustom).
+    // still take the screen away within the second (see Restored).
     Back(Type::ButtonDashboard::Hide, false);
     CancelInvoke("LockSolvedDelay");
     Invoke("LockSolvedDelay", kSolvedDelay, [this] { LockSolvedDelay(); });
@@ -175,40 +163,33 @@ void NumericLock::RefreshPartsVisibleAndInteractive() {
     }
 }
 
-std::string NumericLock::GetStateCustom() {
-    if (stateCustom.mode != Mode::Initialised) {
-        stateCustom.dialNumber.clear();
-        for (auto& d : dials)
-            if (d) stateCustom.dialNumber.push_back(d->NumberCurrent);
-    }
-    return WriteState(stateCustom);
+void NumericLock::RecordParts() {
+    stateCustom.dialNumber.clear();
+    for (auto& d : dials)
+        if (d) stateCustom.dialNumber.push_back(d->NumberCurrent);
 }
 
-void NumericLock::SetStateCustom(const std::string& json) {
-    if (json.empty()) return;
+std::string NumericLock::RestoreProblem(const StateCustom& record) const {
     std::vector<size_t> digitCounts;
     for (auto& d : dials) digitCounts.push_back(d ? d->digits.size() : 0);
-    std::function<std::string(const StateCustom&)> check = [&digitCounts](const StateCustom& s) {
-        return StateProblem(s, digitCounts);
-    };
-    std::optional<StateCustom> read = ReadState<StateCustom>(json, TargetName(), check);
-    if (!read) {
-        // A fresh lock; under a target that was started already (nothing will
-        // call Play again) it goes on into play.
-        CancelInvoke("LockSolvedDelay");
-        stateCustom = StateCustom{};
-        for (auto& d : dials)
-            if (d) d->ResetNumber();
-        ChangeMode(Mode::Initialised);
-        if (TargetStarted()) ChangeMode(Mode::Gameplay);
-        return;
-    }
-    stateCustom = *read;
+    return StateProblem(record, digitCounts);
+}
+
+void NumericLock::ResetParts() {
+    // A fresh lock: no end due, every dial on its first number.
+    CancelInvoke("LockSolvedDelay");
+    for (auto& d : dials)
+        if (d) d->ResetNumber();
+}
+
+void NumericLock::ApplyState() {
     // One number per dial that has one; a dial without keeps its own (a lock
     // saved before its first play writes none).
     for (size_t i = 0; i < stateCustom.dialNumber.size() && i < dials.size(); ++i)
         if (dials[i]) dials[i]->UpdateNumber(stateCustom.dialNumber[i]);
-    ChangeMode(stateCustom.mode);
+}
+
+void NumericLock::Restored() {
     // A lock saved Solved was left within the second after opening: its end
     // was never reported (the mode is Finished before the report goes), so
     // it is due again. Delayed, the report comes after the screen's load,

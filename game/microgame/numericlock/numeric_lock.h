@@ -20,8 +20,7 @@
 #include "engine/core/object.h"
 #include "engine/base/ref.h"
 #include "game/services/user_input.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 
 namespace Engine {
 class AudioClip;
@@ -89,7 +88,7 @@ private:
     void ShowDigit();
 };
 
-class NumericLock : public MicroGameBase {
+class NumericLock : public ModeGame<Mode, StateCustom, Start::OnPlay> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.NumericLock.NumericLock";
 
@@ -102,20 +101,20 @@ public:
         f("soundSolved", &NumericLock::soundSolved);
     }
 
-    StateCustom stateCustom;
     std::vector<Engine::Ref<Dial>> dials;  // the dials among the children, in scene order
 
-    void Awake() override;
-
-    void Play() override;
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& state) override;
-
     void DialChange();
-    void ChangeMode(Mode mode);
     void LockSolvedDelay();
-    void InitParts();
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
+
+protected:
+    void EnterMode(Mode mode) override;
+    void RecordParts() override;
+    std::string RestoreProblem(const StateCustom& record) const override;
+    void ResetParts() override;
+    void ApplyState() override;
+    void Restored() override;
 
 private:
     // Hides the back button and calls LockSolvedDelay a second from now.

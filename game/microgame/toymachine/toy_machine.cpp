@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
-#include <optional>
 
 #include "engine/base/random.h"
 #include "engine/core/registry.h"
@@ -26,29 +24,19 @@ constexpr float kSavedToyMargin = 1.0f;
 constexpr float kPauseBeforeMove = 0.1f;
 }  // namespace
 
-void ToyMachine::Awake() {
-    stateCustom = StateCustom{};
-    InitParts();
-    ChangeMode(Mode::Initialised);
-}
-
 void ToyMachine::InitParts() {
     arm = GetComponentInChildren<Arm>(true);
     toy = GetComponentInChildren<Toy>(true);
     button = GetComponentInChildren<Button>(true);
 }
 
-void ToyMachine::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Initialised: EnterInitialised(); break;
-            case Mode::Gameplay: EnterGameplay(); break;
-            case Mode::Finished: EnterFinished(); break;
-            case Mode::Undefined: break;
-        }
+void ToyMachine::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Initialised: EnterInitialised(); break;
+        case Mode::Gameplay: EnterGameplay(); break;
+        case Mode::Finished: EnterFinished(); break;
+        case Mode::Undefined: break;
     }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void ToyMachine::RefreshPartsVisibleAndInteractive() {
@@ -174,14 +162,12 @@ float ToyMachine::ApplyScaleRatio(float input) {
     return SafeFrame::SI ? input * SafeFrame::SI->ScaleRatio : input;
 }
 
-std::string ToyMachine::GetStateCustom() {
-    if (stateCustom.mode != Mode::Initialised)
-        if (Toy* t = toy.Get()) stateCustom.positionToy = t->Position();
-    return WriteState(stateCustom);
+void ToyMachine::RecordParts() {
+    if (Toy* t = toy.Get()) stateCustom.positionToy = t->Position();
 }
 
-std::string ToyMachine::Problem(const StateCustom& record) const {
-    std::string mode = ModeProblem(record.mode, Mode::Undefined, Mode::Finished);
+std::string ToyMachine::RestoreProblem(const StateCustom& record) const {
+    std::string mode = ModeGame::RestoreProblem(record);
     if (!mode.empty()) return mode;
     float left = std::min({toyRange.left, toyRange.right, armRange.left, armRange.right});
     float right = std::max({toyRange.left, toyRange.right, armRange.left, armRange.right});
@@ -197,24 +183,8 @@ std::string ToyMachine::Problem(const StateCustom& record) const {
     return text;
 }
 
-void ToyMachine::SetStateCustom(const std::string& stateCustomJson) {
-    if (stateCustomJson.empty()) return;
-    std::function<std::string(const StateCustom&)> check = [this](const StateCustom& r) {
-        return Problem(r);
-    };
-    std::optional<StateCustom> record = ReadState<StateCustom>(stateCustomJson, TargetName(), check);
-    if (!record) {
-        // A fresh game, a new spot for the toy; under a target that was
-        // started already (nothing will call Play again) it goes on into play,
-        // so the machine is never stuck idle.
-        stateCustom = StateCustom{};
-        ChangeMode(Mode::Initialised);
-        if (TargetStarted()) ChangeMode(Mode::Gameplay);
-        return;
-    }
-    stateCustom = *record;
+void ToyMachine::ApplyState() {
     if (Toy* t = toy.Get()) t->Position(stateCustom.positionToy);
-    ChangeMode(stateCustom.mode);
 }
 
 void Button::Awake() {

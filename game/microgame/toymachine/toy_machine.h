@@ -16,8 +16,7 @@
 
 #include "engine/base/math.h"
 #include "engine/base/ref.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 #include "game/module/corridor.h"
 
 namespace Game::MicroGame::ToyMachine {
@@ -62,7 +61,7 @@ private:
 
 class Button;
 
-class ToyMachine : public MicroGameBase {
+class ToyMachine : public ModeGame<Mode, StateCustom, Start::OnPlay> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.ToyMachine.ToyMachine";
 
@@ -97,22 +96,13 @@ public:
         f("enginePitchInitial", &ToyMachine::enginePitchInitial);
     }
 
-    StateCustom stateCustom;
     Engine::Ref<Arm> arm;
     Engine::Ref<Toy> toy;
     Engine::Ref<Button> button;
     bool done = false;  // the last descent caught the toy
 
-    void Awake() override;
-
-    // IMicroGame
-    void Play() override { ChangeMode(Mode::Gameplay); }
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& stateCustomJson) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
     // The button press: stops the sweep and lowers the arm.
     void Action();
     void ArmDownFinished();
@@ -123,8 +113,12 @@ public:
     // A design value in world units: times the safe frame's ratio, when there is one.
     static float ApplyScaleRatio(float input);
 
-    // What a restored record cannot be, or an empty text.
-    std::string Problem(const StateCustom& record) const;
+protected:
+    void EnterMode(Mode mode) override;
+    void RecordParts() override;
+    // Besides a mode out of range, a toy not finite or far outside the machine.
+    std::string RestoreProblem(const StateCustom& record) const override;
+    void ApplyState() override;
 
 private:
     void EnterInitialised();

@@ -7,7 +7,6 @@
 #include "engine/core/registry.h"
 #include "engine/tween/tween.h"
 #include "engine/core/visual.h"
-#include "game/microgame/state_custom.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Tuner {
@@ -21,13 +20,6 @@ constexpr float kShortestSwing = 0.05f;
 }  // namespace
 
 // ---- Tuner
-
-void Tuner::Awake() {
-    stateCustom = StateCustom{};
-    InitParts();
-    ChangeMode(Mode::Initialised);
-    ChangeMode(Mode::Gameplay);
-}
 
 void Tuner::InitParts() {
     hand = GetComponentInChildren<Hand>(true);
@@ -48,41 +40,25 @@ void Tuner::InitParts() {
                      spread.max, kShortestSwing);
 }
 
-void Tuner::Play() { ChangeMode(Mode::Gameplay); }
-
-std::string Tuner::GetStateCustom() { return WriteState(stateCustom); }
-
-void Tuner::SetStateCustom(const std::string& state) {
-    // An empty or refused text leaves the game as it was created.
-    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
-        stateCustom = *record;
-        ChangeMode(stateCustom.mode);
+void Tuner::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Initialised:
+            stateCustom.step = 0;
+            for (int i = 0; i < Letters() && i < static_cast<int>(indicator.size()); ++i)
+                if (Indicator* cell = indicator[i].Get()) cell->InsertLetter(indicatorLetter[i]);
+            break;
+        case Mode::Gameplay:
+            UpdateIndicator(step, Indicator::State::Active);
+            if (Hand* h = hand.Get()) h->object().transform.localRotation = angleMax;
+            RestartTuner();
+            break;
+        case Mode::Finished:
+            Speak(voiceFinished);
+            Step(true);
+            break;
+        case Mode::Undefined:
+            break;
     }
-}
-
-void Tuner::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Initialised:
-                stateCustom.step = 0;
-                for (int i = 0; i < Letters() && i < static_cast<int>(indicator.size()); ++i)
-                    if (Indicator* cell = indicator[i].Get()) cell->InsertLetter(indicatorLetter[i]);
-                break;
-            case Mode::Gameplay:
-                UpdateIndicator(step, Indicator::State::Active);
-                if (Hand* h = hand.Get()) h->object().transform.localRotation = angleMax;
-                RestartTuner();
-                break;
-            case Mode::Finished:
-                if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::Voice, voiceFinished, false, 1, 1);
-                Step(true);
-                break;
-            case Mode::Undefined:
-                break;
-        }
-    }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void Tuner::RefreshPartsVisibleAndInteractive() {

@@ -17,8 +17,7 @@
 
 #include "engine/base/ref.h"
 #include "game/core/config.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 
 namespace Engine {
 class AudioClip;
@@ -73,7 +72,7 @@ private:
 
 class Button;
 
-class Tuner : public MicroGameBase {
+class Tuner : public ModeGame<Mode, StateCustom, Start::AtCreation> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Tuner.Tuner";
 
@@ -97,7 +96,6 @@ public:
     }
 
     // Run time.
-    StateCustom stateCustom;
     Engine::Ref<Hand> hand;
     Engine::Ref<Button> button;
     std::vector<Engine::Ref<Indicator>> indicator;
@@ -105,15 +103,8 @@ public:
     int step = 0;        // the letter being tuned
     float swing = 0;     // seconds of the swing under way
 
-    void Awake() override;
-
-    void Play() override;
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& state) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
     // The tuning button's press.
     void Action();
     void RestartTuner();
@@ -122,6 +113,9 @@ public:
     int Letters() const { return static_cast<int>(indicatorLetter.size()); }
     // The needle's rotation in degrees, 0 to 360 (0 when there is no needle).
     float HandAngle() const;
+
+protected:
+    void EnterMode(Mode mode) override;
 
 private:
     void UpdateIndicator(int i, Indicator::State state);

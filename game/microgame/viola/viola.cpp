@@ -5,7 +5,6 @@
 #include "engine/core/registry.h"
 #include "engine/tween/tween.h"
 #include "engine/core/visual.h"
-#include "game/microgame/state_custom.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Viola {
@@ -13,13 +12,6 @@ namespace Game::MicroGame::Viola {
 using Engine::Log;
 
 // ---- Viola
-
-void Viola::Awake() {
-    stateCustom = StateCustom{};
-    InitParts();
-    ChangeMode(Mode::Initialised);
-    ChangeMode(Mode::Gameplay);
-}
 
 void Viola::InitParts() {
     strings.clear();
@@ -36,38 +28,21 @@ void Viola::InitParts() {
     ResetScore();
 }
 
-void Viola::Play() { ChangeMode(Mode::Gameplay); }
-
-std::string Viola::GetStateCustom() { return WriteState(stateCustom); }
-
-void Viola::SetStateCustom(const std::string& state) {
-    // An empty or refused text leaves the game as it was created.
-    if (auto record = ReadInPlayState<StateCustom>(state, TargetName())) {
-        stateCustom = *record;
-        ChangeMode(stateCustom.mode);
+void Viola::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Initialised:
+            step = 0;
+            break;
+        case Mode::Gameplay:
+            ResetScore();
+            break;
+        case Mode::Finished:
+            Speak(voiceFinish);
+            Step(true);
+            break;
+        case Mode::Undefined:
+            break;
     }
-}
-
-void Viola::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Initialised:
-                step = 0;
-                break;
-            case Mode::Gameplay:
-                ResetScore();
-                break;
-            case Mode::Finished:
-                if (Speaker* speaker = TheSpeaker())
-                    speaker->Play(Type::Mix::Voice, voiceFinish, false, 1, 1);
-                Step(true);
-                break;
-            case Mode::Undefined:
-                break;
-        }
-    }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void Viola::RefreshPartsVisibleAndInteractive() { ButtonsCollider(stateCustom.mode == Mode::Gameplay); }

@@ -15,8 +15,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 
 namespace Engine {
 class AudioClip;
@@ -37,7 +36,7 @@ class Strings;
 class Note;
 class Button;
 
-class Viola : public MicroGameBase {
+class Viola : public ModeGame<Mode, StateCustom, Start::AtCreation> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Viola.Viola";
 
@@ -55,24 +54,19 @@ public:
     // Run time.
     std::vector<Engine::Ref<Strings>> strings;  // in scene order
     std::vector<Engine::Ref<Note>> note;        // the melody, in scene order
-    StateCustom stateCustom;
     int step = 0;  // melody notes played correctly so far
 
-    void Awake() override;
-
-    void Play() override;
-    std::string GetStateCustom() override;
-    void SetStateCustom(const std::string& state) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
     // Lets the strings' buttons look at input, or not at all.
     void ButtonsCollider(bool active);
     // A pluck of string `stringsId`, which plays `tone`.
     void Action(int stringsId, Tone tone);
     void DelayAfterLastNote();
     void ResetScore();
+
+protected:
+    void EnterMode(Mode mode) override;
 };
 
 // One string: the object carries the button and its collider; its first child

@@ -1,8 +1,6 @@
 #include "game/microgame/waiter/waiter.h"
 
-#include <functional>
 #include <numeric>
-#include <optional>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -18,10 +16,8 @@ using Engine::Ease;
 using Engine::Tweens;
 
 void Waiter::Awake() {
-    stateCustom = StateCustom{};
     if (Engine::SpriteRenderer* face = customer.Get()) faceWaiting_ = face->sprite;
-    InitParts();
-    ChangeMode(Mode::Initialised);
+    ModeGame::Awake();
 }
 
 void Waiter::InitParts() {
@@ -56,20 +52,16 @@ void Waiter::InitParts() {
     }
 }
 
-void Waiter::ChangeMode(Mode mode) {
-    if (mode != stateCustom.mode) {
-        stateCustom.mode = mode;
-        switch (mode) {
-            case Mode::Gameplay:
-                Back(Type::ButtonDashboard::Hide, false);
-                MakeOffer();
-                break;
-            case Mode::Finished: EnterFinished(); break;
-            case Mode::Initialised:
-            case Mode::Undefined: break;
-        }
+void Waiter::EnterMode(Mode mode) {
+    switch (mode) {
+        case Mode::Gameplay:
+            Back(Type::ButtonDashboard::Hide, false);
+            MakeOffer();
+            break;
+        case Mode::Finished: EnterFinished(); break;
+        case Mode::Initialised:
+        case Mode::Undefined: break;
     }
-    RefreshPartsVisibleAndInteractive();
 }
 
 void Waiter::EnterFinished() {
@@ -110,8 +102,7 @@ void Waiter::MakeOffer() {
 void Waiter::Action(int id) {
     if (stateCustom.mode != Mode::Gameplay || !offered_) return;
     offered_ = false;
-    if (id >= 0 && static_cast<size_t>(id) < voice.size())
-        if (Speaker* speaker = TheSpeaker()) speaker->Play(Type::Mix::Voice, voice[static_cast<size_t>(id)], false, 1, 1);
+    if (id >= 0 && static_cast<size_t>(id) < voice.size()) Speak(voice[static_cast<size_t>(id)]);
     success = id == 0;
     UpdateButtons(false);
     bool first = true;
@@ -155,25 +146,11 @@ void Waiter::Answer(Button& picked, bool ordered) {
         .OnComplete([this] { Face(faceHappy); });
 }
 
-void Waiter::SetStateCustom(const std::string& stateCustomJson) {
-    if (stateCustomJson.empty()) return;
-    std::function<std::string(const StateCustom&)> check = [](const StateCustom& r) {
-        return ModeProblem(r.mode, Mode::Undefined, Mode::Finished);
-    };
-    std::optional<StateCustom> record = ReadState<StateCustom>(stateCustomJson, TargetName(), check);
-    // The goods stay hidden: only entering play afresh offers them.
-    offered_ = false;
-    if (!record) {
-        // A fresh game; under a target that was started already (nothing will
-        // call Play again) it goes on into play, so the tray is never stuck.
-        stateCustom = StateCustom{Mode::Initialised, 0};
-        ChangeMode(Mode::Initialised);
-        if (TargetStarted()) ChangeMode(Mode::Gameplay);
-        return;
-    }
-    stateCustom = *record;
-    ChangeMode(stateCustom.mode);
-}
+// A restored or refused record alike: the goods stay hidden, only entering
+// play afresh offers them.
+void Waiter::ResetParts() { offered_ = false; }
+
+void Waiter::ApplyState() { offered_ = false; }
 
 void Button::Awake() {
     ButtonBase::Awake();

@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "engine/base/ref.h"
-#include "game/microgame/micro_game.h"
-#include "game/microgame/state_custom.h"
+#include "game/microgame/mode_game.h"
 
 namespace Engine {
 class Sprite;
@@ -28,7 +27,7 @@ using StateCustom = ModeStep<Mode>;
 
 class Button;
 
-class Waiter : public MicroGameBase {
+class Waiter : public ModeGame<Mode, StateCustom, Start::OnPlay> {
 public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Waiter.Waiter";
 
@@ -53,7 +52,6 @@ public:
         f("hold", &Waiter::hold);
     }
 
-    StateCustom stateCustom;
     std::vector<Engine::Ref<Button>> button;  // the tray's places, in scene order
     bool success = false;                     // the last pick was good 0
 
@@ -62,18 +60,17 @@ public:
 
     void Awake() override;
 
-    // IMicroGame
-    void Play() override { ChangeMode(Mode::Gameplay); }
-    std::string GetStateCustom() override { return WriteState(stateCustom); }
-    void SetStateCustom(const std::string& stateCustomJson) override;
-
-    void InitParts();
-    void ChangeMode(Mode mode);
-    void RefreshPartsVisibleAndInteractive();
+    void InitParts() override;
+    void RefreshPartsVisibleAndInteractive() override;
     // A pick of the good `id`.
     void Action(int id);
     void MakeOffer();
     void UpdateButtons(bool state);
+
+protected:
+    void EnterMode(Mode mode) override;
+    void ResetParts() override;
+    void ApplyState() override;
 
 private:
     void EnterFinished();
