@@ -1,4 +1,4 @@
-#include "apps/adventure/random_play.h"
+#include "apps/adventure/script/random_play.h"
 
 #include <algorithm>
 #include <random>
@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/adventure/runner.h"
+#include "apps/adventure/script/command.h"
+#include "apps/adventure/script/line.h"
+#include "apps/adventure/script/script_runner.h"
 #include "engine/core/camera.h"
 #include "engine/base/log.h"
 #include "engine/physics2d/physics2d.h"
@@ -117,5 +119,32 @@ RandomPlayReport RandomPlay(ScriptRunner& runner, Engine::World& world, int acti
     Engine::Log::RemoveSink(sink);
     return report;
 }
+
+namespace {
+
+// random ACTIONS SEED
+bool Random(const Call& c) {
+    std::vector<std::string> words = Words(c.arg);
+    long long n, k;
+    if (words.size() != 2 || !ParseInt(words[0], n) || !ParseInt(words[1], k) || n < 0 ||
+        n > 1000000 || k < 0)
+        return c.Fail("random needs ACTIONS and SEED, whole numbers, not '" + c.arg + "'");
+    RandomPlayReport r =
+        RandomPlay(c.runner, c.world, static_cast<int>(n), static_cast<uint64_t>(k));
+    if (!r.broken.empty())
+        return c.Fail(Engine::Format("random play {0}: after action {1} (frame {2}): {3}",
+                                     std::to_string(k), r.actions, r.frames, r.broken));
+    Engine::Log::Info("Random play {0}: {1} actions over {2} frames, every check held",
+                      std::to_string(k), r.actions, r.frames);
+    return true;
+}
+
+constexpr Command kCommands[] = {
+    {"random", Random},
+};
+
+}  // namespace
+
+std::span<const Command> PlayCommands() { return kCommands; }
 
 }  // namespace Adventure
