@@ -1,11 +1,9 @@
 #include "apps/adventure/runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iostream>
 
-#include "apps/adventure/script/line.h"
 #include "engine/audio/audio.h"
 #include "engine/core/content.h"
 #include "engine/base/random.h"
@@ -29,106 +27,6 @@
 namespace Adventure {
 
 using Engine::Log;
-
-std::string Usage() {
-    return "usage: adventure [--headless] [--content DIR] [--scene NAME] [--frames N] [--seed N]\n"
-           "                 [--script FILE] [--list-fields] [--check] [--audit]\n"
-           "                 [--screenshot FILE] [--size WxH] [--touch] [--letterbox]\n"
-           "                 [--platform browser|desktop|touch] [--draw-every-frame]\n"
-           "                 [--prefs DIR] [--language cs|en] [--subtitles on|off]\n";
-}
-
-bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        long long n = 0;
-        if (a == "--headless") {
-            out.headless = true;
-        } else if (a == "--content") {
-            if (!value(out.content)) return false;
-        } else if (a == "--scene") {
-            if (!value(out.scene)) return false;
-        } else if (a == "--script") {
-            if (!value(out.script)) return false;
-        } else if (a == "--prefs") {
-            if (!value(out.prefs)) return false;
-            if (out.prefs.empty()) {
-                error = "--prefs needs a folder";
-                return false;
-            }
-        } else if (a == "--language" || a == "--subtitles") {
-            // Any text: a bad value is a warning and the default, as a bad stored one is.
-            if (!value(v)) return false;
-            (a == "--language" ? out.language : out.subtitles) = v;
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            if (!ParseInt(v, n) || n < 0 || n > 100000000) {
-                error = "--frames needs a whole number of frames, not '" + v + "'";
-                return false;
-            }
-            out.frames = static_cast<int>(n);
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            if (!ParseInt(v, n) || n < 0) {
-                error = "--seed needs a whole number, not '" + v + "'";
-                return false;
-            }
-            out.seed = static_cast<uint64_t>(n);
-        } else if (a == "--screenshot") {
-            if (!value(out.screenshot)) return false;
-        } else if (a == "--size") {
-            if (!value(v)) return false;
-            size_t x = v.find('x');
-            long long w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) ||
-                !ParseInt(v.substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
-                error = "--size needs WIDTHxHEIGHT in pixels (16 to 8192), not '" + v + "'";
-                return false;
-            }
-            out.width = static_cast<int>(w);
-            out.height = static_cast<int>(h);
-            out.sized = true;
-        } else if (a == "--touch") {
-            out.touch = true;
-        } else if (a == "--letterbox") {
-            out.letterbox = true;
-        } else if (a == "--draw-every-frame") {
-            out.drawEveryFrame = true;
-        } else if (a == "--platform") {
-            if (!value(v)) return false;
-            Engine::Device platform;
-            std::string name = v;
-            if (!name.empty())
-                name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-            if (!Engine::EnumParse(name, platform)) {
-                error = "--platform needs browser, desktop or touch, not '" + v + "'";
-                return false;
-            }
-            out.platform = platform;
-        } else if (a == "--list-fields") {
-            out.listFields = true;
-        } else if (a == "--check") {
-            out.check = true;
-        } else if (a == "--audit") {
-            out.audit = true;
-        } else if (a == "--help" || a == "-h") {
-            out.help = true;
-        } else {
-            error = "unknown option '" + a + "'";
-            return false;
-        }
-    }
-    return true;
-}
 
 MasterVolumeLink::MasterVolumeLink(Engine::World& world) {
     Engine::Audio::Of(world).SetMasterVolume(Sys::MasterVolume::Get());

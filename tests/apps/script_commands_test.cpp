@@ -1,5 +1,6 @@
-// The script language's table: each command a row of the interpreter's
-// table and a row of README.md's.
+// The script language's tables: each command a row of the interpreter's
+// table and a row of README.md's, each option of the usage text a row of the
+// options' table.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/adventure/options.h"
 #include "apps/adventure/script/command.h"
 #include "apps/adventure/script/line.h"
 
@@ -78,4 +80,18 @@ TEST(ScriptCommandsTest, ALineIsItsCommandAndTheRestWithoutTheComment) {
         EXPECT_EQ(line.command, c.command);
         EXPECT_EQ(line.arg, c.arg);
     }
+}
+
+TEST(ScriptCommandsTest, EachOptionOfTheUsageIsARowOfTheOptions) {
+    std::string usage = Usage();
+    std::set<std::string> shown;
+    static const std::regex option("--[a-z-]+");
+    for (std::sregex_iterator i(usage.begin(), usage.end(), option), end; i != end; ++i)
+        shown.insert(i->str());
+    std::vector<std::string> names = OptionNames();
+    std::set<std::string> rows(names.begin(), names.end());
+    EXPECT_EQ(rows.size(), names.size()) << "an option in two rows";
+    // Asking for the usage is not in it.
+    EXPECT_EQ(rows.erase("--help") + rows.erase("-h"), 2u);
+    EXPECT_EQ(rows, shown);
 }
