@@ -9,8 +9,8 @@
 #include "apps/adventure/script/command.h"
 #include "apps/adventure/script/line.h"
 #include "apps/adventure/script/script_runner.h"
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
+#include "engine/core/camera.h"
 #include "engine/physics2d/physics2d.h"
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
@@ -27,6 +27,64 @@ bool ScreenScene(const Engine::Scene& scene) {
         if (root->GetComponent<Game::Screen>()) return true;
     return false;
 }
+
+// A child's hand: what it reaches for and where, drawn from a generator of its
+// own, so that the game's random numbers are drawn as in any other play.
+class Hand {
+  public:
+    Hand(const Engine::World& world, uint64_t seed)
+        : world_(world), rng_(seed), touch_(world.input.device == Engine::Device::Touch) {}
+
+    // The script lines of one action: a tap, a click or a touch, a drag, a
+    // hand that rests, wanders and leaves, or a pause.
+    std::vector<std::string> Action() {
+        std::string thing = Something();
+        float roll = Uniform(0, 1);
+        if (roll < 0.35f && !thing.empty()) return {"tap " + thing};
+        if (roll < 0.55f) {
+            std::vector<std::string> lines = {touch_ ? "touch " + Point() : "click " + Point()};
+            if (touch_) lines.insert(lines.end(), {"frames 1", "lift"});
+            return lines;
+        }
+        if (roll < 0.8f && !thing.empty()) {
+            std::string to = Chance(0.5f) ? Something() : Point();
+            return {"drag " + thing + " " + (to.empty() ? Point() : to)};
+        }
+        if (roll < 0.9f) return Wander();
+        return {Engine::Format("seconds {0}", Uniform(0.1f, 2.5f))};
+    }
+
+  private:
+    const Engine::World& world_;
+    std::mt19937_64 rng_;
+    const bool touch_;
+
+    float Uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng_);
+    }
+    bool Chance(float p) { return Uniform(0, 1) < p; }
+    std::string Point() {
+        return Engine::Format("{0} {1}", Uniform(-kHalfWidth, kHalfWidth),
+                              Uniform(-kHalfHeight, kHalfHeight));
+    }
+    // What a child reaches for: the things that answer a touch.
+    std::string Something() {
+        std::vector<std::string> names;
+        for (Engine::Collider2D* c : world_.FindAll<Engine::Collider2D>())
+            if (c->IsLive() && !c->isTrigger) names.push_back(c->object().name);
+        if (names.empty()) return "";
+        return names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(rng_)];
+    }
+    std::vector<std::string> Wander() {
+        std::string first = Point();
+        std::vector<std::string> lines = {touch_ ? "touch " + first : "mouse " + first,
+                                          touch_ ? "frames 1" : "down"};
+        for (int i = 0, n = std::uniform_int_distribution<int>(1, 20)(rng_); i < n; ++i)
+            lines.insert(lines.end(), {(touch_ ? "touch " : "mouse ") + Point(), "frames 1"});
+        lines.push_back(touch_ ? (Chance(0.2f) ? "cancel" : "lift") : "up");
+        return lines;
+    }
+};
 
 }  // namespace
 
@@ -46,7 +104,8 @@ std::string CheckPlay(const Engine::World& world, int errorsLogged) {
     if (!screenplay->NavigationInProgress) {
         int screens = 0;
         for (const auto& scene : world.scenes()) screens += ScreenScene(*scene);
-        if (screens > 1) return std::to_string(screens) + " screen sub-scenes are loaded outside a swap";
+        if (screens > 1)
+            return std::to_string(screens) + " screen sub-scenes are loaded outside a swap";
     }
     if (Game::IInventory* inventory = screenplay->Inventory.Get()) {
         std::set<const Game::Data::ConfigCollectible*> seen;
@@ -57,57 +116,19 @@ std::string CheckPlay(const Engine::World& world, int errorsLogged) {
     return "";
 }
 
-RandomPlayReport RandomPlay(ScriptRunner& runner, Engine::World& world, int actions, uint64_t seed) {
+RandomPlayReport RandomPlay(ScriptRunner& runner, Engine::World& world, int actions,
+                            uint64_t seed) {
     RandomPlayReport report;
     int errors = 0;
-    int sink = Engine::Log::AddSink([&errors](const Engine::LogLine& l) {
-        errors += l.level == Engine::LogLevel::Error;
-    });
-    // Its own generator: the game's random numbers are drawn as in any other play.
-    std::mt19937_64 rng(seed);
-    auto uniform = [&rng](float lo, float hi) {
-        return std::uniform_real_distribution<float>(lo, hi)(rng);
-    };
-    auto chance = [&](float p) { return uniform(0, 1) < p; };
-    auto point = [&] {
-        return Engine::Format("{0} {1}", uniform(-kHalfWidth, kHalfWidth), uniform(-kHalfHeight, kHalfHeight));
-    };
-    // What a child reaches for: the things that answer a touch.
-    auto something = [&]() -> std::string {
-        std::vector<std::string> names;
-        for (Engine::Collider2D* c : world.FindAll<Engine::Collider2D>())
-            if (c->IsLive() && !c->isTrigger) names.push_back(c->object().name);
-        if (names.empty()) return "";
-        return names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(rng)];
-    };
+    int sink = Engine::Log::AddSink(
+        [&errors](const Engine::LogLine& l) { errors += l.level == Engine::LogLevel::Error; });
+    Hand hand(world, seed);
     runner.SetAfterFrame([&] {
         ++report.frames;
         if (report.broken.empty()) report.broken = CheckPlay(world, errors);
     });
-    const bool touch = world.input.device == Engine::Device::Touch;
     for (; report.actions < actions && report.broken.empty(); ++report.actions) {
-        std::string thing = something();
-        std::vector<std::string> lines;
-        float roll = uniform(0, 1);
-        if (roll < 0.35f && !thing.empty()) {
-            lines = {"tap " + thing};
-        } else if (roll < 0.55f) {
-            lines = {touch ? "touch " + point() : "click " + point()};
-            if (touch) lines.insert(lines.end(), {"frames 1", "lift"});
-        } else if (roll < 0.8f && !thing.empty()) {
-            std::string to = chance(0.5f) ? something() : point();
-            lines = {"drag " + thing + " " + (to.empty() ? point() : to)};
-        } else if (roll < 0.9f) {
-            // A hand that rests, wanders and leaves.
-            std::string first = point();
-            lines = {touch ? "touch " + first : "mouse " + first, touch ? "frames 1" : "down"};
-            for (int i = 0, n = std::uniform_int_distribution<int>(1, 20)(rng); i < n; ++i)
-                lines.insert(lines.end(), {(touch ? "touch " : "mouse ") + point(), "frames 1"});
-            lines.push_back(touch ? (chance(0.2f) ? "cancel" : "lift") : "up");
-        } else {
-            lines = {Engine::Format("seconds {0}", uniform(0.1f, 2.5f))};
-        }
-        for (const std::string& line : lines) {
+        for (const std::string& line : hand.Action()) {
             if (!report.broken.empty()) break;
             // A line fails only on a finger that is not down: no fault of the game.
             std::string why;
