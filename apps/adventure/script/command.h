@@ -44,14 +44,13 @@ struct Command {
     bool (*run)(const Call& call);
 };
 
-// The groups, one file each.
-std::span<const Command> TimeCommands();  // time_commands.cpp: frames, seconds, seed, quit
-std::span<const Command>
-PointerCommands();  // pointer_commands.cpp: mouse, click, tap, drag, touch...
-std::span<const Command> KeyboardCommands();  // keyboard_commands.cpp: type, key
-std::span<const Command> InspectCommands();   // inspect_commands.cpp: expect, state, target, where
-std::span<const Command> DisplayCommands();   // display_commands.cpp: size
-std::span<const Command> PlayCommands();      // random_play.cpp: random
+// The groups, a file each, named after the group (time_commands.cpp...).
+std::span<const Command> TimeCommands();      // frames, seconds, seed, quit
+std::span<const Command> PointerCommands();   // mouse, down, up, click, tap, drag, touch, lift...
+std::span<const Command> KeyboardCommands();  // type, key
+std::span<const Command> InspectCommands();   // expect, state, target, where
+std::span<const Command> DisplayCommands();   // size
+std::span<const Command> PlayCommands();      // random (random_play.cpp)
 
 // The command of that name in any group, or null.
 const Command* FindCommand(std::string_view name);
