@@ -1,45 +1,17 @@
-// The headless runner: command-line options and scripts of the game program.
+// The game program: its options to a world, the frame loop, screenshots, and
+// the script interpreter (apps/adventure/script/) for headless runs.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <iosfwd>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "apps/adventure/options.h"
+#include "apps/adventure/script/script_runner.h"
 #include "engine/base/log.h"
 #include "engine/core/world.h"
 
-namespace Engine {
-class Collider2D;
-}
-
 namespace Adventure {
-
-struct Options {
-    bool headless = false;
-    std::string content;  // empty: the bundled pack
-    std::string scene;    // empty: build index 0
-    int frames = -1;      // -1: until the script ends, or a few seconds without one
-    std::optional<uint64_t> seed;
-    std::string script;
-    bool listFields = false;
-    bool check = false;
-    bool audit = false;  // the layout audit (game/core/layout_audit.h)
-    bool help = false;
-    std::string screenshot;  // PNG of the last frame, drawn off screen
-    int width = 1280;        // window or screenshot size in pixels (--size WxH)
-    int height = 720;
-    bool sized = false;      // --size was given: headless runs take it too
-    bool touch = false;      // the mouse drives finger 0
-    bool letterbox = false;  // the picture keeps 16:9 with strips around it
-    bool drawEveryFrame = false;  // the window draws a still screen again every frame
-    std::optional<Engine::Device> platform;  // --platform browser|desktop|touch
-    std::string prefs;  // the preference store's folder; empty: the user's data folder
-    std::optional<std::string> language;   // --language cs|en, checked (and stored) by Game::Voices
-    std::optional<std::string> subtitles;  // --subtitles on|off, likewise
-};
 
 // What the program can show beyond headless runs; main() fills in what its
 // build has (the window and the GL renderer are not part of the runner).
@@ -57,63 +29,6 @@ struct Backends {
 // many ran. The window runs these before it opens, so that the first screen's
 // pictures can be decoded while the window and its GL context are made.
 int RunToFirstScreen(Engine::World& world, int maxFrames);
-
-// Parses argv; on a bad option returns false with a message in `error`.
-bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
-std::string Usage();
-
-// Runs script commands against a world, one fixed 1/60 s frame at a time.
-//   frames N | seconds S | state | expect TEXT | where NAME | seed N | quit  (# starts a comment)
-//   include FILE      (another script's lines, FILE relative to this script)
-// and the pointer, in world units of the 16 x 9 design frame:
-//   mouse X Y | down | up | click X Y | tap NAME | touch X Y | touch2 X Y |
-//   lift | lift2 | cancel | drag NAME NAME | drag NAME X Y
-// and random play with the game checked after every frame: random ACTIONS SEED
-class ScriptRunner {
-public:
-    static constexpr float kFrameTime = 1.0f / 60.0f;
-
-    explicit ScriptRunner(Engine::World& world);
-    ~ScriptRunner();
-
-    // Runs every line; returns false when a line failed (reported as an error).
-    bool Run(std::istream& script, const std::string& name);
-    // One command line; false when it failed (reported as an error at `where`).
-    bool Execute(const std::string& line, const std::string& where);
-    // The same, quietly: false with the reason.
-    bool Try(const std::string& line, std::string& why);
-    // Called after every frame the runner runs (none: null).
-    void SetAfterFrame(std::function<void()> call) { afterFrame_ = std::move(call); }
-    void Frames(int count);
-    bool quit() const { return quit_; }
-    int failures() const { return failures_; }
-
-private:
-    Engine::World& world_;
-    std::vector<std::string> lines_;  // log lines since the last expect
-    int sink_;
-    int failures_ = 0;
-    bool quit_ = false;
-
-    // The pointer commands; false with the reason when one cannot be done.
-    bool Pointer(const std::string& command, const std::string& arg, std::string& why);
-    bool Drag(const std::string& arg, std::string& why);
-    // `include FILE`: runs another script's lines here (FILE relative to the including script).
-    bool Include(const std::string& file, const std::string& from, const std::string& where);
-    int depth_ = 0;
-    // A point of the 16 x 9 design frame in world units.
-    static Engine::Vector2 DesignToWorld(double x, double y);
-    // The first object of that name whose collider takes part in queries, or null.
-    Engine::Collider2D* LiveCollider(const std::string& name) const;
-    // The first object of that name with a UI rect laid out this frame, or null.
-    const Engine::Object* LiveWidget(const std::string& name) const;
-    // Where `tap NAME` presses, in pixels: the live collider's centre, else the
-    // UI rect's; false when there is neither.
-    bool AimPoint(const std::string& name, Engine::Vector2& px) const;
-    bool OnScreen(Engine::Vector2 px) const;
-    std::function<void()> afterFrame_;
-    Engine::Vector2 finger_[2];  // last pixel position of each scripted finger
-};
 
 // While it lives, the platform's master volume (the page's mute button) is the
 // world's master volume.

@@ -11,7 +11,7 @@
 #include "game/core/screen.h"
 #include "game/core/screenplay.h"
 #include "game/core/target.h"
-#include "apps/adventure/random_play.h"
+#include "apps/adventure/script/random_play.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
