@@ -261,6 +261,7 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(const World& world, Vector2 
     std::vector<Collider2D*> out;
     auto* p = world.GetSystem<Physics2D>();
     if (!p) return out;
+    ++p->pointQueries_;
     for (Collider2D* c : p->Ordered(world))
         if (c->IsLive() && c->OverlapPoint(point)) out.push_back(c);
     return out;
@@ -269,9 +270,15 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(const World& world, Vector2 
 Collider2D* Physics2D::OverlapPoint(const World& world, Vector2 point) {
     auto* p = world.GetSystem<Physics2D>();
     if (!p) return nullptr;
+    ++p->pointQueries_;
     for (Collider2D* c : p->Ordered(world))
         if (c->IsLive() && c->OverlapPoint(point)) return c;
     return nullptr;
+}
+
+uint64_t Physics2D::PointQueries(const World& world) {
+    auto* p = world.GetSystem<Physics2D>();
+    return p ? p->pointQueries_ : 0;
 }
 
 bool Physics2D::Overlap(const Collider2D& a, const Collider2D& b) {

@@ -136,6 +136,9 @@ public:
     static std::vector<Collider2D*> OverlapPointAll(const World& world, Vector2 point);
     // The first of those, or null.
     static Collider2D* OverlapPoint(const World& world, Vector2 point);
+    // How many point queries the world has run (each call of the two above):
+    // what measurements and tests count.
+    static uint64_t PointQueries(const World& world);
     // The two colliders' shapes share a point.
     static bool Overlap(const Collider2D& a, const Collider2D& b);
     // The earliest fraction t of the move (0..1) at which `a` shifted by
@@ -186,6 +189,7 @@ private:
     std::vector<Waiting> afterContacts_;
     uint64_t pass_ = 0;
     bool telling_ = false;
+    uint64_t pointQueries_ = 0;
 };
 
 }  // namespace Engine
