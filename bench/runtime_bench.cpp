@@ -6,8 +6,8 @@
 //   - screens of 30, 300 and 3000 still sprites and a camera: the whole frame,
 //     draw list and the window's redraw check included (what a still frame
 //     costs when nothing is drawn);
-//   - the pointer on the garden with the inventory open: point queries against
-//     the colliders per frame (on average and at most), and the whole frame,
+//   - the pointer on the garden with the inventory open: point queries per
+//     frame (on average and at most), colliders tested, and the whole frame,
 //     with the mouse still, moving, clicking on nothing, carrying an item, and
 //     a finger moving.
 // Every frame timed here also asks the redraw check, as the window loop does.
@@ -180,8 +180,9 @@ std::pair<double, double> SpriteFrame(int count) {
 // bar open; then the pointer, a phase after the other: the mouse still over the
 // middle of the screen, the mouse going round the screen, a click on nothing
 // every tenth frame, an item of the bar carried round the screen, and (as on a
-// touch device) a finger landing on nothing and going round. Gives the point
-// queries per frame and the milliseconds per frame of each phase.
+// touch device) a finger landing on nothing and going round. Gives, per frame
+// of each phase, the point queries, the colliders tested against a point and
+// the milliseconds.
 // Runs in a world of its own, before any other (the game's singletons are one
 // world's); its line is printed last.
 std::string PointerOnTheGarden(Engine::Content& content) {
@@ -213,13 +214,14 @@ std::string PointerOnTheGarden(Engine::Content& content) {
             }
     auto px = [&](Engine::Vector2 p) { return Engine::WorldToScreen(world, p); };
     constexpr int kFrames = 600;
-    char text[200];
-    std::string out = "pointer on the garden, inventory ";
-    out += bar && bar->shown ? "open" : "closed";
-    out += ", per frame:";
+    char text[300];
+    std::string out;
+    const std::string title = std::string("pointer on the garden (inventory ") +
+                              (bar && bar->shown ? "open" : "closed") + ")";
     auto phase = [&](const char* name, const std::function<void(int)>& pointer) {
-        const uint64_t before = Engine::Physics2D::PointQueries(world);
-        uint64_t last = before, most = 0;
+        const uint64_t queries = Engine::Physics2D::PointQueries(world);
+        const uint64_t tests = Engine::Physics2D::PointTests(world);
+        uint64_t last = queries, most = 0;
         auto t0 = Clock::now();
         for (int i = 0; i < kFrames; ++i) {
             pointer(i);
@@ -229,9 +231,12 @@ std::string PointerOnTheGarden(Engine::Content& content) {
             last = now;
         }
         double ms = Millis(Clock::now() - t0) / kFrames;
-        double queries = static_cast<double>(last - before) / kFrames;
-        std::snprintf(text, sizeof text, " %s: %.2f queries (at most %d in a frame), %.4f ms;",
-                      name, queries, static_cast<int>(most), ms);
+        auto perFrame = [&](uint64_t n) { return static_cast<double>(n) / kFrames; };
+        std::snprintf(
+            text, sizeof text,
+            "%s, %s: %.2f point queries a frame (at most %d), %.1f colliders tested, %.4f ms\n",
+            title.c_str(), name, perFrame(last - queries), static_cast<int>(most),
+            perFrame(Engine::Physics2D::PointTests(world) - tests), ms);
         out += text;
     };
     world.input.FeedMouseMove(px({0, 0}));
@@ -269,7 +274,6 @@ std::string PointerOnTheGarden(Engine::Content& content) {
           [&](int i) { world.input.FeedTouchMove(0, px(empty + along(i + 1) - along(0))); });
     world.input.FeedTouchUp(0, px(empty));
     world.Frame(kFrame);
-    out.back() = '\n';
     return out;
 }
 
