@@ -1,7 +1,6 @@
 #include "engine/physics2d/physics2d.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -300,7 +299,7 @@ Collider2D* Physics2D::OverlapPoint(const World& world, Vector2 point) {
 
 namespace {
 // Bit for bit, so that a value that is not a number still equals itself.
-bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 bool Same(const Transform& a, const Transform& b) {
     static_assert(sizeof(Transform) == 7 * sizeof(float),
                   "a transform is seven floats, no padding");
