@@ -5,23 +5,34 @@
 //     whole frame of a scene holding only them;
 //   - screens of 30, 300 and 3000 still sprites and a camera: the whole frame,
 //     draw list and the window's redraw check included (what a still frame
-//     costs when nothing is drawn).
+//     costs when nothing is drawn);
+//   - the pointer on the garden with the inventory open: point queries per
+//     frame (on average and at most), colliders tested, and the whole frame,
+//     with the mouse still, moving, clicking on nothing, carrying an item, and
+//     a finger moving.
 // Every frame timed here also asks the redraw check, as the window loop does.
 // Prints one line per figure; run it from a Release build.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/adventure/runner.h"
 #include "engine/animation/animator.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
-#include "engine/draw/batch.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
+#include "engine/draw/batch.h"
+#include "engine/physics2d/physics2d.h"
+#include "game/character/collectible.h"
+#include "game/character/inventory.h"
 #include "game/core/screenplay.h"
+#include "platform/preferences.h"
 
 namespace {
 
@@ -165,13 +176,117 @@ std::pair<double, double> SpriteFrame(int count) {
     return {runs[runs.size() / 2], runs.front()};
 }
 
+// The garden of level 1 as a child reaches it on a fresh device, its inventory
+// bar open; then the pointer, a phase after the other: the mouse still over the
+// middle of the screen, the mouse going round the screen, a click on nothing
+// every tenth frame, an item of the bar carried round the screen, and (as on a
+// touch device) a finger landing on nothing and going round. Gives, per frame
+// of each phase, the point queries, the colliders tested against a point and
+// the milliseconds.
+// Runs in a world of its own, before any other (the game's singletons are one
+// world's); its line is printed last.
+std::string PointerOnTheGarden(Engine::Content& content) {
+    Engine::World world(&content);
+    Adventure::ScriptRunner runner(world);
+    world.LoadScene(0);
+    for (const char* line :
+         {"frames 5", "click 0 0", "frames 2", "seconds 2.2", "tap ButtonPlay", "seconds 1.2"})
+        if (!runner.Execute(line, "bench"))
+            return std::string("pointer on the garden: the line '") + line + "' failed\n";
+    if (!world.FindScene("L1 Garden")) return "pointer on the garden: the garden did not load\n";
+    auto* bar = world.FindFirst<Game::Inventory>();
+    if (bar && !bar->shown) {
+        runner.Execute("tap Inventory", "bench");
+        runner.Execute("frames 2", "bench");
+    }
+    // A round over the design frame, through the targets and the open bar.
+    auto along = [](int i) {
+        float t = static_cast<float>(i) * 0.05f;
+        return Engine::Vector2(7.0f * std::sin(t), 4.0f * std::sin(1.7f * t));
+    };
+    // Where a finger lands on nothing at all.
+    Engine::Vector2 empty{0, 0};
+    for (float y = -4; y <= 4 && Engine::Physics2D::OverlapPoint(world, empty); y += 0.5f)
+        for (float x = -7; x <= 7; x += 0.5f)
+            if (!Engine::Physics2D::OverlapPoint(world, {x, y})) {
+                empty = {x, y};
+                break;
+            }
+    auto px = [&](Engine::Vector2 p) { return Engine::WorldToScreen(world, p); };
+    constexpr int kFrames = 600;
+    char text[300];
+    std::string out;
+    const std::string title = std::string("pointer on the garden (inventory ") +
+                              (bar && bar->shown ? "open" : "closed") + ")";
+    auto phase = [&](const char* name, const std::function<void(int)>& pointer) {
+        const uint64_t queries = Engine::Physics2D::PointQueries(world);
+        const uint64_t tests = Engine::Physics2D::PointTests(world);
+        uint64_t last = queries, most = 0;
+        auto t0 = Clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            pointer(i);
+            world.Frame(kFrame);
+            uint64_t now = Engine::Physics2D::PointQueries(world);
+            most = std::max(most, now - last);
+            last = now;
+        }
+        double ms = Millis(Clock::now() - t0) / kFrames;
+        auto perFrame = [&](uint64_t n) { return static_cast<double>(n) / kFrames; };
+        std::snprintf(
+            text, sizeof text,
+            "%s, %s: %.2f point queries a frame (at most %d), %.1f colliders tested, %.4f ms\n",
+            title.c_str(), name, perFrame(last - queries), static_cast<int>(most),
+            perFrame(Engine::Physics2D::PointTests(world) - tests), ms);
+        out += text;
+    };
+    world.input.FeedMouseMove(px({0, 0}));
+    phase("mouse still", [](int) {});
+    phase("mouse moving", [&](int i) { world.input.FeedMouseMove(px(along(i))); });
+    // A click on nothing every tenth frame: each press is asked by every reader.
+    world.input.FeedMouseMove(px(empty));
+    phase("clicks on nothing", [&](int i) {
+        if (i % 10 == 0) world.input.FeedMouseButton(true);
+        if (i % 10 == 1) world.input.FeedMouseButton(false);
+    });
+    // An item taken from the bar and carried round: the targets and the other
+    // items ask whether it is over them, every frame.
+    Game::Collectible* item = nullptr;
+    for (Game::Collectible* c : world.FindAll<Game::Collectible>())
+        if (c->config && c->config->commandSpecial.empty() &&
+            c->GetComponent<Engine::Collider2D>()) {
+            item = c;
+            break;
+        }
+    if (item) {
+        Engine::Vector2 grip = item->GetComponent<Engine::Collider2D>()->Center();
+        world.input.FeedMouseMove(px(grip));
+        world.input.FeedMouseButton(true);
+        phase("an item carried",
+              [&](int i) { world.input.FeedMouseMove(px(grip + along(i + 1) - along(0))); });
+        world.input.FeedMouseMove(px(empty));
+        world.Frame(kFrame);
+        world.input.FeedMouseButton(false);
+        world.Frame(kFrame);
+    }
+    world.input.device = Engine::Device::Touch;
+    world.input.FeedTouchDown(0, px(empty));
+    phase("finger moving",
+          [&](int i) { world.input.FeedTouchMove(0, px(empty + along(i + 1) - along(0))); });
+    world.input.FeedTouchUp(0, px(empty));
+    world.Frame(kFrame);
+    return out;
+}
+
 }  // namespace
 
 int main() {
     Engine::Log::SetConsole(false);
+    // A fresh device's store, in memory: the user's own is neither read nor written.
+    Sys::Prefs::UseMemory();
     Adventure::RegisterAll();
     auto content = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
     if (!content) return 1;
+    const std::string pointer = PointerOnTheGarden(*content);
     Engine::World world(content.get());
     Engine::RedrawGate gate;
     world.LoadScene("2 Game");
@@ -219,5 +334,6 @@ int main() {
         auto [median, fastest] = SpriteFrame(n);
         std::printf(" %d: %.4f (%.4f) ms%s", n, median, fastest, n == 3000 ? "\n" : ";");
     }
+    std::printf("%s", pointer.c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace Engine {
@@ -177,6 +178,10 @@ bool BoxCollider2D::OverlapPoint(Vector2 p) const {
            std::abs(local.y) <= std::abs(size.y) / 2 + 1e-6f;
 }
 
+void BoxCollider2D::ShapeKey(std::vector<float>& out) const {
+    out.insert(out.end(), {offset.x, offset.y, size.x, size.y});
+}
+
 std::vector<Vector2> BoxCollider2D::WorldOutline() const {
     float hx = size.x / 2, hy = size.y / 2;
     const Object& o = object();
@@ -196,6 +201,10 @@ bool CircleCollider2D::OverlapPoint(Vector2 p) const {
 
 std::vector<Vector2> CircleCollider2D::WorldOutline() const { return {}; }
 
+void CircleCollider2D::ShapeKey(std::vector<float>& out) const {
+    out.insert(out.end(), {offset.x, offset.y, radius});
+}
+
 bool CircleCollider2D::IsCircle(Vector2& centre, float& r) const {
     centre = Center();
     r = WorldRadius();
@@ -212,6 +221,12 @@ std::vector<Vector2> PolygonCollider2D::WorldOutline() const {
     out.reserve(points.size());
     for (Vector2 q : points) out.push_back(object().TransformPoint(q + offset));
     return out;
+}
+
+void PolygonCollider2D::ShapeKey(std::vector<float>& out) const {
+    // The count first: shapes of one list of colliders, one after the other, stay apart.
+    out.insert(out.end(), {offset.x, offset.y, static_cast<float>(points.size())});
+    for (Vector2 q : points) out.insert(out.end(), {q.x, q.y});
 }
 
 Vector2 PolygonCollider2D::Center() const {
@@ -239,7 +254,7 @@ void Physics2D::Add(Collider2D& c) {
 
 void Physics2D::Remove(Collider2D& c) {
     std::erase(members_, &c);
-    std::erase(ordered_, &c);
+    if (std::erase(ordered_, &c)) ++order_;
     lastCenter_.erase(&c);
     std::erase_if(touching_, [&c](const auto& p) { return p.first == &c || p.second == &c; });
 }
@@ -248,9 +263,11 @@ const std::vector<Collider2D*>& Physics2D::Ordered(const World& world) {
     if (!dirty_) return ordered_;
     dirty_ = false;
     std::unordered_set<Collider2D*> known(members_.begin(), members_.end());
+    previous_.swap(ordered_);
     ordered_.clear();
     for (Collider2D* c : world.FindAll<Collider2D>(true))
         if (known.count(c)) ordered_.push_back(c);
+    if (ordered_ != previous_) ++order_;
     return ordered_;
 }
 
@@ -261,17 +278,130 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(const World& world, Vector2 
     std::vector<Collider2D*> out;
     auto* p = world.GetSystem<Physics2D>();
     if (!p) return out;
-    for (Collider2D* c : p->Ordered(world))
+    ++p->pointQueries_;
+    for (Collider2D* c : p->Ordered(world)) {
+        ++p->pointTests_;
         if (c->IsLive() && c->OverlapPoint(point)) out.push_back(c);
+    }
     return out;
 }
 
 Collider2D* Physics2D::OverlapPoint(const World& world, Vector2 point) {
     auto* p = world.GetSystem<Physics2D>();
     if (!p) return nullptr;
-    for (Collider2D* c : p->Ordered(world))
+    ++p->pointQueries_;
+    for (Collider2D* c : p->Ordered(world)) {
+        ++p->pointTests_;
         if (c->IsLive() && c->OverlapPoint(point)) return c;
+    }
     return nullptr;
+}
+
+namespace {
+// Bit for bit, so that a value that is not a number still equals itself.
+bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+bool Same(const Transform& a, const Transform& b) {
+    static_assert(sizeof(Transform) == 7 * sizeof(float),
+                  "a transform is seven floats, no padding");
+    return std::memcmp(&a, &b, sizeof(Transform)) == 0;
+}
+}  // namespace
+
+// What decides whether a collider contains a point (IsLive and OverlapPoint):
+// its enabled flag, whether its object is being destroyed, the activity, parent
+// and transform of its object and of each above it, and its shape. A collider
+// that is not enabled, or whose object is being destroyed, contains nothing
+// whatever the rest.
+void Physics2D::Shared::Record(const std::vector<Collider2D*>& ordered) {
+    reads.clear();
+    links.clear();
+    numbers.clear();
+    for (Collider2D* c : ordered) {
+        const Object& o = c->object();
+        Read r{c->enabled, o.IsBeingDestroyed()};
+        if (r.enabled && !r.destroying) {
+            size_t l = links.size(), n = numbers.size();
+            for (const Object* up = &o; up; up = up->parent())
+                links.push_back({up, up->activeSelf(), up->transform});
+            c->ShapeKey(numbers);
+            r.links = static_cast<uint32_t>(links.size() - l);
+            r.numbers = static_cast<uint32_t>(numbers.size() - n);
+        }
+        reads.push_back(r);
+    }
+}
+
+bool Physics2D::Shared::Unchanged(const Collider2D& c, const Read& r, size_t link, size_t number) {
+    const Object& o = c.object();
+    if (c.enabled != r.enabled || o.IsBeingDestroyed() != r.destroying) return false;
+    if (!r.enabled || r.destroying) return true;
+    // Only live objects are walked: a recorded pointer is compared, never followed.
+    uint32_t depth = 0;
+    for (const Object* up = &o; up; up = up->parent(), ++depth) {
+        if (depth == r.links) return false;
+        const Link& k = links[link + depth];
+        if (k.object != up || k.active != up->activeSelf() || !Same(k.transform, up->transform))
+            return false;
+    }
+    if (depth != r.links) return false;
+    scratch.clear();
+    c.ShapeKey(scratch);
+    if (scratch.size() != r.numbers) return false;
+    for (size_t k = 0; k < scratch.size(); ++k)
+        if (!Same(scratch[k], numbers[number + k])) return false;
+    return true;
+}
+
+const std::vector<Collider2D*>& Physics2D::OverlapPointAllShared(const World& world,
+                                                                 Vector2 point) {
+    static const std::vector<Collider2D*> none;
+    auto* p = world.GetSystem<Physics2D>();
+    if (!p) return none;
+    const std::vector<Collider2D*>& ordered = p->Ordered(world);
+    Shared& s = p->shared_;
+    auto test = [p, point](const Collider2D& c) {
+        ++p->pointTests_;
+        return c.IsLive() && c.OverlapPoint(point);
+    };
+    // The order first: with it unchanged, no collider was removed since, so
+    // what was recorded of each one belongs to a collider that lives.
+    if (!s.valid || s.order != p->order_ || s.reads.size() != ordered.size() ||
+        !Same(s.point.x, point.x) || !Same(s.point.y, point.y)) {
+        ++p->pointQueries_;
+        s.inside.assign(ordered.size(), 0);
+        for (size_t i = 0; i < ordered.size(); ++i) s.inside[i] = test(*ordered[i]);
+    } else {
+        bool changed = false;
+        size_t link = 0, number = 0;
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            const Read& r = s.reads[i];
+            if (!s.Unchanged(*ordered[i], r, link, number)) {
+                changed = true;
+                s.inside[i] = test(*ordered[i]);
+            }
+            link += r.links;
+            number += r.numbers;
+        }
+        if (!changed) return s.hits;
+    }
+    s.Record(ordered);
+    s.hits.clear();
+    for (size_t i = 0; i < ordered.size(); ++i)
+        if (s.inside[i]) s.hits.push_back(ordered[i]);
+    s.point = point;
+    s.order = p->order_;
+    s.valid = true;
+    return s.hits;
+}
+
+uint64_t Physics2D::PointQueries(const World& world) {
+    auto* p = world.GetSystem<Physics2D>();
+    return p ? p->pointQueries_ : 0;
+}
+
+uint64_t Physics2D::PointTests(const World& world) {
+    auto* p = world.GetSystem<Physics2D>();
+    return p ? p->pointTests_ : 0;
 }
 
 bool Physics2D::Overlap(const Collider2D& a, const Collider2D& b) {

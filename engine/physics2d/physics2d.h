@@ -8,6 +8,14 @@
 // Queries report enabled colliders on active objects that have awoken, in tree
 // order: scenes in load order, objects depth first in authoring order,
 // colliders in the order they were added. Triggers are reported too.
+// OverlapPointAllShared gives everyone who asks about one point (the pointer's
+// readers) the answer of one query. The answer is kept while the point and the
+// colliders' order stay as they were; a collider whose part in it may have
+// changed since (enabled or disabled, its shape edited, its object or one above
+// it moved, turned, scaled, (de)activated or given another parent, or being
+// destroyed) is tested again alone, within a frame too; another point, or a
+// collider added or removed, makes a new query. So each reader sees what a
+// query of its own would have found at that moment.
 //
 // Trigger contacts: once per frame, in the advance stage, every pair of
 // colliders (on different objects, at least one a trigger) that begins to
@@ -60,6 +68,9 @@ public:
     // The outline in world units (circles: centre and radius instead).
     virtual std::vector<Vector2> WorldOutline() const = 0;
     virtual bool IsCircle(Vector2& centre, float& radius) const;
+    // Appends the numbers its shape is made of, in its object's space (the
+    // offset included): equal numbers, the same shape.
+    virtual void ShapeKey(std::vector<float>& out) const = 0;
     // Enabled, on an active object, and taking part in queries.
     bool IsLive() const;
 
@@ -81,6 +92,7 @@ public:
     }
     bool OverlapPoint(Vector2 world) const override;
     std::vector<Vector2> WorldOutline() const override;
+    void ShapeKey(std::vector<float>& out) const override;
 };
 
 class CircleCollider2D : public Collider2D {
@@ -98,6 +110,7 @@ public:
     bool OverlapPoint(Vector2 world) const override;
     std::vector<Vector2> WorldOutline() const override;
     bool IsCircle(Vector2& centre, float& radius) const override;
+    void ShapeKey(std::vector<float>& out) const override;
     float WorldRadius() const;
 };
 
@@ -117,6 +130,7 @@ public:
     bool OverlapPoint(Vector2 world) const override;
     std::vector<Vector2> WorldOutline() const override;
     Vector2 Center() const override;
+    void ShapeKey(std::vector<float>& out) const override;
 };
 
 // Where, along the frame's move, a contact that begins in this advance first touched.
@@ -136,6 +150,15 @@ public:
     static std::vector<Collider2D*> OverlapPointAll(const World& world, Vector2 point);
     // The first of those, or null.
     static Collider2D* OverlapPoint(const World& world, Vector2 point);
+    // OverlapPointAll's answer, shared (see the top of this file). The list
+    // stays as it is until the next call.
+    static const std::vector<Collider2D*>& OverlapPointAllShared(const World& world, Vector2 point);
+    // How many point queries the world has run (calls of OverlapPointAll and
+    // OverlapPoint, and shared calls that looked afresh) and how many times a
+    // collider was tested against a point (by any of them, a shared call's
+    // tests of what changed included): what measurements and tests count.
+    static uint64_t PointQueries(const World& world);
+    static uint64_t PointTests(const World& world);
     // The two colliders' shapes share a point.
     static bool Overlap(const Collider2D& a, const Collider2D& b);
     // The earliest fraction t of the move (0..1) at which `a` shifted by
@@ -169,8 +192,9 @@ private:
     void Remove(Collider2D& c);
 
     std::vector<Collider2D*> members_;  // awoken and not destroyed, in no order
-    std::vector<Collider2D*> ordered_;
+    std::vector<Collider2D*> ordered_, previous_;
     bool dirty_ = true;
+    uint64_t order_ = 0;  // rises whenever ordered_ changes
     std::set<std::pair<const Collider2D*, const Collider2D*>> touching_;
     // Each live collider's centre at the end of the previous advance.
     std::unordered_map<const Collider2D*, Vector2> lastCenter_;
@@ -186,6 +210,33 @@ private:
     std::vector<Waiting> afterContacts_;
     uint64_t pass_ = 0;
     bool telling_ = false;
+    uint64_t pointQueries_ = 0, pointTests_ = 0;
+    // The shared query's last answer, and what it read of each collider of
+    // ordered_ (in that order) to find it.
+    struct Link {  // an object on the way from a collider's object to its root
+        const Object* object;
+        bool active;
+        Transform transform;
+    };
+    struct Read {
+        bool enabled = false, destroying = false;
+        uint32_t links = 0, numbers = 0;  // its runs in links and numbers below
+    };
+    struct Shared {
+        bool valid = false;
+        Vector2 point;
+        uint64_t order = 0;
+        std::vector<Collider2D*> hits;
+        std::vector<Read> reads;
+        std::vector<Link> links;
+        std::vector<float> numbers, scratch;
+        std::vector<char> inside;  // per collider of ordered_: live and containing the point
+        // Reads what decides each collider's answer, as it is now.
+        void Record(const std::vector<Collider2D*>& ordered);
+        // Whether what Record read of `c` (as `r`, its runs beginning at
+        // `link` and `number`) is as it was.
+        bool Unchanged(const Collider2D& c, const Read& r, size_t link, size_t number);
+    } shared_;
 };
 
 }  // namespace Engine

@@ -38,7 +38,12 @@ void Screenplay::Command(CommandEvnelope envelope) {
     const bool onPlace = IsPlace(CurrentScreenConfig());
     IPuppeteer* puppeteer = screen ? screen->Puppeteer.Get() : nullptr;
     if (onPlace && envelope.movePuppet && puppeteer) {
-        // The character walks there first and hands the envelope back on arrival.
+        // The character walks there first and hands the envelope back on arrival,
+        // so a place's target envelope comes here twice, and must: the guards
+        // above hold when it is raised (a press during a navigation is dropped
+        // with its warning, never kept to run after a later walk; a command loop
+        // is caught at its depth) and again on arrival, when a navigation may
+        // have begun during the walk. Only the second pass runs its commands.
         puppeteer->MoveByCommand(envelope);
         return;
     }

@@ -12,6 +12,12 @@ const Engine::Object* TargetBase::Transform() const {
     return collider ? &collider->object() : &object();
 }
 
+// The nearest target at or above the module when it reports, looked for then
+// rather than handed down by the target that steps it: a report may come
+// frames after its step (an animation's end, a micro game's result), with no
+// target on the way; the target that stepped a module is not always its
+// nearest (one whose module lies beneath a target nested in it); and modules
+// have no common Awake in which to find it once. The walk up is a few objects.
 void TargetBase::Command(Type::Condition conditionNow) {
     if (Target* target = GetComponentInParent<Target>()) target->CommandFromTargetBase(conditionNow);
 }

@@ -13,8 +13,10 @@ bool UserInput::IsMobile() const { return world_->input.device == Engine::Device
 
 Vector2 UserInput::ToWorld(Vector2 pixels) const { return Engine::ScreenToWorld(*world_, pixels); }
 
+// Every reader of the pointer asks about the same point: one query serves them
+// all, tested again where a collider changed since (engine/physics2d/physics2d.h).
 bool UserInput::DetectCollision(const Engine::Object& target, Vector2 coordinates) {
-    for (Engine::Collider2D* c : Engine::Physics2D::OverlapPointAll(*world_, coordinates))
+    for (Engine::Collider2D* c : Engine::Physics2D::OverlapPointAllShared(*world_, coordinates))
         if (&c->object() == &target) return true;
     return false;
 }
@@ -73,8 +75,10 @@ bool UserInput::PressNoColliders(Vector2& coordinates) {
 
 bool UserInput::NoColliders(Vector2& coordinates, Vector2 coordinatesScreen) {
     coordinates = ToWorld(coordinatesScreen);
-    Engine::Collider2D* hit = Engine::Physics2D::OverlapPoint(*world_, coordinates);
-    if (!hit) return true;
+    const std::vector<Engine::Collider2D*>& hits =
+        Engine::Physics2D::OverlapPointAllShared(*world_, coordinates);
+    if (hits.empty()) return true;
+    const Engine::Collider2D* hit = hits.front();
     for (auto& c : hit->object().components())
         if (dynamic_cast<const GroundPressBlocker*>(c.get())) return false;
     return true;

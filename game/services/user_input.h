@@ -5,7 +5,9 @@
 // touch platforms read only the first touch. Positions go from screen pixels
 // to world units through the main camera, and "over me" is a point query
 // against the 2D colliders: only colliders on the asking object itself count,
-// not those of its children.
+// not those of its children. Every reader asks about the same point, so they
+// share one query (Physics2D::OverlapPointAllShared); what a reader's update
+// changed is still seen by the readers that ask after it.
 #pragma once
 
 #include "engine/base/math.h"

@@ -147,6 +147,92 @@ TEST_F(PhysicsTest, NoCollidersNoHits) {
     EXPECT_EQ(Physics2D::OverlapPoint(world, {0, 0}), nullptr);
 }
 
+// The shared query answers as a fresh one would after every kind of change,
+// within a frame too, and looks again only where something changed: a collider
+// whose part may differ is tested again alone; another point, or a collider
+// added or removed, makes a new query. The steps build on each other.
+TEST_F(PhysicsTest, TheSharedQueryAnswersAsAFreshOneAndTestsAgainOnlyWhatChanged) {
+    Object& screen = scene.CreateObject("Screen");
+    Object& box = screen.CreateChild("Box");
+    box.AddComponent<BoxCollider2D>().size = {2, 2};
+    Object& ring = screen.CreateChild("Ring");
+    ring.transform.localPosition = {0.5f, 0};
+    ring.AddComponent<CircleCollider2D>();
+    Object& tri = screen.CreateChild("Tri");
+    auto& triCollider = tri.AddComponent<PolygonCollider2D>();
+    triCollider.points = {{-1, -1}, {1, -1}, {0, 1}};
+    auto& offCollider = screen.CreateChild("Off").AddComponent<BoxCollider2D>();
+    offCollider.enabled = false;
+    Object& far = screen.CreateChild("Far");
+    far.transform.localPosition = {5, 5};
+    auto& farCollider = far.AddComponent<BoxCollider2D>();
+    Object& bar = scene.CreateObject("Bar");  // a thin bar just above the point
+    bar.transform.localPosition = {0.25f, 1.5f};
+    bar.AddComponent<BoxCollider2D>().size = {4, 0.2f};
+    world.Frame(kFrame);
+    const Vector2 point{0.25f, 0};
+
+    // The shared answer after a change: its hits, the queries and the collider
+    // tests it took, and the same as a fresh query's.
+    auto check = [&](const char* change, const std::vector<std::string>& hits, int queries,
+                     int tests) {
+        SCOPED_TRACE(change);
+        uint64_t q = Physics2D::PointQueries(world), t = Physics2D::PointTests(world);
+        std::vector<std::string> shared = Names(Physics2D::OverlapPointAllShared(world, point));
+        EXPECT_EQ(static_cast<int>(Physics2D::PointQueries(world) - q), queries);
+        EXPECT_EQ(static_cast<int>(Physics2D::PointTests(world) - t), tests);
+        EXPECT_EQ(shared, hits);
+        EXPECT_EQ(shared, Names(Physics2D::OverlapPointAll(world, point))) << "as a fresh query";
+    };
+    check("the first ask", {"Screen/Box", "Screen/Ring", "Screen/Tri"}, 1, 6);
+    check("nothing changed", {"Screen/Box", "Screen/Ring", "Screen/Tri"}, 0, 0);
+    ring.transform.localPosition = {3, 0};
+    check("a collider moved away", {"Screen/Box", "Screen/Tri"}, 0, 1);
+    // Every enabled collider beneath it is tested again; the disabled one is not.
+    screen.transform.localPosition = {0.1f, 0};
+    check("the object above them moved", {"Screen/Box", "Screen/Tri"}, 0, 4);
+    bar.transform.localRotation = 90;
+    check("turned onto the point", {"Screen/Box", "Screen/Tri", "Bar"}, 0, 1);
+    box.transform.localScale = {0, 1, 1};
+    check("flattened", {"Screen/Tri", "Bar"}, 0, 1);
+    triCollider.enabled = false;
+    check("disabled", {"Bar"}, 0, 1);
+    offCollider.enabled = true;
+    check("enabled", {"Screen/Off", "Bar"}, 0, 1);
+    screen.SetActive(false);
+    check("the object above deactivated", {"Bar"}, 0, 4);
+    screen.SetActive(true);
+    check("and activated", {"Screen/Off", "Bar"}, 0, 4);
+    // Within the frame the order stays the frame's, as a fresh query's does.
+    ring.SetParent(&bar);
+    ring.transform.localPosition = {-1.5f, 0};  // onto the point, in the turned bar
+    check("given another parent", {"Bar/Ring", "Screen/Off", "Bar"}, 0, 1);
+    world.Frame(kFrame);
+    check("a frame later, the tree order read again", {"Screen/Off", "Bar", "Bar/Ring"}, 1, 6);
+    offCollider.size = {0.1f, 0.1f};
+    check("a box's size edited", {"Bar", "Bar/Ring"}, 0, 1);
+    farCollider.offset = {-4.85f, -5};
+    check("an offset edited", {"Screen/Far", "Bar", "Bar/Ring"}, 0, 1);
+    triCollider.enabled = true;
+    triCollider.points = {{4, 4}, {5, 4}, {4, 5}};
+    check("a polygon's points edited", {"Screen/Far", "Bar", "Bar/Ring"}, 0, 1);
+    world.Destroy(bar);
+    check("being destroyed", {"Screen/Far"}, 0, 2);
+    world.Frame(kFrame);
+    check("removed at the end of the frame", {"Screen/Far"}, 1, 4);
+    Object& late = scene.CreateObject("Late");
+    late.AddComponent<CircleCollider2D>();
+    late.transform.localPosition = {point.x, point.y, 0};
+    world.Awaken(late);
+    check("a collider added", {"Screen/Far", "Late"}, 1, 5);
+    // Another point is another query; back at the first, another again.
+    uint64_t queries = Physics2D::PointQueries(world);
+    EXPECT_TRUE(Physics2D::OverlapPointAllShared(world, {9, 9}).empty());
+    EXPECT_EQ(Names(Physics2D::OverlapPointAllShared(world, point)),
+              (std::vector<std::string>{"Screen/Far", "Late"}));
+    EXPECT_EQ(Physics2D::PointQueries(world) - queries, 2u);
+}
+
 TEST_F(PhysicsTest, ShapesOverlapEachOther) {
     Object& o1 = scene.CreateObject("One");
     Object& o2 = scene.CreateObject("Two");

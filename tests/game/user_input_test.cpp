@@ -404,6 +404,173 @@ TEST_F(ScriptedPointerTest, DragsCarryFromAnObjectToAnotherOrToAPoint) {
     }
 }
 
+// ---- one point query for every reader of a frame
+
+// Every reader asks in its own update, with a UserInput of its own, as the
+// components do: one point query answers them all, on every pointer event,
+// with the mouse and with a finger; a frame in which nothing moved needs none.
+TEST_F(UserInputTest, TheReadersOfAFrameShareOnePointQuery) {
+    struct Answers {
+        bool rollover = false, press = false, drag = false, ground = false;
+        bool operator==(const Answers&) const = default;
+    };
+    constexpr size_t kReaders = 6;
+    std::vector<UserInput> readers(kReaders, UserInput(world));
+    std::vector<Answers> heard(kReaders);
+    for (size_t i = 0; i < kReaders; ++i) {
+        auto& probe = scene.CreateObject("Reader" + std::to_string(i)).AddComponent<Probe>();
+        probe.each = [&, i] {
+            Vector2 at, ground;
+            heard[i] = {readers[i].Rollover(target), readers[i].Press(target),
+                        readers[i].Drag(target, at), readers[i].PressNoColliders(ground)};
+        };
+    }
+    enum class Event { MouseDown, MouseMove, MouseUp, Nothing, TouchDown, TouchMove, TouchUp };
+    struct Row {
+        const char* event;
+        Event feed;
+        Vector2 at;  // on the target, a new point each time
+        Answers answers;
+        int queries;
+    };
+    const std::vector<Row> rows = {
+        {"the mouse goes down", Event::MouseDown, {0.5f, 0.5f}, {true, true, true, true}, 1},
+        {"it moves, held", Event::MouseMove, {-0.5f, 0.2f}, {true, false, true, false}, 1},
+        {"it is let go, moved", Event::MouseUp, {0.4f, -0.4f}, {true, false, false, false}, 1},
+        {"it hovers, nothing moved", Event::Nothing, {}, {true, false, false, false}, 0},
+        {"a finger lands", Event::TouchDown, {0.5f, 0.5f}, {false, true, true, true}, 1},
+        {"it moves", Event::TouchMove, {-0.5f, 0.2f}, {true, false, true, true}, 1},
+        {"it lifts, moved", Event::TouchUp, {0.3f, -0.3f}, {true, false, false, true}, 1},
+    };
+    auto& in = world.input;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.event);
+        switch (row.feed) {
+            case Event::MouseDown:
+                MouseTo(row.at);
+                in.FeedMouseButton(true);
+                break;
+            case Event::MouseMove:
+                MouseTo(row.at);
+                break;
+            case Event::MouseUp:
+                MouseTo(row.at);
+                in.FeedMouseButton(false);
+                break;
+            case Event::Nothing:
+                break;
+            case Event::TouchDown:
+                in.device = Device::Touch;
+                in.FeedTouchDown(0, Px(row.at));
+                break;
+            case Event::TouchMove:
+                in.FeedTouchMove(0, Px(row.at));
+                break;
+            case Event::TouchUp:
+                in.FeedTouchUp(0, Px(row.at));
+                break;
+        }
+        uint64_t before = Engine::Physics2D::PointQueries(world);
+        Frame();
+        EXPECT_EQ(static_cast<int>(Engine::Physics2D::PointQueries(world) - before), row.queries);
+        for (size_t i = 0; i < kReaders; ++i)
+            EXPECT_TRUE(heard[i] == row.answers) << "reader " << i;
+    }
+}
+
+// What a reader changes in its update (after asking) is seen by the readers
+// after it in the same frame, as when each of them queried on its own: a press
+// that disables or moves what it pressed, an item made under the pointer, a
+// dragged item that follows the pointer and so hides the ground beneath it, a
+// blocker shown there. With the mouse and with a finger.
+TEST_F(UserInputTest, ChangesMadeEarlierInTheFrameAreSeenByTheReadersAfter) {
+    auto& early = scene.CreateObject("First").AddComponent<Probe>();  // updates first
+    auto& late = scene.CreateObject("Later").AddComponent<Probe>();
+    const Vector2 onTarget{0.5f, 0.5f}, onGround{-3, -3};
+    // A blocker on the ground, off until shown.
+    Engine::Object& cover = scene.CreateObject("Cover");
+    cover.transform.localPosition = {onGround.x, onGround.y, 0};
+    auto& coverCollider = cover.AddComponent<Engine::CircleCollider2D>();
+    coverCollider.enabled = false;
+    cover.AddComponent<Blocker>();
+    Frame();
+    auto& targetCollider = *target.GetComponent<Engine::BoxCollider2D>();
+    UserInput first{world}, later{world};
+    Engine::Object* made = nullptr;
+    Vector2 ground;
+
+    // At `point`, the first reader's question (true before its change) and
+    // then its change; the later reader's question gets `answer`.
+    auto check = [&](const char* change, Vector2 point, const std::function<bool()>& firstAsks,
+                     const std::function<void()>& make, const std::function<void()>& undo,
+                     const std::function<bool()>& laterAsks, bool answer) {
+        for (Device device : {Device::Desktop, Device::Touch}) {
+            SCOPED_TRACE(std::string(change) +
+                         (device == Device::Touch ? ", a finger" : ", the mouse"));
+            world.input.device = device;
+            bool firstAnswer = false, laterAnswer = !answer;
+            early.each = [&] {
+                firstAnswer = firstAsks();
+                make();
+            };
+            late.each = [&] { laterAnswer = laterAsks(); };
+            if (device == Device::Touch) {
+                world.input.FeedTouchDown(0, Px(point));
+            } else {
+                MouseTo(point);
+                world.input.FeedMouseButton(true);
+            }
+            Frame();
+            EXPECT_TRUE(firstAnswer);
+            EXPECT_EQ(laterAnswer, answer);
+            early.each = late.each = nullptr;
+            undo();
+            if (device == Device::Touch)
+                world.input.FeedTouchUp(0, Px(point));
+            else
+                world.input.FeedMouseButton(false);
+            Frame();
+            Frame();
+        }
+    };
+    auto pressed = [&] { return first.Press(target); };
+    auto groundFree = [&] { return first.PressNoColliders(ground); };
+    auto laterPressed = [&] { return later.Press(target); };
+    auto laterGroundFree = [&] { return later.PressNoColliders(ground); };
+    check(
+        "the pressed target's collider disabled", onTarget, pressed,
+        [&] { targetCollider.enabled = false; }, [&] { targetCollider.enabled = true; },
+        laterPressed, false);
+    check(
+        "the pressed target moved away", onTarget, pressed,
+        [&] {
+            target.transform.localPosition = {3, -3, 0};
+        },
+        [&] { target.transform.localPosition = {}; }, laterPressed, false);
+    check(
+        "an item made under the pointer", onTarget, pressed,
+        [&] {
+            made = &scene.CreateObject("Made");
+            made->transform.localPosition = {onTarget.x, onTarget.y, 0};
+            made->AddComponent<Engine::BoxCollider2D>();
+            world.Awaken(*made);
+        },
+        [&] { world.Destroy(*made); }, [&] { return later.Press(*made); }, true);
+    check(
+        "a dragged item carried onto the pointer", onGround, groundFree,
+        [&] {
+            item.SetWorldPosition({onGround.x, onGround.y, 0});
+        },
+        [&] {
+            item.transform.localPosition = {-5, 0, 0};
+        },
+        laterGroundFree, false);
+    check(
+        "a blocker shown over the ground", onGround, groundFree,
+        [&] { coverCollider.enabled = true; }, [&] { coverCollider.enabled = false; },
+        laterGroundFree, false);
+}
+
 TEST(PlatformOptionTest, PicksThePlatformByName) {
     struct Case {
         const char* value;
