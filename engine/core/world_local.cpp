@@ -6,6 +6,12 @@ namespace Engine {
 // process-wide state of this file: they say which World's values are meant.
 
 WorldSlots::WorldSlots() {
+    // What was set while no World lived was set for the World to come: a
+    // program, or a test, sets up before it makes its World.
+    if (!newest_ && unowned_) {
+        slots_ = std::move(unowned_->slots_);
+        unowned_->slots_.clear();
+    }
     older_ = newest_;
     if (newest_) newest_->newer_ = this;
     newest_ = this;
@@ -30,8 +36,8 @@ WorldSlots::~WorldSlots() {
 
 WorldSlots& WorldSlots::Unowned() {
     // Never freed: code may reach it during static destruction.
-    static WorldSlots* unowned = new WorldSlots(UnownedTag{});
-    return *unowned;
+    if (!unowned_) unowned_ = new WorldSlots(UnownedTag{});
+    return *unowned_;
 }
 
 bool WorldSlots::Alive(const WorldSlots* slots) {

@@ -10,7 +10,10 @@
 // Every World owns one slot per WorldLocal. A slot is made on its first use in
 // that world, as a copy of the declared start value (T{} unless one is given),
 // and is destroyed with its World: a new World starts with every value at its
-// start, whatever an earlier or another World did.
+// start, whatever an earlier or another World did. One exception: values set
+// while no World lives (the unowned ones, below) are set for the World to come,
+// as a program or a test sets up before it makes its World; a World made while
+// none lives takes them over (and the unowned set starts afresh).
 //
 // Which world's slot an access reaches (the running world's):
 //   - while a World runs its frame (World::Frame), builds or awakes objects
@@ -22,8 +25,9 @@
 //     made; when the current World is destroyed, the most recently made World
 //     that still lives becomes current again. So code that makes one World at a
 //     time (every program, most tests) never notices the slots;
-//   - with no World alive, one process-wide set of slots, never freed (code run
-//     before the first World or after the last, components made on no World).
+//   - with no World alive, the unowned slots: one process-wide set, never freed
+//     (code run before a World is made or after the last is gone, components
+//     made on no World), which the next World made takes over.
 // WorldLocal::In(world) reaches a given World's slot instead.
 //
 // A slot read is an index into a small vector of the running world (no lookup
@@ -45,7 +49,9 @@ class World;
 // The slots of one World (or the process-wide set used when no World lives).
 class WorldSlots {
 public:
-    WorldSlots();  // joins the live worlds' slots and becomes current
+    // Joins the live worlds' slots and becomes current; takes the unowned
+    // values when no World lives.
+    WorldSlots();
     ~WorldSlots();  // the most recently made slots still alive become current, if these were
     WorldSlots(const WorldSlots&) = delete;
     WorldSlots& operator=(const WorldSlots&) = delete;
@@ -114,6 +120,7 @@ private:
 
     static inline WorldSlots* running_ = nullptr;
     static inline WorldSlots* newest_ = nullptr;
+    static inline WorldSlots* unowned_ = nullptr;
     static inline size_t indices_ = 0;
 };
 

@@ -97,6 +97,21 @@ TEST(WorldLocalTest, ValuesStartAtTheirDeclaredStartInEveryNewWorld) {
     EXPECT_EQ(second.slots().Count(), 2u) << "a slot is made on first use only";
 }
 
+// No World lives between the tests: each frees what it makes.
+TEST(WorldLocalTest, WhatIsSetWhileNoWorldLivesIsSetForTheNextWorld) {
+    number = 4;
+    {
+        World first;
+        EXPECT_EQ(number, 4);
+        World beside;
+        EXPECT_EQ(number, 0) << "a World made beside another starts afresh";
+        number = 5;
+    }
+    EXPECT_EQ(number, 0) << "taken by the first World, gone with it";
+    World next;
+    EXPECT_EQ(number, 0);
+}
+
 TEST(WorldLocalTest, ADestroyedWorldFreesItsValues) {
     const int before = Counted::alive;  // the start value of the declaration
     auto a = std::make_unique<World>();
