@@ -41,8 +41,9 @@ WorldSlots& WorldSlots::Unowned() {
 }
 
 bool WorldSlots::Alive(const WorldSlots* slots) {
+    // Compared only, never read: `slots` may be gone.
     if (!slots) return false;
-    if (!slots->owned_) return true;
+    if (slots == unowned_) return true;
     for (const WorldSlots* s = newest_; s; s = s->older_)
         if (s == slots) return true;
     return false;
