@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/world_local.h"
+
 namespace Sys {
 
 std::unique_ptr<HostPage> MakeBuiltInHostPage();  // host_page_web.cpp, or below
@@ -12,18 +14,19 @@ std::unique_ptr<HostPage> MakeBuiltInHostPage() { return std::make_unique<HostPa
 #endif
 
 namespace {
+// The page and the master volume are the program's: one of each for the whole
+// process, whatever the Worlds in it.
 HostPage* replacement = nullptr;
 
 struct Entry {
     std::weak_ptr<void> alive;
     PageReceiver receiver;
 };
-std::vector<Entry>& Receivers() {
-    static std::vector<Entry> receivers;
-    return receivers;
-}
+// The receivers of the running World (engine/core/world_local.h): a page's call,
+// which comes between frames, lands in the current World.
+Engine::WorldLocal<std::vector<Entry>> receivers;
 const PageReceiver* Latest() {
-    auto& list = Receivers();
+    std::vector<Entry>& list = receivers;
     std::erase_if(list, [](const Entry& e) { return e.alive.expired(); });
     return list.empty() ? nullptr : &list.back().receiver;
 }
@@ -48,7 +51,7 @@ HostPage* Use(HostPage* page) {
 
 std::shared_ptr<void> Receive(PageReceiver receiver) {
     auto handle = std::make_shared<char>(0);
-    Receivers().push_back({handle, std::move(receiver)});
+    receivers->push_back({handle, std::move(receiver)});
     return handle;
 }
 

@@ -24,8 +24,9 @@ public:
     virtual void ShowContestForm(int /*score*/) {}
 };
 
-// Receives the page's calls into the game. The latest receiver still alive gets
-// them (the startup object while the startup scene is shown, then the host).
+// Receives the page's calls into the game. The latest receiver still alive of the
+// running World gets them (the startup object while the startup scene is shown,
+// then the host): a receiver belongs to the World it was registered in.
 struct PageReceiver {
     std::function<void(const std::string&)> soundMute;
     std::function<void()> contestFormClosed;

@@ -41,7 +41,7 @@ MasterVolumeLink::~MasterVolumeLink() { Sys::MasterVolume::Follow(nullptr); }
 void RegisterAll() {
     Game::RegisterTypes();
     Tamvoro::RegisterTypes();
-    Game::Screenplay::IsUserLogged = [] { return Tamvoro::Network::RestAPI::UserLogged; };
+    Game::Screenplay::IsUserLogged = []() -> bool { return Tamvoro::Network::RestAPI::UserLogged; };
 }
 
 int RunToFirstScreen(Engine::World& world, int maxFrames) {

@@ -15,6 +15,8 @@ struct LogState {
     int nextId = 1;
     std::vector<SinkEntry> sinks;
 };
+// One for the process, not per World: the log and its sinks (a test's capture)
+// hear every World alike.
 LogState& State() {
     static LogState state;
     return state;

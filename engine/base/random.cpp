@@ -3,6 +3,8 @@
 namespace Engine {
 
 namespace {
+// One shared stream for the process (Random::Seed makes a run repeatable), not
+// one per World.
 uint64_t state = 0x853c49e6748fea9bULL;
 constexpr uint64_t kIncrement = 0xda3e39cb94b95bdbULL;
 }  // namespace

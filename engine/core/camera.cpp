@@ -26,15 +26,14 @@ Vector2 Camera::WorldToScreen(Vector2 p) const {
     return ToScreen(world().display, object().WorldPosition().xy(), orthographicSize, p);
 }
 
-std::vector<Camera*>& Camera::Existing() {
-    // Never freed: a camera may outlive static destruction (a static world).
-    static auto* cameras = new std::vector<Camera*>;
-    return *cameras;
+std::vector<Camera*>& Camera::Existing(const World& world) { return existing_.In(world); }
+
+Camera::Camera() : listedIn_(&WorldSlots::Running()) { existing_.In(*listedIn_).push_back(this); }
+
+Camera::~Camera() {
+    // A camera on no object may outlive the world it was listed in.
+    if (WorldSlots::Alive(listedIn_)) std::erase(existing_.In(*listedIn_), this);
 }
-
-Camera::Camera() { Existing().push_back(this); }
-
-Camera::~Camera() { std::erase(Existing(), this); }
 
 Camera* Camera::Main(const World& world) { return world.MainCamera(); }
 

@@ -5,6 +5,7 @@
 
 #include "engine/base/math.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 
 namespace Engine {
 
@@ -46,8 +47,12 @@ public:
 
 private:
     friend class World;
-    // Every camera in existence, in the order they were made (the game thread's).
-    static std::vector<Camera*>& Existing();
+    // The cameras of a world, in the order they were made. A camera joins the
+    // list of the world running when it is made (the world of the object it is
+    // made on, or that builds it: world_local.h).
+    static std::vector<Camera*>& Existing(const World& world);
+    static inline WorldLocal<std::vector<Camera*>> existing_;
+    WorldSlots* listedIn_ = nullptr;  // whose list holds it
 };
 
 // Through the main camera; without one, through a camera at the origin that

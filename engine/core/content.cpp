@@ -447,6 +447,7 @@ bool Content::CanBuildScene(std::string_view name) { return SceneObjects(name) !
 bool Content::BuildScene(std::string_view name, Scene& scene) {
     const Json* objects = SceneObjects(name);
     if (!objects) return false;
+    WorldSlots::Entered building(scene.world_);
     LoadContext ctx;
     ctx.content = this;
     ctx.file = "scenes/" + std::string(name) + ".json";
@@ -464,6 +465,7 @@ Object* Content::BuildTemplate(std::string_view name, Scene& scene, Object* pare
     std::string path = "templates/" + std::string(name) + ".json";
     const Json* json = ParsedFile(path);
     if (!json) return nullptr;
+    WorldSlots::Entered building(scene.world_);
     LoadContext ctx;
     ctx.content = this;
     ctx.file = path;

@@ -14,6 +14,7 @@
 
 #include "engine/base/math.h"
 #include "engine/base/ref.h"
+#include "engine/core/world_local.h"
 
 namespace Engine {
 
@@ -144,9 +145,10 @@ public:
     Vector2 TransformPoint(Vector2 local) const;
     Vector2 InverseTransformPoint(Vector2 world) const;
 
-    // Components.
+    // Components. One is made with this object's world running (world_local.h).
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
+        WorldSlots::Entered making(world_);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         Attach(std::move(c));

@@ -3,6 +3,8 @@
 namespace Engine {
 
 Registry& Registry::Instance() {
+    // One for the process, not per World: types are registered once at start-up
+    // and every World builds from the same list.
     static Registry registry;
     return registry;
 }

@@ -45,9 +45,19 @@ Object* Scene::FindPath(std::string_view path) const {
 
 // ---- World
 
+WorldSlots::Entered::Entered(World* world) {
+    if (!world) return;
+    previous_ = running_;
+    running_ = &world->slots();
+    entered_ = true;
+}
+
 World::World(Content* content) : content_(content) {}
 
 World::~World() {
+    // Its objects' OnDestroy hooks, and all it frees, reach this World's values;
+    // the slots go last and give the running part back (world_local.h).
+    slots_.RunUntilDestroyed();
     // Scenes go in reverse load order, so kept managers outlive what used them.
     while (!scenes_.empty()) {
         UnloadNow(*scenes_.back());
@@ -299,6 +309,7 @@ void World::RemoveDestroyed() {
 }
 
 Object* World::Instantiate(std::string_view templateName, Object& parent) {
+    WorldSlots::Entered running(slots_);
     Scene* scene = parent.scene();
     if (!content_ || !scene) {
         Log::Warning("Template '{0}' cannot be instantiated here", templateName);
@@ -310,6 +321,7 @@ Object* World::Instantiate(std::string_view templateName, Object& parent) {
 }
 
 void World::Awaken(Object& root) {
+    WorldSlots::Entered running(slots_);
     std::vector<Component*> list;
     CollectActive(root, list);
     for (Component* c : list) {
@@ -451,7 +463,7 @@ Camera* World::MainCamera() const {
     Camera* best = nullptr;
     size_t bestScene = 0;
     std::vector<size_t> bestPlace;
-    for (Camera* camera : Camera::Existing()) {
+    for (Camera* camera : Camera::Existing(*this)) {
         const Object* object = static_cast<const Component*>(camera)->object_;
         if (!camera->enabled || !object || object->world_ != this || !object->ActiveInHierarchy()) continue;
         const Scene* scene = object->scene();
@@ -524,6 +536,7 @@ void World::HeldFrame() {
 }
 
 void World::Frame(float realDeltaSeconds) {
+    WorldSlots::Entered running(slots_);
     if (ShouldHold() != held_) {
         held_ = !held_;
         // Either list stands for the other's no longer: each starts afresh.

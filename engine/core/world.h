@@ -40,6 +40,7 @@
 #include "engine/core/routine.h"
 #include "engine/base/time.h"
 #include "engine/core/visual.h"
+#include "engine/core/world_local.h"
 
 namespace Engine {
 
@@ -90,6 +91,11 @@ public:
 };
 
 class World {
+    // First, so that it goes last: whatever the World frees before it still
+    // reaches this World's values. They are others' values, kept here: a const
+    // World still hands them out.
+    mutable WorldSlots slots_;
+
 public:
     // The name of the scene that holds objects kept across single loads.
     static constexpr std::string_view kKeptSceneName = "DontDestroyOnLoad";
@@ -98,6 +104,9 @@ public:
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    // The values this World keeps of every WorldLocal (world_local.h).
+    WorldSlots& slots() const { return slots_; }
 
     Time time;
     Input input;      // sampled at the start of every frame
@@ -255,5 +264,10 @@ private:
     RoutineId nextRoutine_ = 1;
     uint64_t nextInvocation_ = 0;
 };
+
+template <typename T>
+T& WorldLocal<T>::In(const World& world) const {
+    return In(world.slots());
+}
 
 }  // namespace Engine

@@ -20,8 +20,6 @@ using Tamvoro::Kiboo;
 using Tamvoro::Settings::SettingsEvent;
 using Tamvoro::Settings::SettingsMenu;
 
-Director* Director::SI = nullptr;
-
 namespace {
 
 constexpr const char* kProgressKey = "state";

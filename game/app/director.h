@@ -36,7 +36,7 @@ class Director : public IDirector {
     static constexpr int kLevels = 3;  // the timing slots: the game has at most three levels
     using SettingsResponse = Tamvoro::Settings::SettingsEvent::Response;
 
-    static Director* SI;
+    static inline Engine::WorldLocal<Director*> SI;  // the running world's (world_local.h)
 
     Engine::Ref<Tamvoro::Settings::SettingsMenu> settings;
     std::unique_ptr<Data::Connector> connector;

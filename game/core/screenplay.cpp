@@ -15,9 +15,8 @@ namespace Game {
 using Engine::Log;
 using Engine::Routine;
 
-Screenplay* Screenplay::SI = nullptr;
-
 // The kit's REST client knows; the program wires it in (no player without it).
+// Process-wide on purpose: wiring set once at start-up, as the type registry is.
 bool (*Screenplay::IsUserLogged)() = [] { return false; };
 
 Speaker* Screenplay::TheSpeaker() { return SI ? SI->Speaker.Get() : nullptr; }

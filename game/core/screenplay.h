@@ -29,7 +29,7 @@ class Target;
 class Screenplay : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Game.Screenplay";
-    static Screenplay* SI;
+    static inline Engine::WorldLocal<Screenplay*> SI;  // the running world's (world_local.h)
     // The speaker of the running Screenplay; null without one.
     static Game::Speaker* TheSpeaker();
 

@@ -10,8 +10,6 @@ namespace Game {
 
 using Engine::Log;
 
-SafeFrame* SafeFrame::SI = nullptr;
-
 namespace {
 // What the renderer shows without a usable camera: the design frame's height.
 constexpr float kDesignHalfHeight = 4.5f;

@@ -29,7 +29,8 @@ class SafeFrame : public Engine::Component {
 public:
     static constexpr std::string_view kTypeName = "Game.SafeFrame";
 
-    static SafeFrame* SI;  // the single instance, or null
+    // The single instance of the running world (world_local.h), or null.
+    static inline Engine::WorldLocal<SafeFrame*> SI;
 
     // Authored.
     Engine::Vector2 inputDimensions{16, 9};  // the design frame in world units

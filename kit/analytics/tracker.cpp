@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kit/host/kiboo.h"
+#include "kit/tools/kiboo_state.h"
 
 namespace Tamvoro {
 
@@ -60,9 +60,9 @@ void Tracker::Send(const std::string& action, const ::Sys::AnalyticsValues& data
 }
 
 std::optional<std::string> Tracker::Version() {
-    Kiboo* host = Kiboo::instance.Get();
-    if (!host) return std::nullopt;
-    return host->gameVersion;
+    const std::string* version = KibooState::instance.Slot().GameVersion();
+    if (!version) return std::nullopt;
+    return *version;
 }
 
 void Tracker::StampVersion(::Sys::AnalyticsValues& data) {

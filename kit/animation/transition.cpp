@@ -12,18 +12,15 @@ namespace {
 constexpr std::string_view kPreDelay = "PreDelay";
 constexpr std::string_view kPostDelay = "PostDelay";
 
-// Every transition that has awoken, in that order; destroyed ones read as null.
-std::vector<Engine::Ref<Transition>>& Alive() {
-    static std::vector<Engine::Ref<Transition>> alive;
-    return alive;
-}
+// Every transition of the running World that has awoken, in that order;
+// destroyed ones read as null.
+Engine::WorldLocal<std::vector<Engine::Ref<Transition>>> alive;
 
 }  // namespace
 
 Transition* Transition::Live() {
-    auto& alive = Alive();
-    std::erase_if(alive, [](const Engine::Ref<Transition>& t) { return !t; });
-    for (auto& t : alive)
+    std::erase_if(*alive, [](const Engine::Ref<Transition>& t) { return !t; });
+    for (auto& t : *alive)
         if (!t->object().IsBeingDestroyed()) return t.Get();
     return nullptr;
 }
@@ -36,7 +33,7 @@ Engine::Object* TransitionEventTraits::Owner() {
 void TransitionEventTraits::Missing() { Engine::Log::Error("Transition object is not exist!"); }
 
 void Transition::Awake() {
-    Alive().emplace_back(this);
+    alive->emplace_back(this);
     overlay = object().GetComponentInChildren<Engine::SpriteRenderer>(true);
     if (!overlay)
         Engine::Log::Warning("Transition '{0}' has no SpriteRenderer to fade, on it or beneath it",

@@ -1,7 +1,5 @@
 #include "kit/host/kiboo.h"
 
-#include <cctype>
-
 #include "engine/base/log.h"
 #include "engine/core/world.h"
 #include "kit/analytics/tracker.h"
@@ -12,27 +10,6 @@
 namespace Tamvoro {
 
 using Network::RestAPI;
-
-Engine::Ref<Kiboo> Kiboo::instance;
-Engine::Ref<RestAPI> Kiboo::restApi;
-bool Kiboo::verbose = false;
-Kiboo::TargetPlatform Kiboo::Platform = Kiboo::TargetPlatform::WEBGL;
-std::optional<Kiboo::TargetPlatform> Kiboo::BuildPlatform;
-Kiboo::NetworkServicesStatus Kiboo::NetworkServices = Kiboo::NetworkServicesStatus::DISABLED;
-
-std::optional<bool> ParseBooleanText(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    auto same = [&](std::string_view word) {
-        if (text.size() != word.size()) return false;
-        for (size_t i = 0; i < word.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
-        return true;
-    };
-    if (same("true")) return true;
-    if (same("false")) return false;
-    return std::nullopt;
-}
 
 namespace {
 
@@ -66,7 +43,7 @@ void Kiboo::Awake() {
         return;
     }
 
-    Platform = BuildPlatform.value_or(platformEditor);
+    Platform = BuildPlatform.Slot().value_or(platformEditor);
     NetworkServices = networkServicesEditor;
     pageCalls_ = ::Sys::Page::Receive(
         {[this](const std::string& v) { SoundMute(v); }, [this] { ContestFormClosed(); }});
@@ -104,7 +81,7 @@ void Kiboo::ResetForNewRun() {
     restApi.Reset();
     verbose = false;
     Platform = TargetPlatform::WEBGL;
-    BuildPlatform.reset();
+    BuildPlatform = std::nullopt;
     NetworkServices = NetworkServicesStatus::DISABLED;
 }
 

@@ -15,18 +15,16 @@
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
 #include "kit/network/event_hub.h"
+#include "kit/tools/kiboo_state.h"
 
 namespace Tamvoro {
 
-namespace Network {
-class RestAPI;
-}
-
-class Kiboo : public Engine::Component {
+// instance, restApi, verbose, Platform, BuildPlatform and NetworkServices, with
+// the enumerations TargetPlatform and NetworkServicesStatus, come from
+// KibooState (kit/tools/kiboo_state.h): values of the running World.
+class Kiboo : public Engine::Component, public KibooState {
 public:
     static constexpr std::string_view kTypeName = "Tamvoro.Kiboo";
-    enum class TargetPlatform { WEBGL = 0, MOBILE = 1 };
-    enum class NetworkServicesStatus { DISABLED = 0, ENABLED = 1 };
 
     // ---- authored
     TargetPlatform platformEditor = TargetPlatform::WEBGL;
@@ -41,14 +39,6 @@ public:
     }
 
     static constexpr std::string_view templateVersion = "4.1.5";
-    static Engine::Ref<Kiboo> instance;
-    static Engine::Ref<Network::RestAPI> restApi;
-    static bool verbose;
-    static TargetPlatform Platform;
-    // The platform of the program's build, in place of the authored one: one
-    // content pack serves the browser build (WEBGL) and the device builds.
-    static std::optional<TargetPlatform> BuildPlatform;
-    static NetworkServicesStatus NetworkServices;
 
     // ---- the page, game to page
     static std::string GetToken();
@@ -64,7 +54,7 @@ public:
     void Awake() override;  // the host's set-up
     void OnDestroy() override;
 
-    // Back to the state of a fresh start (tests).
+    // Back to the state of a fresh start (tests; a new World starts so anyway).
     static void ResetForNewRun();
 
 private:
@@ -106,11 +96,4 @@ struct IntegrativeContainerEventTraits {
 };
 using IntegrativeContainerEvent = EventHub<IntegrativeContainerEventTraits>;
 
-// "true" or "false" in any letter case (surrounding blanks ignored); empty otherwise.
-std::optional<bool> ParseBooleanText(std::string_view text);
-
 }  // namespace Tamvoro
-
-ENGINE_ENUM(Tamvoro::Kiboo::TargetPlatform, "Kiboo.TargetPlatform", "WEBGL", "MOBILE");
-ENGINE_ENUM(Tamvoro::Kiboo::NetworkServicesStatus, "Kiboo.NetworkServicesStatus", "DISABLED",
-            "ENABLED");

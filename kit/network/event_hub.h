@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/base/ref.h"
 
 namespace Tamvoro {
@@ -74,7 +75,8 @@ public:
 
     std::map<Type, Event> dictionary;
 
-    // The hub, attached on first use; null (reported) when its owner is missing.
+    // The running World's hub, attached on first use; null (reported) when its
+    // owner is missing.
     static EventHub* Instance() {
         if (EventHub* hub = instance.Get()) return hub;
         Engine::Object* owner = Traits::Owner();
@@ -132,7 +134,8 @@ private:
         return l;
     }
 
-    static inline Engine::Ref<EventHub> instance;
+    // The running World's hub (engine/core/world_local.h).
+    static inline Engine::WorldLocal<Engine::Ref<EventHub>> instance;
 };
 
 }  // namespace Tamvoro

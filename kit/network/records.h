@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/network/envelope.h"
+#include "kit/tools/credentials.h"
 
 // The envelope records of a family, once its RequestData and ResponseData exist.
 #define TAMVORO_ENVELOPE_RECORDS                                               \
@@ -21,17 +22,6 @@
     static ServerResponse Response(const std::string& serverResponse) {        \
         return ReadResponse<ResponseData>(serverResponse);                     \
     }
-
-namespace Tamvoro::Data {
-
-// A player's user name (nickname) and password.
-struct Credentials {
-    std::string user;
-    std::string password;
-    bool Validate() const { return !user.empty() && !password.empty(); }
-};
-
-}  // namespace Tamvoro::Data
 
 namespace Tamvoro::Network::Data {
 

@@ -4,36 +4,26 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "kit/host/kiboo.h"
 #include "kit/network/events.h"
 #include "kit/network/services.h"
 #include "kit/network/validator.h"
+#include "kit/tools/kiboo_state.h"
 #include "platform/http.h"
 
 namespace Tamvoro::Network {
 
-ServiceRef<Token> RestAPI::tokenService;
-ServiceRef<AppConfig> RestAPI::appConfigService;
-ServiceRef<ServerStatus> RestAPI::serverStatusService;
-ServiceRef<AppState> RestAPI::appStateService;
-ServiceRef<Ranking> RestAPI::rankingService;
-ServiceRef<Metric> RestAPI::metricService;
-
-RestAPI::TargetServer RestAPI::ServerMobile = RestAPI::TargetServer::PRODUCTION;
-RestAPI::TargetServer RestAPI::ServerWebGL = RestAPI::TargetServer::PRODUCTION;
-bool RestAPI::UserLogged = false;
-int32_t RestAPI::SessionTicket = 0;
-
 namespace {
 
-Tamvoro::Data::Credentials credentials;
+Engine::WorldLocal<Tamvoro::Data::Credentials> credentials;
+// The developer's override, for the whole run (RestSettings::Override).
 std::optional<RestSettings> overridden;
-std::vector<Engine::Ref<RestAPI>> alive;
+// The running World's REST clients, in the order they were made.
+Engine::WorldLocal<std::vector<Engine::Ref<RestAPI>>> alive;
 
 // The settings in force: the pack's (on the host's REST client) under the override.
 RestSettings Effective() {
     RestSettings s;
-    if (RestAPI* rest = Kiboo::restApi.Get(); rest && rest->settings) {
+    if (RestAPI* rest = KibooState::restApi.Get(); rest && rest->settings) {
         s.productionHost = rest->settings->productionHost;
         s.testHost = rest->settings->testHost;
         s.caFile = rest->settings->caFile;
@@ -108,30 +98,30 @@ const Tamvoro::Data::Credentials& RestAPI::Credentials() { return credentials; }
 
 void RestAPI::SetCredentials(Tamvoro::Data::Credentials c) {
     credentials = std::move(c);
-    if (RestAPI* rest = Kiboo::restApi.Get()) rest->userEditor = credentials.user;
+    if (RestAPI* rest = KibooState::restApi.Get()) rest->userEditor = credentials->user;
 }
 
 std::string RestAPI::Uuid() {
-    RestAPI* rest = Kiboo::restApi.Get();
+    RestAPI* rest = KibooState::restApi.Get();
     return rest ? rest->uuidEditor : std::string();
 }
 
 std::string RestAPI::Token() {
-    RestAPI* rest = Kiboo::restApi.Get();
+    RestAPI* rest = KibooState::restApi.Get();
     return rest ? rest->tokenEditor : std::string();
 }
 
 void RestAPI::SetToken(std::string token) {
-    if (RestAPI* rest = Kiboo::restApi.Get()) rest->tokenEditor = std::move(token);
+    if (RestAPI* rest = KibooState::restApi.Get()) rest->tokenEditor = std::move(token);
 }
 
 std::string RestAPI::Url() {
     std::string scheme;
     TargetServer server;
-    if (Kiboo::Platform == Kiboo::TargetPlatform::MOBILE) {
+    if (KibooState::Platform == KibooState::TargetPlatform::MOBILE) {
         scheme = "https://";
         server = ServerMobile;
-    } else if (Kiboo::Platform == Kiboo::TargetPlatform::WEBGL) {
+    } else if (KibooState::Platform == KibooState::TargetPlatform::WEBGL) {
         scheme = "//";  // the page's own scheme
         server = ServerWebGL;
     } else {
@@ -165,22 +155,22 @@ void RestAPI::ResetConnectionState() {
 // Registered when made, not when awoken: the host (and anyone subscribing in
 // Awake) may run before this component does.
 RestAPI::RestAPI() {
-    std::erase_if(alive, [](const Engine::Ref<RestAPI>& r) { return !r; });
-    alive.push_back(this);
+    std::erase_if(*alive, [](const Engine::Ref<RestAPI>& r) { return !r; });
+    alive->push_back(this);
 }
 
 void RestAPI::OnDestroy() {
-    std::erase_if(alive, [this](const Engine::Ref<RestAPI>& r) { return !r || r.Get() == this; });
+    std::erase_if(*alive, [this](const Engine::Ref<RestAPI>& r) { return !r || r.Get() == this; });
 }
 
 RestAPI* RestAPI::Live() {
-    for (auto& r : alive)
+    for (auto& r : *alive)
         if (RestAPI* rest = r.Get(); rest && !rest->object().IsBeingDestroyed()) return rest;
     return nullptr;
 }
 
 void RestAPI::Init() {
-    Kiboo::restApi = this;
+    KibooState::restApi = this;
     ServerMobile = serverMobileEditor;
     // Native https trusts the deployment's certificate too (never "verify off").
     RestSettings s = Effective();

@@ -8,6 +8,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
 #include "kit/network/records.h"
@@ -49,7 +50,8 @@ public:
     }
 
     // Replaces the pack's settings for this run (developers, the harness); a field
-    // left empty (or 0) in the override keeps the pack's value.
+    // left empty (or 0) in the override keeps the pack's value. Process-wide on
+    // purpose, as the program's options are: every World of the run takes it.
     static void Override(std::optional<RestSettings> settings);
     static const std::optional<RestSettings>& Overridden();
     // Reads {"productionHost": ..., "testHost": ..., "caFile": ..., "planck": N,
@@ -57,7 +59,7 @@ public:
     static bool ReadOverride(const std::string& jsonText, RestSettings& out, std::string& error);
 };
 
-// A static service reference of the REST client. When the service is absent (no
+// A service reference of the REST client. When the service is absent (no
 // valid UUID, network services off, the host gone) `->` reaches a stand-in that
 // is on no object: its operations write their "disabled" line when network
 // services are off and otherwise do nothing, so callers need no null checks.
@@ -82,6 +84,8 @@ public:
     static bool IsStandIn(const T& service) { return &service == &StandIn(); }
 
 private:
+    // One stand-in a service type for the whole process, on purpose: it is on no
+    // object and keeps nothing of a World.
     static T& StandIn() {
         static T& standIn = [] () -> T& {
             static T made;
@@ -114,19 +118,24 @@ public:
         f("settings", &RestAPI::settings);
     }
 
+    // The services and the connection state below are values of the running
+    // World (engine/core/world_local.h): they last as long as it does, and a new
+    // World starts with none of the services, PRODUCTION, not logged in, ticket 0
+    // and empty credentials.
+
     // ---- the services, made by AddServices
-    static ServiceRef<Network::Token> tokenService;
-    static ServiceRef<Network::AppConfig> appConfigService;
-    static ServiceRef<Network::ServerStatus> serverStatusService;
-    static ServiceRef<Network::AppState> appStateService;
-    static ServiceRef<Network::Ranking> rankingService;
-    static ServiceRef<Network::Metric> metricService;
+    static inline Engine::WorldLocal<ServiceRef<Network::Token>> tokenService;
+    static inline Engine::WorldLocal<ServiceRef<Network::AppConfig>> appConfigService;
+    static inline Engine::WorldLocal<ServiceRef<Network::ServerStatus>> serverStatusService;
+    static inline Engine::WorldLocal<ServiceRef<Network::AppState>> appStateService;
+    static inline Engine::WorldLocal<ServiceRef<Network::Ranking>> rankingService;
+    static inline Engine::WorldLocal<ServiceRef<Network::Metric>> metricService;
 
     // ---- connection state, for the whole run
-    static TargetServer ServerMobile;
-    static TargetServer ServerWebGL;
-    static bool UserLogged;
-    static int32_t SessionTicket;
+    static inline Engine::WorldLocal<TargetServer> ServerMobile{TargetServer::PRODUCTION};
+    static inline Engine::WorldLocal<TargetServer> ServerWebGL{TargetServer::PRODUCTION};
+    static inline Engine::WorldLocal<bool> UserLogged;
+    static inline Engine::WorldLocal<int32_t> SessionTicket;
     static const Tamvoro::Data::Credentials& Credentials();
     // Also shows the user name in the host's REST client (userEditor).
     static void SetCredentials(Tamvoro::Data::Credentials credentials);
@@ -145,11 +154,12 @@ public:
     RestAPI();
     void OnDestroy() override;
 
-    // The first REST client alive (what the REST hubs attach to). A client counts
-    // from its creation, so the hubs find it before it has awoken, whatever the
-    // order of the components around it.
+    // The first REST client alive in the running World (what the REST hubs
+    // attach to). A client counts from its creation, so the hubs find it before
+    // it has awoken, whatever the order of the components around it.
     static RestAPI* Live();
-    // Back to the state of a fresh start (harness runs and tests).
+    // Back to the state of a fresh start (harness runs and tests; a new World
+    // starts so anyway).
     static void ResetConnectionState();
 };
 

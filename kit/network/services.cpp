@@ -8,9 +8,9 @@
 #include "engine/core/routine.h"
 #include "engine/base/time.h"
 #include "engine/core/world.h"
-#include "kit/host/kiboo.h"
 #include "kit/network/rest_api.h"
 #include "kit/tools/coder.h"
+#include "kit/tools/kiboo_state.h"
 #include "platform/http.h"
 
 namespace Tamvoro::Network {
@@ -20,7 +20,7 @@ using Events::RestStatus;
 namespace {
 
 bool Enabled(const char* disabledMessage) {
-    if (Kiboo::NetworkServices == Kiboo::NetworkServicesStatus::ENABLED) return true;
+    if (KibooState::NetworkServices == KibooState::NetworkServicesStatus::ENABLED) return true;
     Engine::Log::Error(disabledMessage);
     return false;
 }
@@ -107,6 +107,7 @@ auto TokenStatusRule(const char* endWord) {
 Engine::Object& ServiceComponent::object() const {
     if (!standIn_) return Engine::Component::object();
     assert(!"an absent REST service (its stand-in) has no object");
+    // Process-wide, as the stand-ins are: it only answers a contract break.
     static Engine::Object placeholder("absent service");
     return placeholder;
 }

@@ -40,8 +40,8 @@ const char* StatusName(RestStatus status) {
 }
 
 template <typename T>
-T* Get(const Engine::Ref<T>& ref) {
-    return ref.Get();
+T* Get(const Engine::WorldLocal<Engine::Ref<T>>& part) {
+    return part.Get();
 }
 
 void SetShown(const Engine::Ref<Object>& body, bool shown) {

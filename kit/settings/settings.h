@@ -78,31 +78,32 @@ class Settings : public SettingsMenu {
         }
     };
 
-    // The menu's parts, found at creation (see the tree above).
+    // The menu's parts, found at creation (see the tree above); the running
+    // World's (engine/core/world_local.h).
     struct Interface {
         struct Background {
-            static inline Engine::Ref<Engine::Object> body;
-            static inline Engine::Ref<Engine::UiImage> area;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::Object>> body;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiImage>> area;
         };
         struct Menu {
-            static inline Engine::Ref<Engine::Object> body;
-            static inline Engine::Ref<Engine::UiImage> button;
-            static inline Engine::Ref<Engine::UiImage> avatar;
-            static inline Engine::Ref<Engine::UiText> textFieldUser;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::Object>> body;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiImage>> button;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiImage>> avatar;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiText>> textFieldUser;
         };
         struct FormLogin {
-            static inline Engine::Ref<Engine::Object> body;
-            static inline Engine::Ref<Engine::UiInputField> inputFieldUser;
-            static inline Engine::Ref<Engine::UiInputField> inputFieldPassword;
-            static inline Engine::Ref<Engine::UiText> buttonTextField;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::Object>> body;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiInputField>> inputFieldUser;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiInputField>> inputFieldPassword;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiText>> buttonTextField;
         };
         struct FormLogout {
-            static inline Engine::Ref<Engine::Object> body;
-            static inline Engine::Ref<Engine::UiText> userTextField;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::Object>> body;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiText>> userTextField;
         };
         struct Console {
-            static inline Engine::Ref<Engine::Object> body;
-            static inline Engine::Ref<Engine::UiText> textField;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::Object>> body;
+            static inline Engine::WorldLocal<Engine::Ref<Engine::UiText>> textField;
         };
         // Finds every part below `root`; false with `problem` naming the first
         // that is missing (nothing is kept then).

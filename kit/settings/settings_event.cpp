@@ -4,8 +4,6 @@
 
 namespace Tamvoro::Settings {
 
-Engine::Ref<SettingsMenu> SettingsMenu::instance;
-
 void SettingsMenu::Claim(SettingsMenu& menu) {
     if (!instance) instance = &menu;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/core/object.h"
+#include "engine/core/world_local.h"
 #include "engine/base/ref.h"
 #include "kit/network/event_hub.h"
 
@@ -17,8 +18,9 @@ namespace Tamvoro::Settings {
 
 class SettingsMenu : public Engine::Component {
   public:
-    // The surviving menu; null on builds without one.
-    static Engine::Ref<SettingsMenu> instance;
+    // The surviving menu of the running World (engine/core/world_local.h); null
+    // on builds without one.
+    static inline Engine::WorldLocal<Engine::Ref<SettingsMenu>> instance;
     // Makes `menu` the instance unless one is already set.
     static void Claim(SettingsMenu& menu);
 

@@ -5,7 +5,7 @@
 // password is gone at the next start; it is never written in the clear.
 #pragma once
 
-#include "kit/network/records.h"
+#include "kit/tools/credentials.h"
 
 namespace Tamvoro::Tools {
 

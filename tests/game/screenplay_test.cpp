@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -475,6 +476,40 @@ TEST_F(ScreenplayTest, TheScreenplayForgetsItselfWithTheGameScene) {
     Load({});
     world.reset();
     EXPECT_EQ(Screenplay::SI, nullptr);
+}
+
+// Notes, every frame, which Screenplay its world's pieces reach.
+class SeesScreenplay : public Engine::Component {
+public:
+    std::vector<const Screenplay*> seen;
+    void Update() override { seen.push_back(Screenplay::SI); }
+};
+
+// Two worlds in one process: each world's pieces reach its own Screenplay,
+// and one going leaves the other's in place.
+TEST(ScreenplaySingleTest, EachWorldReachesItsOwnScreenplay) {
+    struct Play {
+        std::unique_ptr<Engine::World> world = std::make_unique<Engine::World>();
+        Screenplay* screenplay = nullptr;
+        SeesScreenplay* probe = nullptr;
+    };
+    auto make = [](Play& g) {
+        Engine::Object& o = g.world->CreateScene("Game").CreateObject("Screenplay");
+        g.screenplay = &o.AddComponent<Screenplay>();
+        g.probe = &o.AddComponent<SeesScreenplay>();
+        g.world->Frame(kFrame);
+    };
+    Play first, second;
+    make(first);
+    make(second);
+    first.world->Frame(kFrame);
+    EXPECT_EQ(first.probe->seen,
+              (std::vector<const Screenplay*>{first.screenplay, first.screenplay}));
+    EXPECT_EQ(second.probe->seen, (std::vector<const Screenplay*>{second.screenplay}));
+    second.world.reset();
+    first.world->Frame(kFrame);
+    EXPECT_EQ(first.probe->seen.back(), first.screenplay);
+    EXPECT_EQ(Screenplay::SI, first.screenplay);
 }
 
 }  // namespace

@@ -345,3 +345,38 @@ TEST_F(HostTest, TheContestHubWithoutAHostWarns) {
               (std::vector<std::string>{"Kiboo prefab is missing!", "Kiboo prefab is missing!"}));
     EXPECT_TRUE(listener.seen.empty());
 }
+
+// Two worlds in one process, each with its home scene: each has a host and a
+// REST client of its own, and the first's are its instance again once the
+// second is gone.
+TEST_F(HostTest, EachWorldHasItsOwnHostRestClientAndPageReceiver) {
+    using Closed = IntegrativeContainerEvent;
+    Start();
+    Kiboo* first = Kiboo::instance.Get();
+    ASSERT_NE(first, nullptr);
+    ContestListener inFirst, inSecond;
+    Closed::AddEventListener(Closed::Type::CONTEST_FORM_CLOSED, &inFirst, &ContestListener::OnClosed);
+    {
+        Engine::World second(content.get());
+        second.LoadScene("1 Home");
+        second.Frame(KitTest::kFrame);
+        std::vector<Kiboo*> hosts = second.FindAll<Kiboo>(true);
+        ASSERT_EQ(hosts.size(), 1u) << "the second world's host is not a copy of the first's";
+        EXPECT_NE(hosts[0], first);
+        EXPECT_EQ(Kiboo::instance.Get(), hosts[0]) << "the world made last is current";
+        EXPECT_EQ(second.FindAll<Network::Token>(true).size(), 1u) << "its own services";
+        EXPECT_EQ(RestAPI::tokenService.Get(), second.FindFirst<Network::Token>(true));
+        Closed::AddEventListener(Closed::Type::CONTEST_FORM_CLOSED, &inSecond,
+                                 &ContestListener::OnClosed);
+        // The page calls between frames: the current world hears it.
+        Sys::Page::ContestFormClosed();
+        EXPECT_TRUE(inFirst.seen.empty());
+        EXPECT_EQ(inSecond.seen, (std::vector{Closed::Status::OK}));
+        world->Frame(KitTest::kFrame);
+        EXPECT_EQ(CountHosts(), 1);
+    }
+    EXPECT_EQ(Kiboo::instance.Get(), first);
+    EXPECT_EQ(RestAPI::tokenService.Get(), world->FindFirst<Network::Token>(true));
+    Sys::Page::ContestFormClosed();
+    EXPECT_EQ(inFirst.seen, (std::vector{Closed::Status::OK}));
+}
