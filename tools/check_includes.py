@@ -2,12 +2,16 @@
 """Holds the tree to the map of docs/engine.md: every source folder is a room of
 the map, and a file includes only its own room's files and those of the rooms
 its room may include (directly or through them). Prints each fault as
-path:line: text and exits 1 on any."""
+path:line: text and exits 1 on any.
+
+    tools/check_includes.py [ROOT]    (the project's folder by default)"""
 import os
 import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+if len(sys.argv) > 1:
+    ROOT = os.path.abspath(sys.argv[1])
 SOURCES = ("engine", "platform", "kit", "game", "apps", "bench")
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|[^|]*\|([^|]*)\|\s*$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
