@@ -223,13 +223,7 @@ void World::RunSceneOperations() {
                     UnloadNow(*scenes_[i]);
                     scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(i));
                 }
-                auto roots = BuildScene(p.scene, p.op);
-                if (!p.op->failed) {
-                    NotifySceneLoaded(p.scene);
-                    StartTrees(roots);
-                }
-                p.op->done = true;
-                break;
+                [[fallthrough]];  // then built as an additive load is
             }
             case PendingOp::Kind::LoadAdditive: {
                 auto roots = BuildScene(p.scene, p.op);
