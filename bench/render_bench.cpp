@@ -16,7 +16,6 @@
 // With --window the first frame is drawn in a GLFW window (a display, or
 // xvfb-run, is needed) instead of off screen.
 #include <GLES2/gl2.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -27,14 +26,14 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/audio/audio.h"
+#include "engine/base/log.h"
 #include "engine/core/content.h"
+#include "engine/core/world.h"
 #include "engine/desktop/window.h"
 #include "engine/draw/image.h"
-#include "engine/base/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
 #include "engine/render/preload.h"
-#include "engine/core/world.h"
 #include "game/core/screen.h"
 #include "game/register.h"
 #if __has_include("kit/register.h")
@@ -66,13 +65,15 @@ void SpriteScreen(int sprites, int pictures) {
                   Engine::EncodePng(Picture(96 + p * 8, 96, static_cast<uint8_t>(40 + p * 30))));
     std::string objects;
     for (int i = 0; i < sprites; ++i)
-        objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" +
-                   std::to_string(-7.5 + (i % 25) * 0.6) + "," + std::to_string(-4 + (i / 25) * 0.7) +
-                   R"(], "rotation": )" + std::to_string(i % 360) +
-                   R"(, "components": [{"type": "SpriteRenderer", "sprite": "P)" +
-                   std::to_string(i % pictures) + R"(", "sortingOrder": )" + std::to_string(i) + "}]}";
+        objects +=
+            std::string(i ? "," : "") + R"({"name": "S", "position": [)" +
+            std::to_string(-7.5 + (i % 25) * 0.6) + "," + std::to_string(-4 + (i / 25) * 0.7) +
+            R"(], "rotation": )" + std::to_string(i % 360) +
+            R"(, "components": [{"type": "SpriteRenderer", "sprite": "P)" +
+            std::to_string(i % pictures) + R"(", "sortingOrder": )" + std::to_string(i) + "}]}";
     objects += R"(, {"name": "Camera", "components": [{"type": "Camera"}]})";
-    objects += R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "A busy screen", "sortingOrder": 100000}]})";
+    objects +=
+        R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "A busy screen", "sortingOrder": 100000}]})";
     files.Add("scenes/Busy.json", R"({"objects": [)" + objects + "]}");
     auto content = Engine::Content::FromMemory(std::move(files));
     std::string error;
@@ -100,10 +101,11 @@ void SpriteScreen(int sprites, int pictures) {
         glFinish();
     }
     std::sort(times.begin(), times.end());
-    std::printf("sprite screen: %d sprites from %d pictures and a text: %d draw calls, %d vertices, "
-                "%d texture pages; renderer CPU per frame median %.3f ms\n",
-                renderer.stats().items - 1, pictures, renderer.stats().drawCalls, renderer.stats().vertices,
-                renderer.stats().pages, times[kFrames / 2]);
+    std::printf(
+        "sprite screen: %d sprites from %d pictures and a text: %d draw calls, %d vertices, "
+        "%d texture pages; renderer CPU per frame median %.3f ms\n",
+        renderer.stats().items - 1, pictures, renderer.stats().drawCalls, renderer.stats().vertices,
+        renderer.stats().pages, times[kFrames / 2]);
 }
 
 // ---- frame load in a window
@@ -116,7 +118,7 @@ double CpuSeconds() {
 
 // Turns its object a little every frame: the one small animation.
 class Spinner : public Engine::Component {
-public:
+  public:
     void Update() override { object().transform.localRotation += 90 * world().time.deltaTime; }
 };
 
@@ -129,12 +131,15 @@ std::unique_ptr<Engine::Content> LoadScreen(int sprites) {
                   Engine::EncodePng(Picture(32 + p * 8, 32, static_cast<uint8_t>(60 + p * 40))));
     std::string objects;
     for (int i = 0; i < sprites; ++i)
-        objects += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) + R"(", "position": [)" +
-                   std::to_string(-7.5 + (i % 50) * 0.3) + "," + std::to_string(-4 + (i / 50) * 0.13) +
-                   R"(], "components": [{"type": "SpriteRenderer", "sprite": "P)" + std::to_string(i % 4) +
-                   R"(", "sortingOrder": )" + std::to_string((i * 7919) % 97) + "}]}";
+        objects += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) +
+                   R"(", "position": [)" + std::to_string(-7.5 + (i % 50) * 0.3) + "," +
+                   std::to_string(-4 + (i / 50) * 0.13) +
+                   R"(], "components": [{"type": "SpriteRenderer", "sprite": "P)" +
+                   std::to_string(i % 4) + R"(", "sortingOrder": )" +
+                   std::to_string((i * 7919) % 97) + "}]}";
     objects += R"(, {"name": "Camera", "components": [{"type": "Camera"}]})";
-    objects += R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "Frame load", "sortingOrder": 1000}]})";
+    objects +=
+        R"(, {"name": "Label", "components": [{"type": "TextMesh", "text": "Frame load", "sortingOrder": 1000}]})";
     files.Add("scenes/Load.json", R"({"objects": [)" + objects + "]}");
     return Engine::Content::FromMemory(std::move(files));
 }
@@ -150,12 +155,13 @@ struct LoadRun {
 // draws, the driver's shader variants) that is not counted. CPU is the whole
 // process's (CLOCK_PROCESS_CPUTIME_ID): our thread and llvmpipe's rasteriser
 // threads, not the X server's work of showing what was swapped.
-LoadRun RunLoop(Engine::Window& window, Engine::World& world, Engine::GLRenderer& renderer, double seconds,
-                bool paced) {
+LoadRun RunLoop(Engine::Window& window, Engine::World& world, Engine::GLRenderer& renderer,
+                double seconds, bool paced) {
     LoadRun run;
     auto frame = [&](float dt) {
         world.Frame(dt);
-        if (renderer.Present(world, window.framebufferWidth(), window.framebufferHeight(), window.viewport()))
+        if (renderer.Present(world, window.framebufferWidth(), window.framebufferHeight(),
+                             window.viewport()))
             window.SwapBuffers();
     };
     for (int f = 0; f < 60; ++f) {
@@ -194,12 +200,14 @@ LoadRun RunWindow(Engine::Window& window, int sprites, int spinning, double seco
     world.LoadScene("Load");
     world.Frame(1.0f / 60);
     for (int i = 0; i < spinning; ++i)
-        if (Engine::Object* o = world.scenes().back()->FindPath("S" + std::to_string(i))) o->AddComponent<Spinner>();
+        if (Engine::Object* o = world.scenes().back()->FindPath("S" + std::to_string(i)))
+            o->AddComponent<Spinner>();
     return RunLoop(window, world, renderer, seconds, paced);
 }
 
 // The bundled game's first screen, loaded as the window loads it (sound silent).
-LoadRun RunFirstScreen(Engine::Window& window, const std::string& dir, double seconds, std::string& error) {
+LoadRun RunFirstScreen(Engine::Window& window, const std::string& dir, double seconds,
+                       std::string& error) {
     auto content = Engine::Content::Open(dir);
     if (!content) {
         error = "cannot open the content at " + dir;
@@ -225,16 +233,20 @@ int FrameLoad(const std::string& dir) {
     LoadRun spinning = RunWindow(*window, 30, 1, 1.0, true, error);
     LoadRun first = RunFirstScreen(*window, dir, 1.0, error);
     if (!error.empty()) std::printf("frame load: %s\n", error.c_str());
-    std::printf("window, 60 frames a second, process CPU per wall second (ours and llvmpipe's threads; the X "
-                "server's not counted), after a second's warm-up: still screen of 30 sprites %.1f%% of a core "
-                "(%d frames, %d drawn); the game's first screen %.1f%% (%d frames, %d drawn); one small animation "
-                "%.1f%% (%d frames, %d drawn)\n",
-                still.cpuPerSecond * 100, still.frames, still.drawn, first.cpuPerSecond * 100, first.frames,
-                first.drawn, spinning.cpuPerSecond * 100, spinning.frames, spinning.drawn);
+    std::printf(
+        "window, 60 frames a second, process CPU per wall second (ours and llvmpipe's threads; the "
+        "X "
+        "server's not counted), after a second's warm-up: still screen of 30 sprites %.1f%% of a "
+        "core "
+        "(%d frames, %d drawn); the game's first screen %.1f%% (%d frames, %d drawn); one small "
+        "animation "
+        "%.1f%% (%d frames, %d drawn)\n",
+        still.cpuPerSecond * 100, still.frames, still.drawn, first.cpuPerSecond * 100, first.frames,
+        first.drawn, spinning.cpuPerSecond * 100, spinning.frames, spinning.drawn);
     for (int n : {300, 3000}) {
         LoadRun busy = RunWindow(*window, n, n, 0.5, false, error);
-        std::printf("window, %d turning sprites: frame, draw and swap median %.3f ms (%d frames)\n", n,
-                    busy.frameMs, busy.frames);
+        std::printf("window, %d turning sprites: frame, draw and swap median %.3f ms (%d frames)\n",
+                    n, busy.frameMs, busy.frames);
     }
     return 0;
 }
@@ -257,7 +269,8 @@ static void RegisterAll() {
 // the GL context is made, the first frame is drawn, then the audio device
 // opens. Prints each stage; "ours" is everything but the GL context, the
 // driver's shader compile and the GPU's finish.
-int StartStages(Clock::time_point start, const std::string& dir, const std::string& scene, bool windowed) {
+int StartStages(Clock::time_point start, const std::string& dir, const std::string& scene,
+                bool windowed) {
     auto t = [] { return Clock::now(); };
     RegisterAll();
     auto registered = t();
@@ -303,7 +316,8 @@ int StartStages(Clock::time_point start, const std::string& dir, const std::stri
     renderer.Adopt(preload);
     auto adopted = t();
     if (window)
-        renderer.Draw(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport());
+        renderer.Draw(world, window->framebufferWidth(), window->framebufferHeight(),
+                      window->viewport());
     else
         renderer.Draw(world, 1280, 720, {0, 0, 1280, 720});
     auto drawn = t();
@@ -315,21 +329,26 @@ int StartStages(Clock::time_point start, const std::string& dir, const std::stri
     // The first draw's texture calls are the driver's copy of the pixels; the
     // draw calls there include the driver's compile of the shader's variant,
     // which cannot be told apart, so it counts as ours.
-    double ours = Ms(start, loaded) + Ms(loaded, collected) + Ms(shaders, adopted) + Ms(adopted, drawn) -
-                  renderer.stats().uploadMs;
-    std::printf("start to first drawn frame (%s): %.1f ms; ours %.1f ms (budget 25)\n", window ? "window" : "off screen",
-                Ms(start, shown), ours);
-    std::printf("  start stages, ms: types %.1f, content %.1f, first screen %.1f (%d frames), picture list %.1f, "
-                "GL context %.1f [not ours], shaders %.1f [driver], waiting for the decoder %.1f (it worked %.1f "
-                "beside the context on %zu pictures and %zu fonts), first draw with uploads %.1f (of which the driver's "
-                "texture calls %.1f), GPU finish%s %.1f [driver]; after the frame: audio device %.1f\n",
-                Ms(start, registered), Ms(registered, opened), Ms(opened, loaded), frames, Ms(loaded, collected),
-                Ms(collected, contextMade), Ms(contextMade, shaders), Ms(shaders, adopted), preload.workMs(),
-                preload.pictureCount(), preload.fontCount(), Ms(adopted, drawn), renderer.stats().uploadMs,
-                window ? " and swap" : "",
-                Ms(drawn, shown), Ms(shown, audio));
-    std::printf("  first frame: %d items, %d draw calls, %d pictures on %d pages\n", renderer.stats().items,
-                renderer.stats().drawCalls, renderer.stats().pictures, renderer.stats().pages);
+    double ours = Ms(start, loaded) + Ms(loaded, collected) + Ms(shaders, adopted) +
+                  Ms(adopted, drawn) - renderer.stats().uploadMs;
+    std::printf("start to first drawn frame (%s): %.1f ms; ours %.1f ms (budget 25)\n",
+                window ? "window" : "off screen", Ms(start, shown), ours);
+    std::printf(
+        "  start stages, ms: types %.1f, content %.1f, first screen %.1f (%d frames), picture list "
+        "%.1f, "
+        "GL context %.1f [not ours], shaders %.1f [driver], waiting for the decoder %.1f (it "
+        "worked %.1f "
+        "beside the context on %zu pictures and %zu fonts), first draw with uploads %.1f (of which "
+        "the driver's "
+        "texture calls %.1f), GPU finish%s %.1f [driver]; after the frame: audio device %.1f\n",
+        Ms(start, registered), Ms(registered, opened), Ms(opened, loaded), frames,
+        Ms(loaded, collected), Ms(collected, contextMade), Ms(contextMade, shaders),
+        Ms(shaders, adopted), preload.workMs(), preload.pictureCount(), preload.fontCount(),
+        Ms(adopted, drawn), renderer.stats().uploadMs, window ? " and swap" : "", Ms(drawn, shown),
+        Ms(shown, audio));
+    std::printf("  first frame: %d items, %d draw calls, %d pictures on %d pages\n",
+                renderer.stats().items, renderer.stats().drawCalls, renderer.stats().pictures,
+                renderer.stats().pages);
     return 0;
 }
 

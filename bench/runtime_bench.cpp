@@ -51,7 +51,7 @@ bool StillFrame(Engine::World& world, Engine::RedrawGate& gate) {
 
 // Takes every event an animated object's clip raises, as a game handler would.
 class Listener : public Engine::Component {
-public:
+  public:
     int heard = 0;
     bool OnAnimationEvent(std::string_view, const Engine::AnimationEventArg&) override {
         ++heard;
@@ -79,13 +79,18 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
         using P = Engine::AnimationProperty;
         Engine::AnimationTrack sprite{"", P::Sprite, Engine::Interpolation::Step, {}};
         for (int i = 0; i < 4; ++i) sprite.keys.push_back(key(c->length * i / 4, {}));
-        c->tracks = {sprite,
-                     {"", P::Position, Engine::Interpolation::Linear,
-                      {key(0, {0, 0}), key(c->length / 2, {0.3f, 0.2f}), key(c->length, {0, 0})}},
-                     {"", P::Rotation, Engine::Interpolation::Linear, {key(0, {0}), key(c->length, {30})}},
-                     {"", P::Alpha, Engine::Interpolation::Step, {key(0, {1}), key(c->length / 2, {0.6f})}},
-                     {"Shadow", P::Scale, Engine::Interpolation::Linear,
-                      {key(0, {1, 1}), key(c->length / 2, {1.2f, 0.8f}), key(c->length, {1, 1})}}};
+        c->tracks = {
+            sprite,
+            {"",
+             P::Position,
+             Engine::Interpolation::Linear,
+             {key(0, {0, 0}), key(c->length / 2, {0.3f, 0.2f}), key(c->length, {0, 0})}},
+            {"", P::Rotation, Engine::Interpolation::Linear, {key(0, {0}), key(c->length, {30})}},
+            {"", P::Alpha, Engine::Interpolation::Step, {key(0, {1}), key(c->length / 2, {0.6f})}},
+            {"Shadow",
+             P::Scale,
+             Engine::Interpolation::Linear,
+             {key(0, {1, 1}), key(c->length / 2, {1.2f, 0.8f}), key(c->length, {1, 1})}}};
         c->events = {{0.1f, "Ani_Step", 0, 0, ""}, {c->length / 2, "Ani_Step", 1, 0, ""}};
     }
     walk.assetName = "Walk";
@@ -94,8 +99,9 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
     controller.assetName = "Puppet";
     controller.parameters = {{"State", Engine::AnimatorParameterType::Int, 0}};
     controller.states = {{"Walk", &walk, 1}, {"Wave", &wave, 1}};
-    controller.transitions = {{"Any", "Wave", {{"State", Engine::AnimatorConditionMode::Equals, 1}}, -1, 0},
-                              {"Any", "Walk", {{"State", Engine::AnimatorConditionMode::Equals, 0}}, -1, 0}};
+    controller.transitions = {
+        {"Any", "Wave", {{"State", Engine::AnimatorConditionMode::Equals, 1}}, -1, 0},
+        {"Any", "Walk", {{"State", Engine::AnimatorConditionMode::Equals, 0}}, -1, 0}};
 
     Engine::World world;
     Engine::Scene& scene = world.CreateScene("Animated");
@@ -103,7 +109,8 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
     std::vector<Listener*> listeners;
     for (int i = 0; i < kObjects; ++i) {
         Engine::Object& o = scene.CreateObject("Actor" + std::to_string(i));
-        o.transform.localPosition = {static_cast<float>(i % 20) - 10, static_cast<float>(i / 20) - 5, 0};
+        o.transform.localPosition = {static_cast<float>(i % 20) - 10,
+                                     static_cast<float>(i / 20) - 5, 0};
         o.AddComponent<Engine::SpriteRenderer>();
         o.CreateChild("Shadow").AddComponent<Engine::SpriteRenderer>();
         auto& a = o.AddComponent<Engine::Animator>();
@@ -115,7 +122,8 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
     Engine::Animators& system = Engine::Animators::Of(world);
     auto switchSome = [&](int frame) {
         if (frame % 90 == 0)
-            for (size_t i = 0; i < animators.size(); i += 2) animators[i]->SetInteger("State", (frame / 90) % 2);
+            for (size_t i = 0; i < animators.size(); i += 2)
+                animators[i]->SetInteger("State", (frame / 90) % 2);
     };
 
     constexpr int kFrames = 3000;
@@ -142,7 +150,8 @@ void AnimatedObjects(double& systemMs, double& frameMs, int& events) {
 // several runs (a shared machine's load shows in the median).
 std::pair<double, double> SpriteFrame(int count) {
     Engine::MemorySource files;
-    files.Add("build.json", R"({"scenes": ["Sprites"], "sortingLayers": ["Default", "Back", "Front"]})");
+    files.Add("build.json",
+              R"({"scenes": ["Sprites"], "sortingLayers": ["Default", "Back", "Front"]})");
     files.Add("media/Dot.png", "");  // headless: the picture is never decoded
     files.Add("scenes/Sprites.json", R"({"objects": []})");
     auto content = Engine::Content::FromMemory(std::move(files));
@@ -154,7 +163,8 @@ std::pair<double, double> SpriteFrame(int count) {
     const auto* sprite = content->assets().Get<Engine::Sprite>("Dot");
     for (int i = 0; i < count; ++i) {
         Engine::Object& o = scene.CreateObject("Sprite" + std::to_string(i));
-        o.transform.localPosition = {static_cast<float>(i % 50) * 0.3f - 7.5f, static_cast<float>(i / 50) * 0.1f - 4, 0};
+        o.transform.localPosition = {static_cast<float>(i % 50) * 0.3f - 7.5f,
+                                     static_cast<float>(i / 50) * 0.1f - 4, 0};
         auto& r = o.AddComponent<Engine::SpriteRenderer>();
         r.sprite = sprite;
         r.sortingLayer = layers[i % 3];
@@ -320,16 +330,20 @@ int main() {
             }
         }
     }
-    std::printf("frame cpu with the redraw check (busiest screen '%s'): %.4f ms\n", busiest.c_str(), worstFrame);
+    std::printf("frame cpu with the redraw check (busiest screen '%s'): %.4f ms\n", busiest.c_str(),
+                worstFrame);
     std::printf("screen swap (slowest, into '%s'): %.3f ms (two frames)\n", slowestSwap.c_str(),
                 worstSwap);
 
     double animation = 0, animatedFrame = 0;
     int events = 0;
     AnimatedObjects(animation, animatedFrame, events);
-    std::printf("animation of 200 objects: %.4f ms per frame (whole frame of them: %.4f ms; %d events)\n",
-                animation, animatedFrame, events);
-    std::printf("still sprites and a camera, whole frame headless with the redraw check, median (fastest):");
+    std::printf(
+        "animation of 200 objects: %.4f ms per frame (whole frame of them: %.4f ms; %d events)\n",
+        animation, animatedFrame, events);
+    std::printf(
+        "still sprites and a camera, whole frame headless with the redraw check, median "
+        "(fastest):");
     for (int n : {30, 300, 3000}) {
         auto [median, fastest] = SpriteFrame(n);
         std::printf(" %d: %.4f (%.4f) ms%s", n, median, fastest, n == 3000 ? "\n" : ";");

@@ -49,7 +49,9 @@ class ConsoleSink final : public AnalyticsSink {
   public:
     void Send(const std::string& event, const AnalyticsValues& values) override {
         std::string line = AnalyticsLine(event, values);
+        // clang-format off
         EM_ASM({ console.log("analytics", UTF8ToString($0)); }, line.c_str());
+        // clang-format on
     }
 };
 #endif

@@ -20,7 +20,7 @@
 namespace Sys {
 
 class CredentialStore {
-public:
+  public:
     virtual ~CredentialStore() = default;
     // Keeps `password` for this application in place of any kept before; false
     // when it was not kept.
@@ -33,26 +33,26 @@ public:
 
 // Keeps the password for the life of the object: tests.
 class MemoryCredentialStore : public CredentialStore {
-public:
+  public:
     bool StorePassword(const std::string& password) override;
     std::optional<std::string> LoadPassword() override;
     void RemovePassword() override;
     // How often a password was stored (tests check that a move happened once).
     int stores = 0;
 
-private:
+  private:
     std::optional<std::string> password_;
 };
 
 // Keeps nothing. With `warn`, the first StorePassword writes kUnkeptWarning.
 class UnkeptCredentialStore : public CredentialStore {
-public:
+  public:
     explicit UnkeptCredentialStore(bool warn = true) : warn_(warn) {}
     bool StorePassword(const std::string& password) override;
     std::optional<std::string> LoadPassword() override { return std::nullopt; }
     void RemovePassword() override {}
 
-private:
+  private:
     bool warn_;
     bool warned_ = false;
 };

@@ -15,11 +15,18 @@ namespace Sys {
 namespace {
 
 const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        Keyring::kSchemaName,
-        SECRET_SCHEMA_NONE,
-        {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {Keyring::kSchemaName,
+                                        SECRET_SCHEMA_NONE,
+                                        {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -36,16 +43,16 @@ bool SessionBusKnown() {
 }
 
 class SecretServiceStore final : public CredentialStore {
-public:
+  public:
     explicit SecretServiceStore(std::string application) : application_(std::move(application)) {}
 
     bool StorePassword(const std::string& password) override {
         if (!SessionBusKnown()) return NotKept("no D-Bus session bus");
         GError* error = nullptr;
         std::string label = "Player password (" + application_ + ")";
-        gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                     password.c_str(), nullptr, &error, "application",
-                                                     application_.c_str(), nullptr);
+        gboolean stored = secret_password_store_sync(
+            Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr, &error,
+            "application", application_.c_str(), nullptr);
         if (!stored) return NotKept(Reason(error));
         return true;
     }
@@ -68,11 +75,13 @@ public:
     void RemovePassword() override {
         if (!SessionBusKnown()) return;
         GError* error = nullptr;
-        secret_password_clear_sync(Schema(), nullptr, &error, "application", application_.c_str(), nullptr);
-        if (error) Engine::Log::Info("The Secret Service cannot remove the password: {0}", Reason(error));
+        secret_password_clear_sync(Schema(), nullptr, &error, "application", application_.c_str(),
+                                   nullptr);
+        if (error)
+            Engine::Log::Info("The Secret Service cannot remove the password: {0}", Reason(error));
     }
 
-private:
+  private:
     static std::string Reason(GError* error) {
         std::string text = error && error->message ? error->message : "unknown failure";
         if (error) g_error_free(error);

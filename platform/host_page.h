@@ -13,7 +13,7 @@
 namespace Sys {
 
 class HostPage {
-public:
+  public:
     virtual ~HostPage() = default;
     // True when the program runs as the browser build inside a hosting page.
     virtual bool Embedded() const { return false; }

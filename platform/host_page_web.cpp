@@ -10,6 +10,7 @@
 // Installs the module's side of the bridge: Module.SoundMute(text) and
 // Module.ContestFormClosed() for the page (web/host-bridge.js, which delivers
 // them between frames), and the helper through which the game calls the page.
+// clang-format off
 EM_JS(void, kiboo_install_calls, (char* buffer, int size), {
     // Calls the page's function `name`. An error of the page is reported and
     // answered with `fallback`; the game's own aborts and exits pass on.
@@ -38,14 +39,18 @@ EM_JS(void, kiboo_install_calls, (char* buffer, int size), {
     if (typeof window !== "undefined" && typeof window.KibooBridgeReady === "function")
         window.KibooBridgeReady(Module);
 });
+// clang-format on
 
 // Game -> page.
+// clang-format off
 EM_JS(void, kiboo_call_void, (int which, int arg), {
     var names = ["UnityAppReady", "ShowContestForm"];
     Module.kibooCallPage(names[which], which === 1 ? [arg] : [], undefined);
 });
+// clang-format on
 
 // Game -> page and back: first the answer's length in bytes, then a copy into memory.
+// clang-format off
 EM_JS(int, kiboo_answer_length, (int which), {
     var names = ["GetToken", "GetTargetServer", "GetAppConfig"];
     var v = Module.kibooCallPage(names[which], [], "");
@@ -54,11 +59,14 @@ EM_JS(int, kiboo_answer_length, (int which), {
     Module.kibooAnswer = new TextEncoder().encode(text);
     return Module.kibooAnswer.length;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, kiboo_answer_copy, (char* out, int size), {
     if (Module.kibooAnswer) HEAPU8.set(Module.kibooAnswer.subarray(0, size), out);
     Module.kibooAnswer = null;
 });
+// clang-format on
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void SoundMute(const char* value) { Sys::Page::SoundMute(value ? value : ""); }
@@ -71,7 +79,7 @@ namespace {
 char soundMuteBuffer[64];
 
 class WebPage final : public HostPage {
-public:
+  public:
     WebPage() { kiboo_install_calls(soundMuteBuffer, sizeof soundMuteBuffer); }
     bool Embedded() const override { return true; }
     void AppReady() override { kiboo_call_void(0, 0); }
@@ -80,7 +88,7 @@ public:
     std::string GetTargetServer() override { return Answer(1); }
     std::string GetAppConfig() override { return Answer(2); }
 
-private:
+  private:
     static std::string Answer(int which) {
         int n = kiboo_answer_length(which);
         std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');

@@ -25,7 +25,9 @@ int64_t SteadyMilliseconds() {
 
 HttpClient::HttpClient() : clock_(SteadyMilliseconds) {}
 
-void HttpClient::SetClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(SteadyMilliseconds); }
+void HttpClient::SetClock(Clock clock) {
+    clock_ = clock ? std::move(clock) : Clock(SteadyMilliseconds);
+}
 
 HttpClient::~HttpClient() {
     for (auto& [id, request] : live_) request->client_ = nullptr;
@@ -66,7 +68,8 @@ void HttpClient::ExpireOverdue() {
     int64_t now = clock_();
     std::vector<std::pair<uint64_t, int64_t>> overdue;  // id, time-out
     for (auto& [id, request] : live_)
-        if (now >= request->deadline_ && std::find(finished_.begin(), finished_.end(), id) == finished_.end())
+        if (now >= request->deadline_ &&
+            std::find(finished_.begin(), finished_.end(), id) == finished_.end())
             overdue.emplace_back(id, request->timeout_);
     for (auto& [id, timeout] : overdue) {
         Cancel(id);  // the transport lets go of it; the handle stays live until delivered
@@ -109,7 +112,7 @@ void HttpClient::PollOnce(const Engine::Time& time) {
 
 namespace {
 class HttpPumpSystem : public Engine::System {
-public:
+  public:
     void BeginFrame(Engine::World&) override { Http::Client().Poll(); }
 };
 }  // namespace

@@ -35,7 +35,7 @@
 namespace Engine {
 struct Time;
 class World;
-}
+}  // namespace Engine
 
 namespace Sys {
 
@@ -61,7 +61,7 @@ class HttpClient;
 
 // One exchange. Shared by whoever waits for it; the last owner releases it.
 class HttpRequest {
-public:
+  public:
     using Completion = std::function<void(const HttpResult&)>;
 
     HttpRequest(const HttpRequest&) = delete;
@@ -72,7 +72,7 @@ public:
     const HttpResult& result() const { return result_; }
     uint64_t id() const { return id_; }
 
-private:
+  private:
     friend class HttpClient;
     HttpRequest() = default;
 
@@ -87,7 +87,7 @@ private:
 
 // The transport. One current client serves the program (Http::Client()).
 class HttpClient {
-public:
+  public:
     HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -95,7 +95,8 @@ public:
 
     // Starts a POST; `completion` runs inside a later Poll() unless the handle is dropped first.
     std::shared_ptr<HttpRequest> Post(const std::string& url, std::string body,
-                                      const HttpHeaders& headers, HttpRequest::Completion completion);
+                                      const HttpHeaders& headers,
+                                      HttpRequest::Completion completion);
 
     // Delivers finished exchanges in completion order. Safe to call from completions.
     void Poll();
@@ -110,7 +111,7 @@ public:
     using Clock = std::function<int64_t()>;
     void SetClock(Clock clock);
 
-protected:
+  protected:
     // Transport hooks. Start() begins the exchange with this id; Cancel() abandons
     // one that has not finished; Pump() moves the transport on and reports each
     // finished exchange through Finish(), in the order they finished.
@@ -120,7 +121,7 @@ protected:
     virtual void Pump() {}
     void Finish(uint64_t id, HttpResult result);
 
-private:
+  private:
     friend class HttpRequest;
     void Release(HttpRequest& request);
 
@@ -139,7 +140,7 @@ private:
 // An in-process transport for tests: records what was posted and answers when
 // told. Its clock is its own and stands still until Advance moves it.
 class FakeHttpClient : public HttpClient {
-public:
+  public:
     FakeHttpClient();
     void Advance(int64_t milliseconds) { now_ += milliseconds; }
 
@@ -161,12 +162,12 @@ public:
     // Answers every posted exchange that has not finished, in posting order.
     void AnswerAll(int64_t code, const std::string& body);
 
-protected:
+  protected:
     void Start(uint64_t id, const std::string& url, const std::string& body,
                const HttpHeaders& headers) override;
     void Cancel(uint64_t id) override;
 
-private:
+  private:
     std::vector<Sent> sent_;
     std::vector<bool> answered_;
     int64_t now_ = 0;
@@ -177,7 +178,7 @@ private:
 // that frame's update. Added by whoever first sends from a World (the REST
 // services do); one per World.
 class HttpPump {
-public:
+  public:
     static void Of(Engine::World& world);
 };
 

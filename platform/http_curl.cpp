@@ -11,7 +11,7 @@ namespace Sys {
 namespace {
 
 class CurlClient final : public HttpClient {
-public:
+  public:
     CurlClient() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
@@ -22,7 +22,7 @@ public:
         if (multi_) curl_multi_cleanup(multi_);
     }
 
-protected:
+  protected:
     void Start(uint64_t id, const std::string& url, const std::string& body,
                const HttpHeaders& headers) override {
         Transfer& t = transfers_[id];
@@ -54,7 +54,8 @@ protected:
         // A handle the multi does not take would never finish: fail it now.
         // (Drop's removal of a handle the multi never took is a no-op.)
         if (CURLMcode added = curl_multi_add_handle(multi_, e); added != CURLM_OK)
-            Refuse(id, std::string("could not start an HTTP transfer: ") + curl_multi_strerror(added));
+            Refuse(id,
+                   std::string("could not start an HTTP transfer: ") + curl_multi_strerror(added));
     }
 
     void Cancel(uint64_t id) override {
@@ -98,7 +99,7 @@ protected:
         }
     }
 
-private:
+  private:
     struct Transfer {
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;

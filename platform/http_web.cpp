@@ -17,21 +17,23 @@
 #include "platform/http.h"
 
 // Stops the browser's request behind a fetch that has not finished.
+// clang-format off
 EM_JS(void, platform_fetch_abort, (unsigned id), {
     var xhr = Fetch.xhrs[id - 1];
     if (xhr) xhr.abort();
 });
+// clang-format on
 
 namespace Sys {
 namespace {
 
 class FetchClient final : public HttpClient {
-public:
+  public:
     ~FetchClient() override {
         for (auto& [id, t] : transfers_) Close(t);
     }
 
-protected:
+  protected:
     void Start(uint64_t id, const std::string& url, const std::string& body,
                const HttpHeaders& headers) override {
         Transfer& t = transfers_[id];
@@ -74,7 +76,7 @@ protected:
         transfers_.erase(it);
     }
 
-private:
+  private:
     struct Transfer {
         FetchClient* owner = nullptr;
         uint64_t id = 0;
@@ -133,9 +135,11 @@ private:
         if (!answered) {
             r.transportFailed = true;
             if (emscripten_get_now() - t->started >= static_cast<double>(t->timeoutMilliseconds))
-                r.error = "Timed out after " + std::to_string(t->timeoutMilliseconds) + " milliseconds";
+                r.error =
+                    "Timed out after " + std::to_string(t->timeoutMilliseconds) + " milliseconds";
             else
-                r.error = fetch->statusText[0] ? fetch->statusText : "Cannot connect to destination host";
+                r.error =
+                    fetch->statusText[0] ? fetch->statusText : "Cannot connect to destination host";
         } else {
             if (fetch->status >= 400)
                 r.error = "HTTP/1.1 " + std::to_string(fetch->status) +

@@ -64,7 +64,7 @@ OrderedJson WriteValue(const T& v) {
     } else if constexpr (std::is_enum_v<T>) {
         return OrderedJson(static_cast<std::underlying_type_t<T>>(v));
     } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> ||
-                  std::is_same_v<T, std::string>) {
+                         std::is_same_v<T, std::string>) {
         return OrderedJson(v);
     } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
         return v ? OrderedJson(*v) : OrderedJson();
@@ -94,7 +94,8 @@ void ReadValue(const Json& v, T& out) {
         } else if (v.is_number_integer()) {
             auto i = v.get<int64_t>();
             if (i >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
-                (i < 0 || static_cast<uint64_t>(i) <= static_cast<uint64_t>(std::numeric_limits<T>::max())))
+                (i < 0 ||
+                 static_cast<uint64_t>(i) <= static_cast<uint64_t>(std::numeric_limits<T>::max())))
                 out = static_cast<T>(i);
         }
     } else if constexpr (std::is_floating_point_v<T>) {

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "engine/base/utf8.h"
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 #include "platform/replaceable.h"
 
 namespace Sys {
@@ -27,7 +27,6 @@ std::unique_ptr<Preferences> MakeBrowserPreferences();
 namespace {
 
 using Json = nlohmann::json;
-
 
 std::string Errno() { return std::strerror(errno); }
 

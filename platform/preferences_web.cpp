@@ -13,6 +13,7 @@
 
 // Every "adventure:" entry as one JSON object of key to stored text, or
 // {"error": "..."}; the answer's length in bytes, copied by prefs_answer_copy.
+// clang-format off
 EM_JS(int, prefs_read_all, (const char* prefix), {
     var p = UTF8ToString(prefix), answer;
     try {
@@ -28,8 +29,10 @@ EM_JS(int, prefs_read_all, (const char* prefix), {
     Module.prefsAnswer = new TextEncoder().encode(JSON.stringify(answer));
     return Module.prefsAnswer.length;
 });
+// clang-format on
 
 // Sets (value not null) or removes one entry: 0, or the length of the error's text.
+// clang-format off
 EM_JS(int, prefs_write, (const char* key, const char* value), {
     try {
         if (value)
@@ -42,11 +45,14 @@ EM_JS(int, prefs_write, (const char* key, const char* value), {
         return Module.prefsAnswer.length;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, prefs_answer_copy, (char* out, int size), {
     if (Module.prefsAnswer) HEAPU8.set(Module.prefsAnswer.subarray(0, size), out);
     Module.prefsAnswer = null;
 });
+// clang-format on
 
 namespace Sys {
 namespace {
@@ -60,7 +66,7 @@ std::string Answer(int length) {
 }
 
 class BrowserPreferences final : public MemoryPreferences {
-protected:
+  protected:
     std::optional<PreferenceValue> Find(const std::string& key) override {
         Load();
         return MemoryPreferences::Find(key);
@@ -78,14 +84,16 @@ protected:
         Write(key, nullptr);
     }
 
-private:
+  private:
     bool loaded_ = false;
     bool usable_ = true;
 
     void Unusable(const std::string& why) {
         usable_ = false;
-        Engine::Log::Warning("The browser's local storage cannot be used ({0}); preferences are kept for this run only",
-                             why);
+        Engine::Log::Warning(
+            "The browser's local storage cannot be used ({0}); preferences are kept for this run "
+            "only",
+            why);
     }
 
     void Load() {
@@ -97,16 +105,20 @@ private:
             return Unusable(error.empty() ? std::string("no answer") : error);
         }
         for (auto& item : answer["items"].items()) {
-            auto value = item.value().is_string() ? nlohmann::json::parse(item.value().get<std::string>(), nullptr, false)
-                                                  : nlohmann::json();
-            if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX &&
+            auto value =
+                item.value().is_string()
+                    ? nlohmann::json::parse(item.value().get<std::string>(), nullptr, false)
+                    : nlohmann::json();
+            if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+                value.get<int64_t>() <= INT32_MAX &&
                 !(value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX))
                 MemoryPreferences::Store(item.key(), static_cast<int32_t>(value.get<int64_t>()));
             else if (value.is_string())
                 MemoryPreferences::Store(item.key(), value.get<std::string>());
             else
                 Engine::Log::Warning(
-                    "Preference '{0}' in the browser's local storage is neither a 32-bit integer nor a text; it is "
+                    "Preference '{0}' in the browser's local storage is neither a 32-bit integer "
+                    "nor a text; it is "
                     "ignored",
                     item.key());
         }
@@ -121,6 +133,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Preferences> MakeBrowserPreferences() { return std::make_unique<BrowserPreferences>(); }
+std::unique_ptr<Preferences> MakeBrowserPreferences() {
+    return std::make_unique<BrowserPreferences>();
+}
 
 }  // namespace Sys

@@ -18,7 +18,7 @@ namespace Sys {
 
 template <class T>
 class Replaceable {
-public:
+  public:
     using Maker = std::unique_ptr<T> (*)();
     explicit Replaceable(Maker make) : make_(make) {}
 
@@ -32,7 +32,7 @@ public:
     }
     void SetBuiltIn(std::unique_ptr<T> builtIn) { builtIn_ = std::move(builtIn); }
 
-private:
+  private:
     Maker make_;
     T* replacement_ = nullptr;
     std::unique_ptr<T> builtIn_;

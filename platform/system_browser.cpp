@@ -29,13 +29,15 @@ bool RecordingLauncher::Launch(const std::vector<std::string>& argv, std::string
 namespace {
 
 #ifdef __EMSCRIPTEN__
+// clang-format off
 EM_JS(void, OpenWindow, (const char* url), {
     window.open(UTF8ToString(url), "_blank", "noopener");
 });
+// clang-format on
 
 // The page opens the address (the command's last word) in a new tab.
 class WindowLauncher : public Launcher {
-public:
+  public:
     bool Launch(const std::vector<std::string>& argv, std::string&) override {
         OpenWindow(argv.back().c_str());
         return true;
@@ -47,7 +49,7 @@ public:
 // the game's log; a thread of its own waits for its end, so no zombie is left
 // and the frame never waits.
 class SpawnLauncher : public Launcher {
-public:
+  public:
     bool Launch(const std::vector<std::string>& argv, std::string& error) override {
         if (argv.empty()) {
             error = "nothing to start";
@@ -115,8 +117,8 @@ std::vector<std::string> Command(const std::string& url) { return {"xdg-open", u
 
 bool Open(const std::string& url) {
     if (!IsOpenable(url)) {
-        Engine::Log::Warning("The address '{0}' is not opened in the browser: only https addresses are",
-                             url);
+        Engine::Log::Warning(
+            "The address '{0}' is not opened in the browser: only https addresses are", url);
         return false;
     }
     std::string error;

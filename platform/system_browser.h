@@ -16,7 +16,7 @@ namespace Sys {
 
 // Starts a program from its argument vector (argv[0] looked up on PATH).
 class Launcher {
-public:
+  public:
     virtual ~Launcher() = default;
     // False, with `error` set, when the program could not be started.
     virtual bool Launch(const std::vector<std::string>& argv, std::string& error) = 0;
@@ -24,7 +24,7 @@ public:
 
 // Records what it was asked to start; starts nothing.
 class RecordingLauncher : public Launcher {
-public:
+  public:
     std::vector<std::vector<std::string>> launched;
     bool fail = false;  // answer as if the program could not be started
     bool Launch(const std::vector<std::string>& argv, std::string& error) override;

@@ -33,7 +33,7 @@ int RunToFirstScreen(Engine::World& world, int maxFrames);
 // While it lives, the platform's master volume (the page's mute button) is the
 // world's master volume.
 class MasterVolumeLink {
-public:
+  public:
     explicit MasterVolumeLink(Engine::World& world);
     ~MasterVolumeLink();
     MasterVolumeLink(const MasterVolumeLink&) = delete;

@@ -14,16 +14,16 @@
 #include <string_view>
 #include <utility>
 
+#include "apps/adventure/runner.h"
 #include "engine/audio/audio.h"
-#include "engine/core/camera.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
+#include "engine/core/world.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/preload.h"
 #include "engine/ui/ui.h"
-#include "engine/core/world.h"
-#include "apps/adventure/runner.h"
 #include "game/services/voices.h"
 #include "kit/host/kiboo.h"
 
@@ -34,14 +34,17 @@ constexpr const char* kCanvas = "#canvas";
 // A point of the start on the page's performance timeline ("adventure: NAME"),
 // which the browser test prints as stages.
 void Mark(const char* name) {
+    // clang-format off
     EM_ASM({
         if (typeof performance !== "undefined" && performance.mark) performance.mark("adventure: " + UTF8ToString($0));
     }, name);
+    // clang-format on
 }
 
 // The page's level packs (web/page.js, adventure.packs): 0 coming, 1 here
 // (its files are in /content), 2 failed (told once; the problem's length in
 // bytes is kept for web_answer). Asking starts a fetch not yet made.
+// clang-format off
 EM_JS(int, web_pack_ask, (const char* name, int* problemLength), {
     var packs = window.adventure && window.adventure.packs;
     if (!packs) return 1;  // a page without level packs: everything was preloaded
@@ -50,19 +53,24 @@ EM_JS(int, web_pack_ask, (const char* name, int* problemLength), {
     HEAP32[problemLength >> 2] = Module.webAnswer.length;
     return answer.state;
 });
+// clang-format on
 
 // A parameter of the page's address (?name=value): its value's length in
 // bytes, kept for web_answer; -1 when the address has none.
+// clang-format off
 EM_JS(int, web_page_param, (const char* name), {
     var value = typeof location !== "undefined" ? new URLSearchParams(location.search).get(UTF8ToString(name)) : null;
     if (value === null) return -1;
     Module.webAnswer = new TextEncoder().encode(value);
     return Module.webAnswer.length;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, web_answer, (char* out, int size), {
     if (Module.webAnswer) HEAPU8.set(Module.webAnswer.subarray(0, size), out);
 });
+// clang-format on
 
 std::string Answer(int length) {
     std::string text(static_cast<size_t>(length), '\0');
@@ -77,7 +85,7 @@ std::optional<std::string> PageParam(const char* name) {
 }
 
 class WebPacks : public Engine::PackSource {
-public:
+  public:
     Engine::PackStatus Ask(std::string_view pack) override {
         int length = 0;
         int state = web_pack_ask(std::string(pack).c_str(), &length);
@@ -97,12 +105,12 @@ struct Session {
     std::unique_ptr<Engine::World> world;
     std::unique_ptr<Engine::GLRenderer> renderer;
     std::unique_ptr<Adventure::MasterVolumeLink> volume;  // the page's mute button
-    int width = 0, height = 0;          // canvas pixels
-    double cssWidth = 1, cssHeight = 1; // canvas size on the page
+    int width = 0, height = 0;                            // canvas pixels
+    double cssWidth = 1, cssHeight = 1;                   // canvas size on the page
     double last = 0;
     bool firstFrameShown = false;
     bool audioOpened = false;
-    bool contextLost = false;  // the game runs on; drawing waits for the context
+    bool contextLost = false;     // the game runs on; drawing waits for the context
     bool drawEveryFrame = false;  // the page's address asks for ?drawEveryFrame
     int framesDrawn = 0;          // told to the page as window.adventure.framesDrawn
     int mouseFinger = -1;         // the finger that drives the mouse, while it is down
@@ -156,7 +164,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
                 input.FeedTouchUp(finger, p);
                 if (mouse) input.FeedMouseMove(p);
                 break;
-            default: input.FeedTouchCancel(finger); break;
+            default:
+                input.FeedTouchCancel(finger);
+                break;
         }
         if (mouse && type != EMSCRIPTEN_EVENT_TOUCHSTART && type != EMSCRIPTEN_EVENT_TOUCHMOVE) {
             input.FeedMouseButton(false);
@@ -174,10 +184,17 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void*) {
     Engine::UiSystem* ui = Engine::UiSystem::Find(*app.world);
     if (!ui || !ui->focused() || e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     static constexpr std::pair<const char*, Engine::Key> kNamed[] = {
-        {"Backspace", Engine::Key::Backspace}, {"Delete", Engine::Key::Delete}, {"Enter", Engine::Key::Enter},
-        {"Tab", Engine::Key::Tab},             {"Escape", Engine::Key::Escape}, {"ArrowLeft", Engine::Key::Left},
-        {"ArrowRight", Engine::Key::Right},    {"ArrowUp", Engine::Key::Up},    {"ArrowDown", Engine::Key::Down},
-        {"Home", Engine::Key::Home},           {"End", Engine::Key::End}};
+        {"Backspace", Engine::Key::Backspace},
+        {"Delete", Engine::Key::Delete},
+        {"Enter", Engine::Key::Enter},
+        {"Tab", Engine::Key::Tab},
+        {"Escape", Engine::Key::Escape},
+        {"ArrowLeft", Engine::Key::Left},
+        {"ArrowRight", Engine::Key::Right},
+        {"ArrowUp", Engine::Key::Up},
+        {"ArrowDown", Engine::Key::Down},
+        {"Home", Engine::Key::Home},
+        {"End", Engine::Key::End}};
     std::string_view key(e->key);
     for (auto& [name, k] : kNamed)
         if (key == name) {
@@ -245,10 +262,11 @@ EM_BOOL OnContextRestored(int, const void*, void*) {
 // The page's address may set the spoken lines for this run (and keep them):
 // ?lang=en, ?subtitles=1.
 void PageSettings(Game::Voices& voices) {
-    const std::pair<const char*, const char*> kParams[] = {{"lang", Game::Voices::kLanguageKey},
-                                                           {"subtitles", Game::Voices::kSubtitlesKey}};
+    const std::pair<const char*, const char*> kParams[] = {
+        {"lang", Game::Voices::kLanguageKey}, {"subtitles", Game::Voices::kSubtitlesKey}};
     for (auto [param, key] : kParams)
-        if (std::optional<std::string> value = PageParam(param)) voices.Give(key, *value, std::string("?") + param);
+        if (std::optional<std::string> value = PageParam(param))
+            voices.Give(key, *value, std::string("?") + param);
 }
 
 void Frame() {
@@ -265,27 +283,35 @@ void Frame() {
     FollowCanvasSize();
     app.world->Frame(dt);
     // The page (and its tests) see that the game runs on while nothing is drawn.
+    // clang-format off
     EM_ASM({
         if (typeof window !== "undefined" && window.adventure) window.adventure.frames = $0;
     }, static_cast<int>(app.world->time.frameCount));
+    // clang-format on
     if (app.contextLost || !app.renderer) return;
     // A frame that shows nothing new is not drawn: the page goes on showing the
     // canvas's last picture (a drawing buffer left alone is not presented again).
-    if (!app.renderer->Present(*app.world, app.width, app.height, {0, 0, app.width, app.height})) return;
+    if (!app.renderer->Present(*app.world, app.width, app.height, {0, 0, app.width, app.height}))
+        return;
+    // clang-format off
     EM_ASM({
         if (typeof window !== "undefined" && window.adventure) window.adventure.framesDrawn = $0;
     }, ++app.framesDrawn);
+    // clang-format on
     // The first screen is up once a frame shows its camera's view (its first
     // frame may show nothing else: a logo fading in is drawn when it shows).
-    if (!app.firstFrameShown && (app.renderer->stats().items > 0 || Engine::Camera::Main(*app.world))) {
+    if (!app.firstFrameShown &&
+        (app.renderer->stats().items > 0 || Engine::Camera::Main(*app.world))) {
         app.firstFrameShown = true;
         Mark("first frame");
         // The page (and its tests) learn that the first screen is up.
+        // clang-format off
         EM_ASM({
             if (typeof document !== "undefined") document.body.dataset.firstFrame = "shown";
         });
-        Engine::Log::Info("First frame drawn: {0} items, {1} draw calls", app.renderer->stats().items,
-                          app.renderer->stats().drawCalls);
+        // clang-format on
+        Engine::Log::Info("First frame drawn: {0} items, {1} draw calls",
+                          app.renderer->stats().items, app.renderer->stats().drawCalls);
     }
 }
 
@@ -295,7 +321,8 @@ int main() {
     Mark("main");
     Adventure::RegisterAll();
     Mark("types");
-    app.content = std::make_unique<Engine::Content>(std::make_unique<Engine::DirectorySource>("/content"));
+    app.content =
+        std::make_unique<Engine::Content>(std::make_unique<Engine::DirectorySource>("/content"));
     app.content->SetPacks(&app.packs);
     if (!app.content->Load()) return 1;  // reported in the log
     Mark("content");
@@ -318,8 +345,10 @@ int main() {
     // ?scene=NAME: the first scene instead of build index 0, as the game program's --scene.
     std::string first = PageParam("scene").value_or("");
     if (!first.empty() && !app.world->IsSceneInBuild(first)) {
-        Engine::Log::Warning("The page asks for the scene '{0}', which is not in the build; the game starts as usual",
-                             first);
+        Engine::Log::Warning(
+            "The page asks for the scene '{0}', which is not in the build; the game starts as "
+            "usual",
+            first);
         first.clear();
     }
     if (first.empty()) first = app.world->SceneNameAt(0);
@@ -338,7 +367,8 @@ int main() {
     attributes.antialias = EM_FALSE;
     attributes.majorVersion = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    if (context <= 0 ||
+        emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         Engine::Log::Error("This browser cannot give the game a WebGL context");
         return 1;
     }

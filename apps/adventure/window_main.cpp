@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/audio/audio.h"
+#include "engine/base/log.h"
+#include "engine/core/world.h"
 #include "engine/desktop/window.h"
 #include "engine/draw/image.h"
-#include "engine/base/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/offscreen.h"
-#include "engine/core/world.h"
 
 namespace Adventure {
 
@@ -37,19 +37,21 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
     renderer.Adopt(preload);
     const Engine::Display loadedAt = world.display;
     window->Attach(world);
-    Engine::Log::Info("Window open: {0} x {1}{2}", window->framebufferWidth(), window->framebufferHeight(),
+    Engine::Log::Info("Window open: {0} x {1}{2}", window->framebufferWidth(),
+                      window->framebufferHeight(),
                       options.touch ? " (the mouse acts as a finger)" : "");
     // The screen loaded at the size asked for; the window's viewport may differ
     // (HiDPI, a window manager's size, --letterbox): one more frame lays it out
     // for the real aspect (the safe frame's strips) before anything is shown.
-    if (frame > 0 && (world.display.width != loadedAt.width || world.display.height != loadedAt.height) &&
+    if (frame > 0 &&
+        (world.display.width != loadedAt.width || world.display.height != loadedAt.height) &&
         (options.frames < 0 || frame < options.frames)) {
         world.Frame(1.0f / 60);
         ++frame;
     }
     // The frame the loading ended with is drawn at once; pacing starts after it.
-    if (frame > 0 &&
-        renderer.Present(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport()))
+    if (frame > 0 && renderer.Present(world, window->framebufferWidth(),
+                                      window->framebufferHeight(), window->viewport()))
         window->SwapBuffers();
     Engine::OpenPendingAudioDevice(world);
     for (; !window->ShouldClose() && (options.frames < 0 || frame < options.frames); ++frame) {
@@ -58,7 +60,8 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
         // A frame that shows nothing new is neither drawn nor swapped: the
         // window keeps its picture and the loop rests until the next frame.
         if (window->TakeExposed()) renderer.Invalidate();
-        if (renderer.Present(world, window->framebufferWidth(), window->framebufferHeight(), window->viewport()))
+        if (renderer.Present(world, window->framebufferWidth(), window->framebufferHeight(),
+                             window->viewport()))
             window->SwapBuffers();
     }
     return true;
@@ -66,7 +69,8 @@ bool PlayInWindow(Engine::World& world, const Options& options, std::string& err
 
 }  // namespace
 
-bool DrawToPng(Engine::World& world, int width, int height, const std::string& path, std::string& error) {
+bool DrawToPng(Engine::World& world, int width, int height, const std::string& path,
+               std::string& error) {
     auto context = Engine::OffscreenContext::Create(width, height, error);
     if (!context) return false;
     Engine::GLRenderer renderer(world.content());

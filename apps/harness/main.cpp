@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "game/register.h"
 #include "kit/host/kiboo.h"
@@ -49,13 +49,14 @@ std::string Common(const char* op, const R& r) {
 }
 
 class Harness {
-public:
+  public:
     explicit Harness(Engine::World& world) : world_(world) {}
 
     // Calls, waits for the one response of `Hub`, prints it; returns it.
     template <typename Hub>
-    typename Hub::Response Run(const char* op, const std::function<void()>& call,
-                               const std::function<std::string(const typename Hub::Response&)>& extra = nullptr) {
+    typename Hub::Response Run(
+        const char* op, const std::function<void()>& call,
+        const std::function<std::string(const typename Hub::Response&)>& extra = nullptr) {
         auto r = Tools::AwaitResponse<Hub>(world_, call, 30 * 60 * 8);  // about 30 s
         if (!r) {
             std::cout << op << ": no response\n";
@@ -65,7 +66,7 @@ public:
         return *r;
     }
 
-private:
+  private:
     Engine::World& world_;
 };
 
@@ -79,12 +80,18 @@ bool Parse(int argc, char** argv, Options& o) {
         };
         std::string n;
         bool ok = true;
-        if (a == "--host") ok = next(o.host);
-        else if (a == "--ca") ok = next(o.ca);
-        else if (a == "--uuid") ok = next(o.uuid);
-        else if (a == "--user") ok = next(o.user);
-        else if (a == "--key") ok = next(o.key);
-        else if (a == "--state") ok = next(o.state);
+        if (a == "--host")
+            ok = next(o.host);
+        else if (a == "--ca")
+            ok = next(o.ca);
+        else if (a == "--uuid")
+            ok = next(o.uuid);
+        else if (a == "--user")
+            ok = next(o.user);
+        else if (a == "--key")
+            ok = next(o.key);
+        else if (a == "--state")
+            ok = next(o.state);
         else if (a == "--slot" || a == "--score" || a == "--increment" || a == "--planck" ||
                  a == "--max-answer-bytes" || a == "--timeout-ms") {
             ok = next(n);
@@ -99,11 +106,14 @@ bool Parse(int argc, char** argv, Options& o) {
             } catch (...) {
                 ok = false;
             }
-        } else ok = false;
+        } else
+            ok = false;
         if (!ok) {
             std::cerr << "kit_harness: bad option '" << a << "'\n"
-                      << "usage: kit_harness [--host H:P] [--ca FILE] [--uuid U] [--user NICK (password on stdin)]\n"
-                         "                   [--slot N] [--state TEXT] [--score N] [--key K] [--increment N] [--planck N]\n"
+                      << "usage: kit_harness [--host H:P] [--ca FILE] [--uuid U] [--user NICK "
+                         "(password on stdin)]\n"
+                         "                   [--slot N] [--state TEXT] [--score N] [--key K] "
+                         "[--increment N] [--planck N]\n"
                          "                   [--max-answer-bytes N] [--timeout-ms N]\n";
             return false;
         }
@@ -148,37 +158,54 @@ int main(int argc, char** argv) {
     }
 
     Harness h(world);
-    auto created = h.Run<Token_CreateTokenEvent>("CreateToken", [] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); },
-        [](auto& r) { return "token='" + r.token + "' sessionCreated='" + r.sessionCreated + "'"; });
+    auto created = h.Run<Token_CreateTokenEvent>(
+        "CreateToken", [] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); },
+        [](auto& r) {
+            return "token='" + r.token + "' sessionCreated='" + r.sessionCreated + "'";
+        });
     std::string t = created.token;
     h.Run<Token_GetStatusEvent>("GetStatus", [&] { RestAPI::tokenService->GetStatus(t); });
     if (!o.user.empty())
         h.Run<Token_LoginEvent>("Login", [&] { RestAPI::tokenService->Login(credentials, t); });
-    h.Run<AppConfig_GetAppConfigEvent>("GetAppConfig", [&] { RestAPI::appConfigService->GetAppConfig(t); },
+    h.Run<AppConfig_GetAppConfigEvent>(
+        "GetAppConfig", [&] { RestAPI::appConfigService->GetAppConfig(t); },
         [](auto& r) {
             return "player='" + r.playerName + "' logged=" + (r.playerLogged ? "true" : "false") +
-                   " application='" + r.applicationName + "' slots=" + std::to_string(r.saveStateMaxSlots);
+                   " application='" + r.applicationName +
+                   "' slots=" + std::to_string(r.saveStateMaxSlots);
         });
-    h.Run<ServerStatus_GetServerStatusEvent>("GetServerStatus", [&] { RestAPI::serverStatusService->GetServerStatus(t); },
+    h.Run<ServerStatus_GetServerStatusEvent>(
+        "GetServerStatus", [&] { RestAPI::serverStatusService->GetServerStatus(t); },
         [](auto& r) { return "milliseconds=" + std::to_string(r.milliseconds); });
     h.Run<AppState_SaveAppStateEvent>("SaveAppState", [&] {
-        RestAPI::appStateService->SaveAppState(o.slot, "harness", Network::Data::StateData{"levelId", o.state}, t);
+        RestAPI::appStateService->SaveAppState(o.slot, "harness",
+                                               Network::Data::StateData{"levelId", o.state}, t);
     });
-    h.Run<AppState_GetAppStatesEvent>("GetAppStates", [&] { RestAPI::appStateService->GetAppStates(t); },
+    h.Run<AppState_GetAppStatesEvent>(
+        "GetAppStates", [&] { RestAPI::appStateService->GetAppStates(t); },
         [](auto& r) {
             std::string s = "slots=[";
-            for (auto& slot : r.slots) s += std::to_string(slot.slotNumber) + ":'" + slot.metadata + "' ";
+            for (auto& slot : r.slots)
+                s += std::to_string(slot.slotNumber) + ":'" + slot.metadata + "' ";
             return s + "]";
         });
-    h.Run<AppState_LoadAppStateEvent>("LoadAppState", [&] { RestAPI::appStateService->LoadAppState(o.slot, "levelId", t); },
-        [](auto& r) { return "state=" + (r.state ? "'" + *r.state + "'" : std::string("(none)")); });
-    h.Run<Metric_GetCounterEvent>("GetCounter", [&] { RestAPI::metricService->GetCounter(o.key, t); },
+    h.Run<AppState_LoadAppStateEvent>(
+        "LoadAppState", [&] { RestAPI::appStateService->LoadAppState(o.slot, "levelId", t); },
+        [](auto& r) {
+            return "state=" + (r.state ? "'" + *r.state + "'" : std::string("(none)"));
+        });
+    h.Run<Metric_GetCounterEvent>(
+        "GetCounter", [&] { RestAPI::metricService->GetCounter(o.key, t); },
         [](auto& r) { return "key='" + r.key + "' count=" + std::to_string(r.count); });
-    h.Run<Metric_IncrementCounterEvent>("IncrementCounter", [&] { RestAPI::metricService->IncrementCounter(o.key, o.increment, t); });
+    h.Run<Metric_IncrementCounterEvent>("IncrementCounter", [&] {
+        RestAPI::metricService->IncrementCounter(o.key, o.increment, t);
+    });
     h.Run<Ranking_GetRankingEvent>("GetRanking", [&] { RestAPI::rankingService->GetRanking(t); });
-    h.Run<Ranking_SaveRankEvent>("SaveRank", [&] { RestAPI::rankingService->SaveRank(o.slot, o.score, t); },
+    h.Run<Ranking_SaveRankEvent>(
+        "SaveRank", [&] { RestAPI::rankingService->SaveRank(o.slot, o.score, t); },
         [](auto& r) { return "credit=" + std::to_string(r.credit); });
-    h.Run<AppState_RemoveAppStateEvent>("RemoveAppState", [&] { RestAPI::appStateService->RemoveAppState(o.slot, t); });
+    h.Run<AppState_RemoveAppStateEvent>(
+        "RemoveAppState", [&] { RestAPI::appStateService->RemoveAppState(o.slot, t); });
     h.Run<Token_KillTokenEvent>("KillToken", [&] { RestAPI::tokenService->KillToken(t); });
     Sys::Analytics::Use(nullptr);
     return 0;

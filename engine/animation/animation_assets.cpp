@@ -22,7 +22,8 @@ void Codec<AnimationValue>::Read(const Json& v, AnimationValue& out, LoadContext
     for (size_t i = 0; i < n; ++i) {
         double d = (one ? v : v[i]).get<double>();
         if (!FitsFloat<float>(d)) {
-            WarnOutOfRange(v, "a number or an array of 1 to 4 numbers from -3.4e+38 to 3.4e+38", ctx);
+            WarnOutOfRange(v, "a number or an array of 1 to 4 numbers from -3.4e+38 to 3.4e+38",
+                           ctx);
             return;
         }
         out.v[i] = static_cast<float>(d);
@@ -43,12 +44,14 @@ namespace {
 std::string KeyProblem(AnimationProperty property, const AnimationKey& key) {
     int n = key.value.count;
     switch (property) {
-        case AnimationProperty::Sprite: return {};
+        case AnimationProperty::Sprite:
+            return {};
         case AnimationProperty::Position:
         case AnimationProperty::Scale:
             return n == 2 || n == 3 ? std::string() : std::string("[x, y] or [x, y, z]");
         case AnimationProperty::Rotation:
-        case AnimationProperty::Alpha: return n == 1 ? std::string() : std::string("one number");
+        case AnimationProperty::Alpha:
+            return n == 1 ? std::string() : std::string("one number");
         case AnimationProperty::Color:
             return n == 3 || n == 4 ? std::string() : std::string("[r, g, b] or [r, g, b, a]");
     }
@@ -108,8 +111,9 @@ void Codec<std::vector<AnimationEvent>>::Read(const Json& v, std::vector<Animati
         out.push_back(std::move(e));
     }
     ctx.field = outer;
-    std::stable_sort(out.begin(), out.end(),
-                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    std::stable_sort(out.begin(), out.end(), [](const AnimationEvent& a, const AnimationEvent& b) {
+        return a.time < b.time;
+    });
 }
 
 Json Codec<std::vector<AnimationEvent>>::Write(const std::vector<AnimationEvent>& v) {
@@ -148,8 +152,9 @@ int CheckClip(const AnimationClip& clip) {
     ctx.field = "events";
     for (auto& e : clip.events) {
         if (e.time >= 0 && e.time <= std::max(clip.length, 0.0f)) continue;
-        ctx.Warn(Format("the event '{0}' at {1} s lies outside the clip (0 to {2} s) and never fires",
-                        e.name, e.time, clip.length));
+        ctx.Warn(
+            Format("the event '{0}' at {1} s lies outside the clip (0 to {2} s) and never fires",
+                   e.name, e.time, clip.length));
         ++problems;
     }
     return problems;
@@ -184,7 +189,8 @@ const ResolvedController& AnimatorController::Resolved() const {
         if (states[i].name.empty())
             warn(field, "a state needs a name");
         else if (StateIndex(states[i].name) != static_cast<int>(i))
-            warn(field, "the state name '" + states[i].name + "' is used twice; the first one counts");
+            warn(field,
+                 "the state name '" + states[i].name + "' is used twice; the first one counts");
     }
     for (size_t i = 0; i < parameters.size(); ++i)
         if (ParameterIndex(parameters[i].name) != static_cast<int>(i) || parameters[i].name.empty())
@@ -199,7 +205,8 @@ const ResolvedController& AnimatorController::Resolved() const {
         if (!defaultState.empty()) {
             int d = StateIndex(defaultState);
             if (d < 0)
-                warn("defaultState", "unknown state '" + defaultState + "'; the first state is used");
+                warn("defaultState",
+                     "unknown state '" + defaultState + "'; the first state is used");
             else
                 r->defaultState = d;
         }
@@ -234,13 +241,15 @@ const ResolvedController& AnimatorController::Resolved() const {
                 continue;
             }
             AnimatorParameterType type = parameters[static_cast<size_t>(p)].type;
-            bool boolMode = c.mode == AnimatorConditionMode::If || c.mode == AnimatorConditionMode::IfNot;
-            bool ordered = c.mode == AnimatorConditionMode::Greater || c.mode == AnimatorConditionMode::Less;
+            bool boolMode =
+                c.mode == AnimatorConditionMode::If || c.mode == AnimatorConditionMode::IfNot;
+            bool ordered =
+                c.mode == AnimatorConditionMode::Greater || c.mode == AnimatorConditionMode::Less;
             if ((boolMode && type != AnimatorParameterType::Bool) ||
                 (ordered && type == AnimatorParameterType::Bool)) {
                 warn(field + ".mode", std::string(EnumName(c.mode)) + " does not suit the " +
-                                          std::string(EnumName(type)) + " parameter '" + c.parameter +
-                                          "'; the transition is left out");
+                                          std::string(EnumName(type)) + " parameter '" +
+                                          c.parameter + "'; the transition is left out");
                 ok = false;
                 continue;
             }

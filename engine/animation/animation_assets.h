@@ -77,7 +77,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.AnimationClip";
 
     float length = 1;  // seconds; the clip plays from 0 to `length`
@@ -173,14 +173,14 @@ struct ResolvedController {
         float offset;
         std::vector<Condition> conditions;
     };
-    int defaultState = -1;  // -1: no states
+    int defaultState = -1;                           // -1: no states
     std::vector<std::vector<Transition>> fromState;  // per state index
     std::vector<Transition> fromAny;                 // checked first
     int problems = 0;                                // warnings given while resolving
 };
 
 class AnimatorController : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.AnimatorController";
 
     std::string defaultState;  // "": the first state
@@ -203,7 +203,7 @@ public:
     // parameters, conditions that do not suit their parameter, repeated names).
     const ResolvedController& Resolved() const;
 
-private:
+  private:
     mutable std::shared_ptr<const ResolvedController> resolved_;
 };
 
@@ -225,7 +225,9 @@ template <>
 struct Codec<AnimationTrack> {
     static std::string Name() { return "record"; }
     static void Read(const Json& v, AnimationTrack& out, LoadContext& ctx);
-    static Json Write(const AnimationTrack& v) { return RecordInfo<AnimationTrack>().WriteFields(&v); }
+    static Json Write(const AnimationTrack& v) {
+        return RecordInfo<AnimationTrack>().WriteFields(&v);
+    }
 };
 
 // Events load sorted by time (ties keep their authored order).
@@ -238,8 +240,8 @@ struct Codec<std::vector<AnimationEvent>> {
 
 }  // namespace Engine
 
-ENGINE_ENUM(Engine::AnimationProperty, "AnimationProperty", "Sprite", "Position", "Scale", "Rotation",
-            "Color", "Alpha");
+ENGINE_ENUM(Engine::AnimationProperty, "AnimationProperty", "Sprite", "Position", "Scale",
+            "Rotation", "Color", "Alpha");
 ENGINE_ENUM(Engine::Interpolation, "Interpolation", "Step", "Linear");
 ENGINE_ENUM(Engine::AnimatorParameterType, "AnimatorParameterType", "Int", "Float", "Bool");
 ENGINE_ENUM(Engine::AnimatorConditionMode, "AnimatorConditionMode", "Equals", "NotEqual", "Greater",

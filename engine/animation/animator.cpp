@@ -95,8 +95,8 @@ void Animator::Bind() {
             if (track.keys.empty()) continue;
             Resolution r = Resolve(object(), track);
             if (!r.problem.empty()) {
-                Log::Warning("{0}: {1} {2}; the track is left out", TextForm(), TrackText(state, i, track),
-                             r.problem);
+                Log::Warning("{0}: {1} {2}; the track is left out", TextForm(),
+                             TrackText(state, i, track), r.problem);
                 continue;
             }
             b.tracks.push_back({&track, r.object, r.renderer});
@@ -108,7 +108,8 @@ void Animator::Bind() {
 bool Animator::FirstSaid(Said kind, int number, std::string_view name) const {
     // Compared before any text is made: the callers may run every frame.
     for (const SaidKey& k : said_)
-        if (k.kind == kind && k.number == number && k.controller == boundController_ && k.name == name)
+        if (k.kind == kind && k.number == number && k.controller == boundController_ &&
+            k.name == name)
             return false;
     said_.push_back({kind, number, boundController_, std::string(name)});
     return true;
@@ -143,7 +144,8 @@ bool Animator::Play(std::string_view state, int layer, float normalizedTime) {
     if (index < 0 || static_cast<size_t>(index) >= bound_.size()) {
         if (FirstSaid(Said::State, 0, state)) {
             if (c)
-                Log::Warning("{0}: the controller '{1}' has no state '{2}'", TextForm(), c->assetName, state);
+                Log::Warning("{0}: the controller '{1}' has no state '{2}'", TextForm(),
+                             c->assetName, state);
             else
                 Log::Warning("{0}: cannot play '{1}' without a controller", TextForm(), state);
         }
@@ -183,7 +185,8 @@ int Animator::Parameter(std::string_view name) const {
 
 void Animator::SetInteger(std::string_view name, int value) {
     Rebind();
-    if (int i = Parameter(name); i >= 0) parameters_[static_cast<size_t>(i)] = static_cast<float>(value);
+    if (int i = Parameter(name); i >= 0)
+        parameters_[static_cast<size_t>(i)] = static_cast<float>(value);
 }
 void Animator::SetFloat(std::string_view name, float value) {
     Rebind();
@@ -209,12 +212,18 @@ bool Animator::GetBool(std::string_view name) const {
 bool Animator::Holds(const ResolvedController::Condition& c) const {
     float v = parameters_[static_cast<size_t>(c.parameter)];
     switch (c.mode) {
-        case AnimatorConditionMode::Equals: return v == c.value;
-        case AnimatorConditionMode::NotEqual: return v != c.value;
-        case AnimatorConditionMode::Greater: return v > c.value;
-        case AnimatorConditionMode::Less: return v < c.value;
-        case AnimatorConditionMode::If: return v != 0;
-        case AnimatorConditionMode::IfNot: return v == 0;
+        case AnimatorConditionMode::Equals:
+            return v == c.value;
+        case AnimatorConditionMode::NotEqual:
+            return v != c.value;
+        case AnimatorConditionMode::Greater:
+            return v > c.value;
+        case AnimatorConditionMode::Less:
+            return v < c.value;
+        case AnimatorConditionMode::If:
+            return v != 0;
+        case AnimatorConditionMode::IfNot:
+            return v == 0;
     }
     return false;
 }
@@ -246,11 +255,12 @@ bool Animator::FireEvents(Bound& bound, double from, double to, bool includeFrom
     const auto& events = bound.clip->events;
     uint32_t entered = entered_;
     // Events are sorted by time: find the first one in the window.
-    auto first = includeFrom
-                     ? std::lower_bound(events.begin(), events.end(), from,
-                                        [](const AnimationEvent& e, double t) { return e.time < t; })
-                     : std::upper_bound(events.begin(), events.end(), from,
-                                        [](double t, const AnimationEvent& e) { return t < e.time; });
+    auto first =
+        includeFrom
+            ? std::lower_bound(events.begin(), events.end(), from,
+                               [](const AnimationEvent& e, double t) { return e.time < t; })
+            : std::upper_bound(events.begin(), events.end(), from,
+                               [](double t, const AnimationEvent& e) { return t < e.time; });
     for (auto it = first; it != events.end() && it->time <= to; ++it) {
         AnimationEventArg arg{it->intParameter, it->floatParameter, it->stringParameter};
         bool taken = false;
@@ -264,9 +274,10 @@ bool Animator::FireEvents(Bound& bound, double from, double to, bool includeFrom
         size_t index = static_cast<size_t>(it - events.begin());
         if (!taken && !bound.reported[index]) {
             bound.reported[index] = 1;
-            Log::Warning("{0}: the event '{1}' of clip '{2}' calls an operation that no component of "
-                         "the object has",
-                         TextForm(), it->name, bound.clip->assetName);
+            Log::Warning(
+                "{0}: the event '{1}' of clip '{2}' calls an operation that no component of "
+                "the object has",
+                TextForm(), it->name, bound.clip->assetName);
         }
     }
     return true;
@@ -357,7 +368,9 @@ void Animator::Sample() {
                 tf.localScale.y = value(1);
                 if (a.value.count == 3 && b.value.count == 3) tf.localScale.z = value(2);
                 break;
-            case AnimationProperty::Rotation: tf.localRotation = value(0); break;
+            case AnimationProperty::Rotation:
+                tf.localRotation = value(0);
+                break;
             case AnimationProperty::Color:
                 if (auto* r = tr.renderer.Get()) {
                     r->color.r = value(0);
@@ -414,7 +427,8 @@ int CheckAnimator(const Animator& animator, std::string_view where) {
             const AnimationTrack& track = state.clip->tracks[i];
             Resolution r = Resolve(animator.object(), track);
             if (r.problem.empty()) continue;
-            Log::Warning("{0}, field 'controller': {1} {2}", where, TrackText(state, i, track), r.problem);
+            Log::Warning("{0}, field 'controller': {1} {2}", where, TrackText(state, i, track),
+                         r.problem);
             ++problems;
         }
     }

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "engine/animation/animation_assets.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 #include "engine/core/world.h"
 
 namespace Engine {
@@ -44,7 +44,7 @@ struct AnimationEventArg {
 };
 
 class Animator : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.Animator";
     // Play's normalized time meaning "keep the time if the state is already playing, else 0".
     static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
@@ -86,7 +86,7 @@ public:
     // One step of the animation system (Animators::Advance calls it).
     void Advance(float deltaTime);
 
-private:
+  private:
     struct Track {
         const AnimationTrack* track = nullptr;
         Ref<Object> object;
@@ -137,12 +137,12 @@ private:
 
 // The animation system of a World: advances every awake animator once a frame.
 class Animators : public System {
-public:
+  public:
     static Animators& Of(World& world);
     void Add(Animator& animator);
     void Advance(World& world) override;
 
-private:
+  private:
     std::vector<Ref<Animator>> animators_;
 };
 

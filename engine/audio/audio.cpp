@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 
 namespace Engine {
 
@@ -60,9 +60,13 @@ void AudioSource::Stop() {
     if (voices_) Audio::Of(world()).Stop(*voices_);
 }
 
-bool AudioSource::isPlaying() const { return voices_ && (voices_->main || !voices_->shots.empty()); }
+bool AudioSource::isPlaying() const {
+    return voices_ && (voices_->main || !voices_->shots.empty());
+}
 
-const AudioClip* AudioSource::playingClip() const { return voices_ && voices_->main ? voices_->clip : nullptr; }
+const AudioClip* AudioSource::playingClip() const {
+    return voices_ && voices_->main ? voices_->clip : nullptr;
+}
 
 float AudioSource::time() const {
     if (!voices_ || !voices_->main) return 0;
@@ -112,11 +116,16 @@ std::string AudioEvent::Text() const {
                           pitch);
         case Kind::OneShot:
             return Format("OneShot {0} {1} volume={2} pitch={3}", source, clip, volume, pitch);
-        case Kind::Stop: return Format("Stop {0} {1}", source, clip);
-        case Kind::End: return Format("End {0} {1}", source, clip);
-        case Kind::Volume: return Format("Volume {0} {1}", source, volume);
-        case Kind::Pitch: return Format("Pitch {0} {1}", source, pitch);
-        case Kind::Master: return Format("Master {0}", volume);
+        case Kind::Stop:
+            return Format("Stop {0} {1}", source, clip);
+        case Kind::End:
+            return Format("End {0} {1}", source, clip);
+        case Kind::Volume:
+            return Format("Volume {0} {1}", source, volume);
+        case Kind::Pitch:
+            return Format("Pitch {0} {1}", source, pitch);
+        case Kind::Master:
+            return Format("Master {0}", volume);
     }
     return {};
 }
@@ -146,8 +155,14 @@ void Audio::SetMasterVolume(float volume) {
     master_ = v;
     output_->SetMasterVolume(v);
     if (recording)
-        events_.push_back({AudioEvent::Kind::Master, world_.time.frameCount,
-                           world_.time.unscaledTime, {}, {}, false, v, 0});
+        events_.push_back({AudioEvent::Kind::Master,
+                           world_.time.frameCount,
+                           world_.time.unscaledTime,
+                           {},
+                           {},
+                           false,
+                           v,
+                           0});
 }
 
 std::vector<std::string> Audio::Lines(std::string_view source) const {
@@ -174,11 +189,12 @@ void Audio::Unregister(AudioSource& source) {
     Stop(*source.voices_);
     AudioVoices* gone = source.voices_;
     source.voices_ = nullptr;
-    std::erase_if(sources_, [gone](const std::unique_ptr<AudioVoices>& v) { return v.get() == gone; });
+    std::erase_if(sources_,
+                  [gone](const std::unique_ptr<AudioVoices>& v) { return v.get() == gone; });
 }
 
-void Audio::Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip* clip,
-                   float volume, float pitch, bool loop) {
+void Audio::Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip* clip, float volume,
+                   float pitch, bool loop) {
     if (!recording) return;
     events_.push_back({kind, world_.time.frameCount, world_.time.unscaledTime, v.path,
                        clip ? clip->assetName : std::string(), loop, volume, pitch});
@@ -197,7 +213,8 @@ const AudioClip& Audio::Choose(const AudioClip& asked) {
 bool Audio::Sounding(uint32_t voice) const {
     if (!voice) return false;
     for (auto& v : sources_)
-        if (v->main == voice || std::find(v->shots.begin(), v->shots.end(), voice) != v->shots.end())
+        if (v->main == voice ||
+            std::find(v->shots.begin(), v->shots.end(), voice) != v->shots.end())
             return true;
     return false;
 }
@@ -314,7 +331,8 @@ bool PendingDeviceOutput::Open() {
     return true;
 }
 
-void PendingDeviceOutput::Start(uint32_t voice, const AudioClip& clip, bool loop, float gain, float pitch) {
+void PendingDeviceOutput::Start(uint32_t voice, const AudioClip& clip, bool loop, float gain,
+                                float pitch) {
     if (device_) return device_->Start(voice, clip, loop, gain, pitch);
     clock_.Start(voice, clip, loop, gain, pitch);
     if (!tried_) waiting_.push_back({voice, &clip, loop, gain, pitch});

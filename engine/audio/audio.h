@@ -33,7 +33,7 @@ namespace Engine {
 struct AudioVoices;
 
 class AudioSource : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.AudioSource";
 
     const AudioClip* clip = nullptr;
@@ -69,14 +69,14 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class Audio;
     AudioVoices* voices_ = nullptr;  // kept by the World's audio system
 };
 
 // Where sounds go. Voices are numbered by the system; the output plays them.
 class AudioOutput {
-public:
+  public:
     // DeviceAfterFirstFrame: the device opens when OpenPendingAudioDevice is
     // called (after the first frame is on screen); sounds wait until then.
     enum Kind { Headless, Device, DeviceAfterFirstFrame };
@@ -101,7 +101,7 @@ public:
 
 // Plays nothing, but keeps time: a voice ends when its clip has run out.
 class SilentOutput : public AudioOutput {
-public:
+  public:
     void Start(uint32_t voice, const AudioClip& clip, bool loop, float gain, float pitch) override;
     void Stop(uint32_t voice) override;
     void SetGain(uint32_t, float) override {}
@@ -111,7 +111,7 @@ public:
     bool IsPlaying(uint32_t voice) const override;
     float Position(uint32_t voice) const override;
 
-private:
+  private:
     struct Voice {
         uint32_t id;
         double length, position;  // double: a sum of many frames stays exact enough
@@ -128,7 +128,7 @@ private:
 // for, from their beginning, and from then on everything goes to the device.
 // Without a device it stays silent (and keeps time).
 class PendingDeviceOutput : public AudioOutput {
-public:
+  public:
     using Opener = std::function<std::unique_ptr<AudioOutput>()>;
     explicit PendingDeviceOutput(Opener open);
 
@@ -146,7 +146,7 @@ public:
     bool IsPlaying(uint32_t voice) const override;
     float Position(uint32_t voice) const override;
 
-private:
+  private:
     struct Waiting {
         uint32_t voice;
         const AudioClip* clip;
@@ -179,7 +179,7 @@ struct AudioEvent {
 };
 
 class Audio : public System {
-public:
+  public:
     // The World's audio system, made (with the silent output) on first use.
     static Audio& Of(World& world);
     static Audio* Find(const World& world) { return world.GetSystem<Audio>(); }
@@ -221,7 +221,7 @@ public:
     // Held upright, nothing sounds; afterwards every sound goes on where it was.
     void Hold(World& world, bool held) override;
 
-private:
+  private:
     friend class AudioSource;
     explicit Audio(World& world);
     AudioVoices& Register(AudioSource& source);
@@ -229,8 +229,8 @@ private:
     void Play(AudioSource& source);
     void PlayOneShot(AudioSource& source, const AudioClip& clip);
     void Stop(AudioVoices& v);
-    void Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip* clip, float volume = 0,
-                float pitch = 0, bool loop = false);
+    void Record(AudioEvent::Kind kind, const AudioVoices& v, const AudioClip* clip,
+                float volume = 0, float pitch = 0, bool loop = false);
     // Ends, stops and volume or pitch changes of one source; false once it is gone.
     bool Sync(AudioVoices& v);
 
@@ -256,5 +256,5 @@ std::unique_ptr<AudioOutput> OpenDeviceOutput();
 
 }  // namespace Engine
 
-ENGINE_ENUM(Engine::AudioEvent::Kind, "AudioEvent.Kind", "Play", "OneShot", "Stop", "End",
-            "Volume", "Pitch", "Master");
+ENGINE_ENUM(Engine::AudioEvent::Kind, "AudioEvent.Kind", "Play", "OneShot", "Stop", "End", "Volume",
+            "Pitch", "Master");

@@ -7,10 +7,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/core/asset.h"
 #include "engine/audio/audio_wav.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
 
 namespace Engine {
 
@@ -36,10 +36,14 @@ int16_t Sample(const unsigned char* p, int bits, bool isFloat) {
         return static_cast<int16_t>(f * 32767.0f);
     }
     switch (bits) {
-        case 8: return static_cast<int16_t>((static_cast<int>(p[0]) - 128) << 8);
-        case 16: return static_cast<int16_t>(U16(p));
-        case 24: return static_cast<int16_t>(p[1] | (p[2] << 8));
-        default: return static_cast<int16_t>(p[2] | (p[3] << 8));  // 32
+        case 8:
+            return static_cast<int16_t>((static_cast<int>(p[0]) - 128) << 8);
+        case 16:
+            return static_cast<int16_t>(U16(p));
+        case 24:
+            return static_cast<int16_t>(p[1] | (p[2] << 8));
+        default:
+            return static_cast<int16_t>(p[2] | (p[3] << 8));  // 32
     }
 }
 

@@ -96,15 +96,17 @@ std::optional<AudioPcm> DecodeOgg(std::string_view bytes, std::string& error) {
     std::vector<char> arena(kArenaBytes);
     stb_vorbis_alloc alloc{arena.data(), kArenaBytes};
     int status = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &status, &alloc);
+    stb_vorbis* vorbis =
+        stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &status, &alloc);
     if (!vorbis) {
         error = status == VORBIS_outofmem ? "its Vorbis setup needs more memory than a clip may use"
                                           : "not a readable Ogg Vorbis stream";
         return std::nullopt;
     }
     stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 1000 || info.sample_rate > 384000) {
+    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 1000 ||
+        info.sample_rate > 384000) {
         stb_vorbis_close(vorbis);
         error = "unsupported Vorbis stream (" + std::to_string(info.channels) + " channels at " +
                 std::to_string(info.sample_rate) + " Hz; 1 or 2 channels expected)";
@@ -116,9 +118,11 @@ std::optional<AudioPcm> DecodeOgg(std::string_view bytes, std::string& error) {
     short block[4096];
     const int perCall = static_cast<int>(std::size(block)) / info.channels;
     for (;;) {
-        int frames = stb_vorbis_get_samples_short_interleaved(vorbis, info.channels, block, perCall * info.channels);
+        int frames = stb_vorbis_get_samples_short_interleaved(vorbis, info.channels, block,
+                                                              perCall * info.channels);
         if (frames <= 0) break;
-        pcm.samples.insert(pcm.samples.end(), block, block + static_cast<size_t>(frames) * info.channels);
+        pcm.samples.insert(pcm.samples.end(), block,
+                           block + static_cast<size_t>(frames) * info.channels);
         if (pcm.samples.size() > kMaxSamples) {
             stb_vorbis_close(vorbis);
             error = "longer than ten minutes";

@@ -21,7 +21,7 @@ namespace Engine {
 namespace {
 
 class OpenALOutput : public AudioOutput {
-public:
+  public:
     OpenALOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
 
     ~OpenALOutput() override {
@@ -62,10 +62,12 @@ public:
     }
 
     void SetGain(uint32_t voice, float gain) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) alSourcef(it->second, AL_GAIN, gain);
+        if (auto it = voices_.find(voice); it != voices_.end())
+            alSourcef(it->second, AL_GAIN, gain);
     }
     void SetPitch(uint32_t voice, float pitch) override {
-        if (auto it = voices_.find(voice); it != voices_.end()) alSourcef(it->second, AL_PITCH, pitch);
+        if (auto it = voices_.find(voice); it != voices_.end())
+            alSourcef(it->second, AL_PITCH, pitch);
     }
     void SetMasterVolume(float volume) override { alListenerf(AL_GAIN, volume); }
 
@@ -96,7 +98,7 @@ public:
         return seconds;
     }
 
-private:
+  private:
     struct Cached {
         std::shared_ptr<const AudioPcm> keep;  // so that the address is not reused
         ALuint buffer;

@@ -6,7 +6,7 @@
 namespace Engine {
 
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     static uint32_t Next();
     // [0, 1)

@@ -10,19 +10,19 @@ namespace Engine {
 
 // Shared by everything that can be referenced weakly; expires on destruction.
 class Lifetime {
-public:
+  public:
     Lifetime() : token_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) : Lifetime() {}
     Lifetime& operator=(const Lifetime&) { return *this; }
     std::weak_ptr<char> Token() const { return token_; }
 
-private:
+  private:
     std::shared_ptr<char> token_;
 };
 
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     template <typename U>
@@ -40,7 +40,7 @@ public:
 
     std::weak_ptr<char> TokenOf() const { return token_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> token_;
 };

@@ -22,7 +22,9 @@ template <typename E>
 struct EnumInfo;
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumInfo<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumInfo<E>::names;
+};
 
 template <NamedEnum E>
 constexpr std::string_view EnumName(E value) {
@@ -62,10 +64,10 @@ std::string ToText(E v) {
 
 // Anything with a TextForm() member (assets, components) prints that; null prints nothing.
 template <typename T>
-    requires requires(const T& t) { { t.TextForm() } -> std::convertible_to<std::string>; }
-std::string ToText(const T* v) {
-    return v ? v->TextForm() : std::string{};
+requires requires(const T& t) {
+    { t.TextForm() } -> std::convertible_to<std::string>;
 }
+std::string ToText(const T* v) { return v ? v->TextForm() : std::string{}; }
 // Any other pointer is refused rather than printed as a bool: a pointer to a
 // type only declared where it is printed would otherwise read "True".
 template <typename T>
@@ -83,9 +85,9 @@ std::string Format(std::string_view format, const A&... args) {
 
 // Declares an enumeration's content name and value names (values run from 0):
 //   ENGINE_ENUM(Game::Type::Mix, "Type.Mix", "Ambience", "Character", ...);
-#define ENGINE_ENUM(E, TypeNameText, ...)                                              \
-    template <>                                                                        \
-    struct Engine::EnumInfo<E> {                                                       \
-        static constexpr std::string_view typeName = TypeNameText;                     \
+#define ENGINE_ENUM(E, TypeNameText, ...)                                             \
+    template <>                                                                       \
+    struct Engine::EnumInfo<E> {                                                      \
+        static constexpr std::string_view typeName = TypeNameText;                    \
         static constexpr auto names = std::to_array<std::string_view>({__VA_ARGS__}); \
     }

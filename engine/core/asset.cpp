@@ -1,7 +1,7 @@
 #include "engine/core/asset.h"
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 
 namespace Engine {
@@ -54,7 +54,9 @@ void AssetStore::IndexPack(std::string_view pack) {
 }
 
 void AssetStore::Scan(const std::string* pack) {
-    auto wanted = [pack](const std::string& path) { return !pack || Content::PackOf(path) == *pack; };
+    auto wanted = [pack](const std::string& path) {
+        return !pack || Content::PackOf(path) == *pack;
+    };
     for (auto& path : content_.files().List("assets"))
         if (Extension(path) == "json" && wanted(path)) Add(Stem(path), path, false);
     for (auto& path : content_.files().List("media")) {

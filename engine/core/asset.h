@@ -22,7 +22,7 @@ class Content;
 struct TypeInfo;
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
 
     std::string assetName;  // the asset's own name
@@ -46,26 +46,26 @@ struct AudioPcm {
 // A sound file of the pack, decoded on first use (engine/audio_clip.cpp). Clips
 // made in code (tests, tools) set their sound with SetPcm.
 class AudioClip : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.AudioClip";
 
     const FileSource* source = nullptr;  // where `path` is read from; set by the store
 
     // Null (with one warning) when the file cannot be read or decoded.
     const AudioPcm* pcm() const;
-    float length() const;  // seconds; 0 when there is no sound
+    float length() const;                               // seconds; 0 when there is no sound
     std::shared_ptr<const AudioPcm> sharedPcm() const;  // for outputs that cache by sound
     void SetPcm(AudioPcm pcm);
     // A silent clip of that length, for tests and placeholders.
     static std::unique_ptr<AudioClip> Silent(std::string name, float seconds);
 
-private:
+  private:
     mutable std::shared_ptr<const AudioPcm> pcm_;
     mutable bool decoded_ = false;
 };
 
 class Texture : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.Texture";
 };
 
@@ -73,10 +73,10 @@ public:
 // picture in media/ is both its own texture and a sprite of all of it, so a
 // quad can show it too.
 class Sprite : public Texture {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.Sprite";
-    std::string texture;          // media name of the picture
-    Vector2 pivot{0.5f, 0.5f};    // 0..1 within the rectangle
+    std::string texture;        // media name of the picture
+    Vector2 pivot{0.5f, 0.5f};  // 0..1 within the rectangle
     float pixelsPerUnit = 100;
 
     // Authored as a configuration asset: {"type": "Sprite", "texture": ...}.
@@ -89,12 +89,12 @@ public:
 };
 
 class Font : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.Font";
 };
 
 class AssetStore {
-public:
+  public:
     explicit AssetStore(Content& content) : content_(content) {}
 
     // Scans assets/ and media/. Two assets of one name: the first wins, with a warning.
@@ -118,7 +118,7 @@ public:
     // Loads every asset, so that every problem is reported; returns how many loaded.
     int LoadAll();
 
-private:
+  private:
     struct Entry {
         std::string path;
         bool media = false;

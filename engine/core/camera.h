@@ -21,7 +21,7 @@ struct Display {
 // Looks at its object's position; shows `orthographicSize` world units above
 // and below the centre, and as much sideways as the display's aspect allows.
 class Camera : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.Camera";
     Camera();
     ~Camera() override;
@@ -45,7 +45,7 @@ public:
     // check and the draw ask for it every frame at no cost.
     static Camera* Main(const World& world);
 
-private:
+  private:
     friend class World;
     // The cameras of a world, in the order they were made. A camera joins the
     // list of the world running when it is made (the world of the object it is

@@ -1,5 +1,4 @@
 #include "engine/core/content.h"
-#include "engine/core/visual.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+
+#include "engine/core/visual.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -144,6 +145,7 @@ std::optional<std::string> DirectorySource::ReadInside(std::string_view path, si
 // it is a fraction of what directory iterators cost through the system calls.
 // The files under `dir`, relative to `root`, one a line; their length
 // in bytes is returned, and the text is kept for engine_listed_copy.
+// clang-format off
 EM_JS(int, engine_list_files, (const char* root, const char* dir), {
     var base = UTF8ToString(root) + "/";
     var found = [];
@@ -164,16 +166,20 @@ EM_JS(int, engine_list_files, (const char* root, const char* dir), {
     Module.engineListed = new TextEncoder().encode(found.join("\n"));
     return Module.engineListed.length;
 });
+// clang-format on
+// clang-format off
 EM_JS(void, engine_listed_copy, (char* out, int size), {
     HEAPU8.set(Module.engineListed.subarray(0, size), out);
     Module.engineListed = null;
 });
+// clang-format on
 #endif
 
 std::vector<std::string> DirectorySource::List(std::string_view dir) const {
     std::vector<std::string> out;
 #ifdef __EMSCRIPTEN__
-    std::string text(static_cast<size_t>(engine_list_files(root_.c_str(), std::string(dir).c_str())), '\0');
+    std::string text(
+        static_cast<size_t>(engine_list_files(root_.c_str(), std::string(dir).c_str())), '\0');
     engine_listed_copy(text.data(), static_cast<int>(text.size()));
     for (size_t at = 0; at < text.size();) {
         size_t end = std::min(text.find('\n', at), text.size());
@@ -187,7 +193,8 @@ std::vector<std::string> DirectorySource::List(std::string_view dir) const {
     // Paths under the root by their text: fs::relative resolves both paths on
     // the file system, a dozen calls a file.
     for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) out.push_back(it->path().lexically_relative(root_).generic_string());
+        if (it->is_regular_file(ec))
+            out.push_back(it->path().lexically_relative(root_).generic_string());
 #endif
     std::sort(out.begin(), out.end());
     return out;
@@ -359,7 +366,8 @@ std::string Content::PackOf(std::string_view path) {
 }
 
 bool Content::PackHere(std::string_view pack) {
-    if (!packs_ || pack.empty() || std::find(arrived_.begin(), arrived_.end(), pack) != arrived_.end())
+    if (!packs_ || pack.empty() ||
+        std::find(arrived_.begin(), arrived_.end(), pack) != arrived_.end())
         return true;
     PackStatus status = packs_->Ask(pack);
     switch (status.state) {
@@ -371,9 +379,11 @@ bool Content::PackHere(std::string_view pack) {
             Log::Info("Level pack '{0}' arrived", pack);
             return true;
         case PackStatus::State::Failed:
-            Log::Warning("Level pack '{0}' could not be fetched ({1}); trying again", pack, status.problem);
+            Log::Warning("Level pack '{0}' could not be fetched ({1}); trying again", pack,
+                         status.problem);
             return false;
-        case PackStatus::State::Coming: break;
+        case PackStatus::State::Coming:
+            break;
     }
     return false;
 }

@@ -52,7 +52,7 @@ size_t MaxFileBytes(std::string_view path);
 // (relative, without ".."), only regular files and only those within their
 // size limit, checked before anything is read.
 class FileSource {
-public:
+  public:
     virtual ~FileSource() = default;
     // The file's bytes; nullopt when it cannot be read, with the reason in
     // `why`: kFileNotFound, "not a regular file", ...
@@ -62,7 +62,7 @@ public:
     virtual std::vector<std::string> List(std::string_view dir) const = 0;
     virtual std::string Describe() const = 0;
 
-protected:
+  protected:
     // `path` is relative and stays below the root by its text; the file may
     // have at most `maxBytes`.
     virtual std::optional<std::string> ReadInside(std::string_view path, size_t maxBytes,
@@ -77,22 +77,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxByte
 // A folder on disk. A symbolic link is followed only where it leads to a file
 // inside the folder: the file read is the one the resolved path names.
 class DirectorySource : public FileSource {
-public:
+  public:
     explicit DirectorySource(std::string root);
     std::vector<std::string> List(std::string_view dir) const override;
     std::string Describe() const override { return root_; }
 
-protected:
+  protected:
     std::optional<std::string> ReadInside(std::string_view path, size_t maxBytes,
                                           std::string& why) const override;
 
-private:
+  private:
     std::string root_;
     std::string realRoot_;  // the root with its links resolved; empty when it did not exist then
 };
 
 class MemorySource : public FileSource {
-public:
+  public:
     MemorySource& Add(std::string path, std::string text) {
         files_[std::move(path)] = std::move(text);
         return *this;
@@ -100,11 +100,11 @@ public:
     std::vector<std::string> List(std::string_view dir) const override;
     std::string Describe() const override { return "memory"; }
 
-protected:
+  protected:
     std::optional<std::string> ReadInside(std::string_view path, size_t maxBytes,
                                           std::string& why) const override;
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> files_;
 };
 
@@ -118,7 +118,7 @@ struct PackStatus {
     std::string problem;  // why the fetch failed ("HTTP 503")
 };
 class PackSource {
-public:
+  public:
     virtual ~PackSource() = default;
     // Where the pack stands; the first ask starts its fetch. A failed fetch is
     // told once, and the next ask starts it again (the source may wait first).
@@ -127,7 +127,7 @@ public:
 };
 
 class Content {
-public:
+  public:
     explicit Content(std::unique_ptr<FileSource> files);
     // Opens a directory; null (with an error logged) when its build list is unusable.
     static std::unique_ptr<Content> Open(const std::string& directory);
@@ -179,13 +179,13 @@ public:
     // Parses a content file once and keeps it; null (with a warning) when broken.
     const Json* ParsedFile(const std::string& path);
 
-private:
+  private:
     struct Parsed {
         std::optional<Json> json;
         std::string problem;  // "scenes/S.json: not valid JSON" when there is no json
         std::string
-            unread;  // why the file could not be read (kFileNotFound, ...); empty when it was
-        size_t bytes = 0;    // the file's length
+            unread;        // why the file could not be read (kFileNotFound, ...); empty when it was
+        size_t bytes = 0;  // the file's length
         bool reported = false;
     };
     // What one BuildScene or BuildTemplate has built so far, against the limits.

@@ -26,9 +26,7 @@ void Component::Invoke(std::string name, float delaySeconds, std::function<void(
 }
 void Component::CancelInvoke(std::string_view name) { world().CancelInvoke(*this, name); }
 void Component::CancelAllInvokes() { world().CancelInvokes(*this); }
-bool Component::IsInvoking(std::string_view name) const {
-    return world().IsInvoking(*this, name);
-}
+bool Component::IsInvoking(std::string_view name) const { return world().IsInvoking(*this, name); }
 
 RoutineId Component::StartRoutine(Routine routine) {
     return world().StartRoutine(*this, std::move(routine));
@@ -143,9 +141,7 @@ Object& Object::Root() {
     return *o;
 }
 
-std::string Object::Path() const {
-    return parent_ ? parent_->Path() + "/" + name : name;
-}
+std::string Object::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
 bool Object::ActiveInHierarchy() const {
     for (const Object* o = this; o; o = o->parent_)

@@ -36,7 +36,7 @@ struct Transform {
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -94,7 +94,7 @@ public:
     std::string_view TypeName() const;
     std::weak_ptr<char> LifetimeToken() const { return lifetime_.Token(); }
 
-private:
+  private:
     friend class Object;
     friend class World;
     Object* object_ = nullptr;
@@ -104,7 +104,7 @@ private:
 };
 
 class Object {
-public:
+  public:
     explicit Object(std::string name = "Object");
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -185,7 +185,7 @@ public:
 
     std::weak_ptr<char> LifetimeToken() const { return lifetime_.Token(); }
 
-private:
+  private:
     friend class World;
     friend class Scene;
 

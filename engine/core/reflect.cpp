@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/log.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
-#include "engine/base/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -146,8 +146,9 @@ void ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, Loa
     }
     for (size_t i = 0; i < v.size(); ++i) {
         if (!FitsFloat<float>(v[i].get<double>())) {
-            WarnOutOfRange(v, std::string(expected) + " with numbers from -" + FloatLimitText<float>() +
-                                  " to " + FloatLimitText<float>(),
+            WarnOutOfRange(v,
+                           std::string(expected) + " with numbers from -" +
+                               FloatLimitText<float>() + " to " + FloatLimitText<float>(),
                            ctx);
             return;
         }

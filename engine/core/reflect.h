@@ -15,8 +15,8 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
+#include "engine/core/object.h"
 
 namespace Engine {
 
@@ -45,10 +45,10 @@ class Object;
 // Where a value comes from, for warnings, and what references resolve against.
 struct LoadContext {
     Content* content = nullptr;
-    std::string file;   // "scenes/2 Game.json"
-    std::string where;  // "object 'Game/Screenplay'" or "asset 'Door'"
-    std::string field;  // "config[1]"
-    Object* root = nullptr;                             // object paths start here
+    std::string file;        // "scenes/2 Game.json"
+    std::string where;       // "object 'Game/Screenplay'" or "asset 'Door'"
+    std::string field;       // "config[1]"
+    Object* root = nullptr;  // object paths start here
     std::vector<std::function<void()>>* fixups = nullptr;  // run once the tree is built
 
     void Warn(std::string_view problem) const;
@@ -112,19 +112,18 @@ struct TypeInfo {
 // Collects the field list of T (a member pointer may name a field of a base of T).
 template <typename T>
 class FieldList {
-public:
+  public:
     explicit FieldList(std::vector<FieldInfo>& out) : out_(out) {}
 
     template <typename C, typename M>
-        requires std::is_base_of_v<C, T>
-    FieldList& operator()(std::string_view name, M C::*member) {
+    requires std::is_base_of_v<C, T> FieldList& operator()(std::string_view name, M C::*member) {
         M T::*own = member;
         static_assert(sizeof own == sizeof(FieldInfo::member));
         AddField(out_, name, &Codec<M>::Name, &Read<M>, &Write<M>, &own, sizeof own);
         return *this;
     }
 
-private:
+  private:
     template <typename M>
     static void Read(const FieldInfo& f, void* instance, const Json& value, LoadContext& ctx) {
         Codec<M>::Read(value, static_cast<T*>(instance)->*f.Member<T, M>(), ctx);
@@ -138,7 +137,9 @@ private:
 };
 
 template <typename T>
-concept Reflected = requires(FieldList<T>& f) { T::Fields(f); };
+concept Reflected = requires(FieldList<T>& f) {
+    T::Fields(f);
+};
 
 template <typename T>
 std::vector<FieldInfo> FieldsOf() {
@@ -216,10 +217,10 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
             }
         } else if (v.is_number_integer()) {
             int64_t i = v.get<int64_t>();
-            bool fits = Limits::is_signed
-                            ? i >= static_cast<int64_t>(Limits::min()) &&
-                                  i <= static_cast<int64_t>(Limits::max())
-                            : i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(Limits::max());
+            bool fits = Limits::is_signed ? i >= static_cast<int64_t>(Limits::min()) &&
+                                                i <= static_cast<int64_t>(Limits::max())
+                                          : i >= 0 && static_cast<uint64_t>(i) <=
+                                                          static_cast<uint64_t>(Limits::max());
             if (fits) {
                 out = static_cast<T>(i);
                 return;
@@ -239,8 +240,9 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
                 return;
             }
         }
-        WarnOutOfRange(v, "a whole number from " + std::to_string(Limits::min()) + " to " +
-                              std::to_string(Limits::max()),
+        WarnOutOfRange(v,
+                       "a whole number from " + std::to_string(Limits::min()) + " to " +
+                           std::to_string(Limits::max()),
                        ctx);
     }
     static Json Write(T v) { return v; }
@@ -253,7 +255,8 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         double d;
         if (!ReadNumber(v, d, ctx, "a number")) return;
         if (!FitsFloat<T>(d)) {
-            WarnOutOfRange(v, "a number from -" + FloatLimitText<T>() + " to " + FloatLimitText<T>(), ctx);
+            WarnOutOfRange(
+                v, "a number from -" + FloatLimitText<T>() + " to " + FloatLimitText<T>(), ctx);
             return;
         }
         out = static_cast<T>(d);
@@ -334,7 +337,8 @@ struct Codec<E> {
     static void Read(const Json& v, E& out, LoadContext& ctx) {
         if (v.is_string() && EnumParse(v.get<std::string>(), out)) return;
         std::string expected;
-        for (auto n : EnumInfo<E>::names) expected += (expected.empty() ? "" : ", ") + std::string(n);
+        for (auto n : EnumInfo<E>::names)
+            expected += (expected.empty() ? "" : ", ") + std::string(n);
         ctx.Warn("unknown " + Name() + " value " + JsonText(v) + " (expected one of " + expected +
                  ")");
     }
@@ -371,8 +375,8 @@ struct Codec<std::vector<T>> {
 
 // Plain records (ConditionScreen, Interval, ...) nest as JSON objects.
 template <typename T>
-    requires(Reflected<T> && !std::is_base_of_v<Asset, T> && !std::is_base_of_v<Component, T>)
-struct Codec<T> {
+requires(Reflected<T> && !std::is_base_of_v<Asset, T> &&
+         !std::is_base_of_v<Component, T>) struct Codec<T> {
     static std::string Name() { return "record"; }
     static void Read(const Json& v, T& out, LoadContext& ctx) {
         if (!v.is_object()) {
@@ -386,7 +390,7 @@ struct Codec<T> {
 
 // Asset references are names; null or "" is none.
 template <typename T>
-    requires std::is_base_of_v<Asset, T>
+requires std::is_base_of_v<Asset, T>
 struct Codec<const T*> {
     static std::string Name() { return std::string(T::kTypeName); }
     static void Read(const Json& v, const T*& out, LoadContext& ctx) {
@@ -438,4 +442,3 @@ struct Codec<Ref<T>> {
 };
 
 }  // namespace Engine
-

@@ -19,7 +19,7 @@
 namespace Engine {
 
 class Registry {
-public:
+  public:
     static Registry& Instance();
 
     // T has `static constexpr std::string_view kTypeName` and optionally Fields.
@@ -53,7 +53,7 @@ public:
     // One line per field: "Screenplay.startLevel: int = 1", for tools and designers.
     std::string Describe() const;
 
-private:
+  private:
     static std::unique_ptr<TypeInfo> NewInfo(std::string_view qualifiedName, std::type_index type);
     const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;

@@ -12,9 +12,8 @@ Routine& Routine::Do(std::function<void()> action) {
 }
 
 Routine& Routine::If(std::function<bool()> proceed) {
-    return Each([proceed = std::move(proceed)](const Time&) {
-        return proceed() ? Flow::Next : Flow::End;
-    });
+    return Each(
+        [proceed = std::move(proceed)](const Time&) { return proceed() ? Flow::Next : Flow::End; });
 }
 
 Routine& Routine::WaitUntil(std::function<bool()> condition) {
@@ -39,11 +38,11 @@ Routine& Routine::WaitSeconds(float seconds) {
 }
 
 Routine& Routine::Run(std::function<Routine()> make) {
-    return Each([make = std::move(make), inner = std::shared_ptr<Routine>()](
-                    const Time& t) mutable {
-        if (!inner) inner = std::make_shared<Routine>(make());
-        return inner->Resume(t) ? Flow::Wait : Flow::Next;
-    });
+    return Each(
+        [make = std::move(make), inner = std::shared_ptr<Routine>()](const Time& t) mutable {
+            if (!inner) inner = std::make_shared<Routine>(make());
+            return inner->Resume(t) ? Flow::Wait : Flow::Next;
+        });
 }
 
 Routine& Routine::Each(Step step) {
@@ -54,9 +53,14 @@ Routine& Routine::Each(Step step) {
 bool Routine::Resume(const Time& time) {
     while (next_ < steps_.size()) {
         switch (steps_[next_](time)) {
-            case Flow::Next: ++next_; break;
-            case Flow::Wait: return true;
-            case Flow::End: next_ = steps_.size(); return false;
+            case Flow::Next:
+                ++next_;
+                break;
+            case Flow::Wait:
+                return true;
+            case Flow::End:
+                next_ = steps_.size();
+                return false;
         }
     }
     return false;

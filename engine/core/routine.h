@@ -20,7 +20,7 @@ namespace Engine {
 struct Time;
 
 class Routine {
-public:
+  public:
     enum class Flow { Next, Wait, End };
     using Step = std::function<Flow(const Time&)>;
 
@@ -45,7 +45,7 @@ public:
     bool Resume(const Time& time);
     bool Ended() const { return next_ >= steps_.size(); }
 
-private:
+  private:
     std::vector<Step> steps_;
     size_t next_ = 0;
 };

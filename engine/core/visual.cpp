@@ -50,7 +50,8 @@ const std::string kNone;
 
 }  // namespace
 
-void DrawListBuilder::Collect(const Object& object, const Content* content, DrawList& out, bool& changed) {
+void DrawListBuilder::Collect(const Object& object, const Content* content, DrawList& out,
+                              bool& changed) {
     if (!object.activeSelf() || object.IsBeingDestroyed()) return;
     for (auto& c : object.components()) {
         const Renderer* r = c->AsRenderer();
@@ -61,7 +62,8 @@ void DrawListBuilder::Collect(const Object& object, const Content* content, Draw
             r->layerName_ = r->sortingLayer;
             r->layerContent_ = content;
             r->layerIndex_ = content ? content->SortingLayerIndex(r->sortingLayer)
-                                     : r->sortingLayer == kUiSortingLayer ? 1 : 0;
+                             : r->sortingLayer == kUiSortingLayer ? 1
+                                                                  : 0;
         }
         const size_t i = entries_.size();
         entries_.push_back({r, &object, r->layerIndex_, r->sortingOrder});
@@ -75,7 +77,8 @@ void DrawListBuilder::Collect(const Object& object, const Content* content, Draw
         // The sort scatters the places: fetch a few entries ahead.
         if (i + kAhead < place_.size()) {
             const char* next = reinterpret_cast<const char*>(&out[place_[i + kAhead]]);
-            for (size_t line = 0; line < sizeof(DrawItem); line += 64) __builtin_prefetch(next + line, 1);
+            for (size_t line = 0; line < sizeof(DrawItem); line += 64)
+                __builtin_prefetch(next + line, 1);
         }
         Fill(out[place_[i]], entries_[i], changed);
     }
@@ -162,8 +165,9 @@ bool DrawListBuilder::Build(const World& world, DrawList& out) {
         for (size_t i = 0; i < n; ++i) {
             // Layer, then order (biased to sort unsigned), then tree order.
             uint64_t order = static_cast<uint32_t>(entries_[i].order) ^ 0x80000000u;
-            keys_[i] = {static_cast<uint64_t>(static_cast<uint32_t>(entries_[i].layer)) << 32 | order,
-                        static_cast<uint32_t>(i)};
+            keys_[i] = {
+                static_cast<uint64_t>(static_cast<uint32_t>(entries_[i].layer)) << 32 | order,
+                static_cast<uint32_t>(i)};
         }
         std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) {
             return a.layerOrder != b.layerOrder ? a.layerOrder < b.layerOrder : a.entry < b.entry;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/text.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
 
 namespace Engine {
 
@@ -32,7 +32,7 @@ inline constexpr std::string_view kUiSortingLayer = "UI";
 
 // Shared by everything drawn: sorting and enabling.
 class Renderer : public Component {
-public:
+  public:
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
     Color color;
@@ -42,10 +42,10 @@ public:
     const DrawKind drawKind;
     const Renderer* AsRenderer() const override { return this; }
 
-protected:
+  protected:
     explicit Renderer(DrawKind kind) : drawKind(kind) {}
 
-private:
+  private:
     friend class DrawListBuilder;
     // The sorting layer's index, looked up again only when the name changes.
     mutable std::string layerName_;
@@ -54,7 +54,7 @@ private:
 };
 
 class SpriteRenderer : public Renderer {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.SpriteRenderer";
     SpriteRenderer() : Renderer(DrawKind::Sprite) {}
     const Sprite* sprite = nullptr;
@@ -74,7 +74,7 @@ public:
 // A rectangle of `size` world units showing the `uv` rectangle (x, y, width,
 // height in 0..1) of a texture: tiles of a picture cut into pieces.
 class QuadMesh : public Renderer {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.QuadMesh";
     QuadMesh() : Renderer(DrawKind::Quad) {}
     const Texture* texture = nullptr;
@@ -102,7 +102,7 @@ public:
 enum class TextAnchor { Center, Left, Right };
 
 class TextMesh : public Renderer {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.TextMesh";
     TextMesh() : Renderer(DrawKind::Text) {}
     std::string text;
@@ -132,16 +132,16 @@ struct DrawItem {
     // ends. Read them between frames, not from within one.
     const Renderer* renderer;
     const Object* object;
-    std::string asset;   // sprite, texture or font name (empty: none)
-    Vector3 position;    // world
-    float rotation;      // world, degrees
-    Vector2 scale;       // world; a negative x is mirrored
+    std::string asset;  // sprite, texture or font name (empty: none)
+    Vector3 position;   // world
+    float rotation;     // world, degrees
+    Vector2 scale;      // world; a negative x is mirrored
     Color color;
     int layer;
     int order;
-    Vector2 size;          // quads: world units
-    Vector2 uvMin, uvMax;  // quads
-    std::string text;      // texts
+    Vector2 size;                            // quads: world units
+    Vector2 uvMin, uvMax;                    // quads
+    std::string text;                        // texts
     TextAnchor anchor = TextAnchor::Center;  // texts
     const Sprite* sprite = nullptr;          // sprites
 };
@@ -150,12 +150,12 @@ using DrawList = std::vector<DrawItem>;
 
 // Builds a world's draw list frame after frame, remembering the last one.
 class DrawListBuilder {
-public:
+  public:
     // Rebuilds `out` from the world's loaded scenes; true when anything drawn
     // (an item, its place in the list, its values) differs from what `out` held.
     bool Build(const World& world, DrawList& out);
 
-private:
+  private:
     struct Entry {
         const Renderer* renderer;
         const Object* object;
@@ -167,9 +167,9 @@ private:
     static void Fill(DrawItem& item, const Entry& entry, bool& changed);
     static constexpr size_t kAhead = 8;
 
-    std::vector<Entry> entries_, last_;   // tree order, this frame and the last
-    std::vector<uint32_t> place_;         // entry -> index in the list
-    bool sameOrder_ = false;              // so far this frame, entries match the last
+    std::vector<Entry> entries_, last_;  // tree order, this frame and the last
+    std::vector<uint32_t> place_;        // entry -> index in the list
+    bool sameOrder_ = false;             // so far this frame, entries match the last
     struct Key {
         uint64_t layerOrder;
         uint32_t entry;

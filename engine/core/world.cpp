@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 
 namespace Engine {
 
@@ -104,8 +104,8 @@ bool World::LoadScene(std::string_view name) {
     // Checked now, so that a broken file does not leave the world empty (a
     // scene whose level pack is still coming is checked when it arrives).
     if (content_->SceneHere(name) && !content_->CanBuildScene(name)) return false;
-    pending_.push_back({PendingOp::Kind::LoadSingle, std::string(name),
-                        std::make_shared<SceneOperation>()});
+    pending_.push_back(
+        {PendingOp::Kind::LoadSingle, std::string(name), std::make_shared<SceneOperation>()});
     return true;
 }
 
@@ -167,7 +167,7 @@ void World::NotifySceneLoaded(const std::string& name) {
 }
 
 std::vector<Object*> World::BuildScene(const std::string& name,
-                                      const std::shared_ptr<SceneOperation>& op) {
+                                       const std::shared_ptr<SceneOperation>& op) {
     Scene& scene = CreateScene(name);
     if (!content_ || !content_->BuildScene(name, scene)) {
         // Nothing was built: the scene goes again, as if it had never been asked for.
@@ -203,7 +203,8 @@ void World::RunSceneOperations() {
         // A load whose level pack is still coming waits, and what was asked
         // after it waits behind it, so that operations keep their order.
         if (p.kind != PendingOp::Kind::Unload && content_ && !content_->SceneHere(p.scene)) {
-            pending_.insert(pending_.begin(), std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(at)),
+            pending_.insert(pending_.begin(),
+                            std::make_move_iterator(ops.begin() + static_cast<std::ptrdiff_t>(at)),
                             std::make_move_iterator(ops.end()));
             return;
         }
@@ -294,7 +295,8 @@ void World::RemoveDestroyed() {
             DestroyNow(*o);
             if (o->parent_) {
                 auto& siblings = o->parent_->children_;
-                std::erase_if(siblings, [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
+                std::erase_if(siblings,
+                              [o](const std::unique_ptr<Object>& c) { return c.get() == o; });
             } else if (Scene* s = o->scene_) {
                 s->ReleaseRoot(*o);  // the returned owner frees it here
             }
@@ -383,14 +385,12 @@ void World::RunRoutines() {
         routines_[i].routine = std::move(r);
         if (!running) routines_[i].stopped = true;
     }
-    std::erase_if(routines_,
-                  [](const RoutineEntry& r) { return r.stopped || r.alive.expired(); });
+    std::erase_if(routines_, [](const RoutineEntry& r) { return r.stopped || r.alive.expired(); });
 }
 
 void World::Invoke(Component& owner, std::string name, float delay, std::function<void()> call) {
     invocations_.push_back({&owner, owner.LifetimeToken(), std::move(name),
-                            time.time + std::max(0.0f, delay), nextInvocation_++,
-                            std::move(call)});
+                            time.time + std::max(0.0f, delay), nextInvocation_++, std::move(call)});
 }
 
 void World::CancelInvoke(const Component& owner, std::string_view name) {
@@ -459,7 +459,8 @@ Camera* World::MainCamera() const {
     std::vector<size_t> bestPlace;
     for (Camera* camera : Camera::Existing(*this)) {
         const Object* object = static_cast<const Component*>(camera)->object_;
-        if (!camera->enabled || !object || object->world_ != this || !object->ActiveInHierarchy()) continue;
+        if (!camera->enabled || !object || object->world_ != this || !object->ActiveInHierarchy())
+            continue;
         const Scene* scene = object->scene();
         size_t sceneIndex = 0;
         while (sceneIndex < scenes_.size() && scenes_[sceneIndex].get() != scene) ++sceneIndex;
@@ -469,10 +470,11 @@ Camera* World::MainCamera() const {
             bestScene = sceneIndex;
             continue;
         }
-        if (bestPlace.empty()) bestPlace = TreePlace(*static_cast<const Component*>(best)->object_, bestScene);
+        if (bestPlace.empty())
+            bestPlace = TreePlace(*static_cast<const Component*>(best)->object_, bestScene);
         std::vector<size_t> place = TreePlace(*object, sceneIndex);
         bool before = place < bestPlace;  // an ancestor's components come before its children's
-        if (place == bestPlace) {  // one object: the component added first
+        if (place == bestPlace) {         // one object: the component added first
             for (auto& c : object->components_) {
                 if (c.get() == best) break;
                 if (c.get() == camera) {

@@ -34,20 +34,20 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/time.h"
 #include "engine/core/camera.h"
-#include "engine/input/input.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
-#include "engine/base/time.h"
 #include "engine/core/visual.h"
 #include "engine/core/world_local.h"
+#include "engine/input/input.h"
 
 namespace Engine {
 
 class Content;
 
 class Scene {
-public:
+  public:
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
@@ -55,7 +55,7 @@ public:
     Object& CreateObject(std::string name);
     Object* FindPath(std::string_view path) const;  // "Root/Child"
 
-private:
+  private:
     friend class World;
     friend class Object;
     friend class Content;
@@ -81,7 +81,7 @@ struct SceneOperation {
 
 // Engine services that run at fixed points of the frame (input, tweens, audio, GL).
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void BeginFrame(World&) {}
     virtual void Advance(World&) {}
@@ -96,7 +96,7 @@ class World {
     // World still hands them out.
     mutable WorldSlots slots_;
 
-public:
+  public:
     // The name of the scene that holds objects kept across single loads.
     static constexpr std::string_view kKeptSceneName = "DontDestroyOnLoad";
 
@@ -194,7 +194,7 @@ public:
     // awake by themselves at the next frame; tests may call this earlier).
     void Awaken(Object& root);
 
-private:
+  private:
     friend class Component;
 
     struct RoutineEntry {

@@ -48,7 +48,7 @@ class World;
 
 // The slots of one World (or the process-wide set used when no World lives).
 class WorldSlots {
-public:
+  public:
     // Joins the live worlds' slots and becomes current; takes the unowned
     // values when no World lives.
     WorldSlots();
@@ -66,14 +66,14 @@ public:
     // Makes `slots` (a World's) the running ones until the end of the scope;
     // a null World changes nothing.
     class Entered {
-    public:
+      public:
         explicit Entered(WorldSlots& slots);
         explicit Entered(World* world);
         ~Entered();
         Entered(const Entered&) = delete;
         Entered& operator=(const Entered&) = delete;
 
-    private:
+      private:
         WorldSlots* previous_ = nullptr;
         bool entered_ = false;
     };
@@ -89,7 +89,7 @@ public:
     size_t Count() const;  // slots made so far in this set (tests)
     static size_t NewIndex();
 
-private:
+  private:
     struct Slot {
         virtual ~Slot() = default;
     };
@@ -136,7 +136,7 @@ struct IsWorldLocal<WorldLocal<U>> : std::true_type {};
 // A value per World, used like the static it replaces (see the top of this file).
 template <typename T>
 class WorldLocal {
-public:
+  public:
     constexpr WorldLocal() = default;
     constexpr explicit WorldLocal(T start) : start_(std::move(start)) {}
     WorldLocal(const WorldLocal&) = delete;
@@ -154,21 +154,19 @@ public:
         return *this;
     }
     template <typename U>
-        requires std::is_assignable_v<T&, U&&>
-    WorldLocal& operator=(U&& value) {
+    requires std::is_assignable_v<T&, U&&> WorldLocal& operator=(U&& value) {
         Slot() = std::forward<U>(value);
         return *this;
     }
 
     // A value that tests itself (a Ref, an optional) tests here too.
     explicit operator bool() const
-        requires(std::is_class_v<T> && std::is_constructible_v<bool, const T&>)
-    {
+        requires(std::is_class_v<T>&& std::is_constructible_v<bool, const T&>) {
         return static_cast<bool>(Slot());
     }
     template <typename U>
-        requires(!Detail::IsWorldLocal<U>::value && requires(const T& t, const U& u) { t == u; })
-    bool operator==(const U& other) const {
+    requires(!Detail::IsWorldLocal<U>::value && requires(const T& t, const U& u) { t == u; }) bool
+    operator==(const U& other) const {
         return Slot() == other;
     }
 
@@ -182,27 +180,22 @@ public:
             return &Slot();
     }
     decltype(auto) operator*() const {
-        if constexpr (requires(T& t) { *t; })
+        if constexpr (requires(T & t) { *t; })
             return *Slot();
         else
             return Slot();
     }
 
     // What a Ref or a service reference offers, on the running world's.
-    auto Get() const
-        requires requires(const T& t) { t.Get(); }
-    {
-        return Slot().Get();
-    }
-    void Reset() const
-        requires requires(T& t) { t.Reset(); }
-    {
-        Slot().Reset();
-    }
+    auto Get() const requires requires(const T& t) { t.Get(); }
+    { return Slot().Get(); }
+    void Reset() const requires requires(T& t) { t.Reset(); }
+    { Slot().Reset(); }
 
-private:
-    static constexpr bool kPointerLike =
-        std::is_pointer_v<T> || requires(const T& t) { t.operator->(); };
+  private:
+    static constexpr bool kPointerLike = std::is_pointer_v<T> || requires(const T& t) {
+        t.operator->();
+    };
 
     size_t Index() const {
         if (index_ == kNoIndex) index_ = WorldSlots::NewIndex();

@@ -4,8 +4,8 @@
 // Plain code, so that tests drive it without a window.
 #pragma once
 
-#include "engine/input/input.h"
 #include "engine/draw/batch.h"
+#include "engine/input/input.h"
 
 namespace Engine {
 
@@ -23,7 +23,7 @@ inline Vector2 WindowToViewport(const WindowGeometry& g, double x, double y) {
 }
 
 class PointerFeed {
-public:
+  public:
     // Touch emulation: the primary button drives finger 0 instead of the mouse.
     explicit PointerFeed(bool touchEmulation) : touch_(touchEmulation) {}
 
@@ -48,7 +48,7 @@ public:
         }
     }
 
-private:
+  private:
     bool touch_;
     bool pressed_ = false;
 };

@@ -98,7 +98,8 @@ void Window::OnButton(GLFWwindow* glfw, int button, int action, int) {
     if (!self || !self->world_ || button != GLFW_MOUSE_BUTTON_LEFT) return;
     double x = 0, y = 0;
     glfwGetCursorPos(glfw, &x, &y);
-    self->pointer_.Button(self->world_->input, action == GLFW_PRESS, WindowToViewport(self->geometry(), x, y));
+    self->pointer_.Button(self->world_->input, action == GLFW_PRESS,
+                          WindowToViewport(self->geometry(), x, y));
 }
 
 void Window::OnKey(GLFWwindow* glfw, int key, int, int action, int) {
@@ -106,19 +107,42 @@ void Window::OnKey(GLFWwindow* glfw, int key, int, int action, int) {
     if (!self || !self->world_ || (action != GLFW_PRESS && action != GLFW_REPEAT)) return;
     Key k;
     switch (key) {
-        case GLFW_KEY_BACKSPACE: k = Key::Backspace; break;
-        case GLFW_KEY_DELETE: k = Key::Delete; break;
+        case GLFW_KEY_BACKSPACE:
+            k = Key::Backspace;
+            break;
+        case GLFW_KEY_DELETE:
+            k = Key::Delete;
+            break;
         case GLFW_KEY_ENTER:
-        case GLFW_KEY_KP_ENTER: k = Key::Enter; break;
-        case GLFW_KEY_TAB: k = Key::Tab; break;
-        case GLFW_KEY_ESCAPE: k = Key::Escape; break;
-        case GLFW_KEY_LEFT: k = Key::Left; break;
-        case GLFW_KEY_RIGHT: k = Key::Right; break;
-        case GLFW_KEY_UP: k = Key::Up; break;
-        case GLFW_KEY_DOWN: k = Key::Down; break;
-        case GLFW_KEY_HOME: k = Key::Home; break;
-        case GLFW_KEY_END: k = Key::End; break;
-        default: return;
+        case GLFW_KEY_KP_ENTER:
+            k = Key::Enter;
+            break;
+        case GLFW_KEY_TAB:
+            k = Key::Tab;
+            break;
+        case GLFW_KEY_ESCAPE:
+            k = Key::Escape;
+            break;
+        case GLFW_KEY_LEFT:
+            k = Key::Left;
+            break;
+        case GLFW_KEY_RIGHT:
+            k = Key::Right;
+            break;
+        case GLFW_KEY_UP:
+            k = Key::Up;
+            break;
+        case GLFW_KEY_DOWN:
+            k = Key::Down;
+            break;
+        case GLFW_KEY_HOME:
+            k = Key::Home;
+            break;
+        case GLFW_KEY_END:
+            k = Key::End;
+            break;
+        default:
+            return;
     }
     self->world_->input.FeedKey(k);
 }
@@ -142,7 +166,8 @@ float Window::Pace() {
     int rate = world_ ? world_->time.targetFrameRate : 60;
     // No rate of its own: the display's (swaps do not wait for it, as pacing is ours).
     if (rate <= 0) rate = displayRate_;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     due_ += period;
     auto now = Clock::now();
     if (due_ < now - period) due_ = now;  // fell behind: do not race to catch up

@@ -38,7 +38,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     // Null, with a reason, when no window can be opened (no display, no GL ES 2).
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
     ~Window();
@@ -67,10 +67,12 @@ public:
     int framebufferHeight() const { return fbHeight_; }
     Viewport viewport() const { return viewport_; }
 
-private:
+  private:
     Window() = default;
     void UpdateSize();
-    WindowGeometry geometry() const { return {winWidth_, winHeight_, fbWidth_, fbHeight_, viewport_}; }
+    WindowGeometry geometry() const {
+        return {winWidth_, winHeight_, fbWidth_, fbHeight_, viewport_};
+    }
     static void OnCursor(GLFWwindow* w, double x, double y);
     static void OnButton(GLFWwindow* w, int button, int action, int mods);
     static void OnRefresh(GLFWwindow* w);

@@ -7,7 +7,7 @@
 namespace Engine {
 
 class ShelfPacker {
-public:
+  public:
     explicit ShelfPacker(int size) : width_(size), height_(size) {}
     ShelfPacker(int width, int height) : width_(width), height_(height) {}
 
@@ -19,7 +19,7 @@ public:
     // and the current row may go on into the new width.
     void Grow(int width, int height);
 
-private:
+  private:
     int width_, height_;
     int shelfY_ = 0;       // top of the current row
     int shelfHeight_ = 0;  // tallest rectangle in it

@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "engine/core/camera.h"
-#include "engine/draw/font.h"
 #include "engine/core/world.h"
+#include "engine/draw/font.h"
 
 namespace Engine {
 
 namespace {
 
 uint8_t Byte(float c) {
-    return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(c) ? c : 0.0f, 0.0f, 1.0f) * 255));
+    return static_cast<uint8_t>(
+        std::lround(std::clamp(std::isfinite(c) ? c : 0.0f, 0.0f, 1.0f) * 255));
 }
 
 // Places local points (already scaled) into the world: rotation, then position.
@@ -26,21 +27,24 @@ struct Placement {
         x = item.position.x;
         y = item.position.y;
     }
-    Vector2 operator()(Vector2 p) const { return {x + p.x * cosR - p.y * sinR, y + p.x * sinR + p.y * cosR}; }
+    Vector2 operator()(Vector2 p) const {
+        return {x + p.x * cosR - p.y * sinR, y + p.x * sinR + p.y * cosR};
+    }
 };
 
 class Builder {
-public:
+  public:
     Builder(Geometry& g) : g_(g) {}
 
     // A rectangle from local `min` to `max` (before scale), showing texture
     // coordinates (u0, v0) at its top left and (u1, v1) at its bottom right.
-    void Rect(int texture, const Placement& place, Vector2 scale, Vector2 min, Vector2 max, float u0,
-              float v0, float u1, float v1, const Color& c) {
+    void Rect(int texture, const Placement& place, Vector2 scale, Vector2 min, Vector2 max,
+              float u0, float v0, float u1, float v1, const Color& c) {
         if (g_.batches.empty() || g_.batches.back().texture != texture ||
             g_.vertices.size() - batchBase_ + 4 > kMaxBatchVertices) {
             batchBase_ = g_.vertices.size();
-            g_.batches.push_back({texture, static_cast<int>(batchBase_), static_cast<int>(g_.indices.size()), 0});
+            g_.batches.push_back(
+                {texture, static_cast<int>(batchBase_), static_cast<int>(g_.indices.size()), 0});
         }
         uint8_t r = Byte(c.r), gr = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
         auto corner = [&](float x, float y, float u, float v) {
@@ -56,7 +60,7 @@ public:
         g_.batches.back().indexCount += 6;
     }
 
-private:
+  private:
     Geometry& g_;
     size_t batchBase_ = 0;  // first vertex of the current batch
 };
@@ -98,8 +102,8 @@ View MainView(const World& world) {
 
 bool RedrawGate::Same(const Shown& a, const Shown& b) {
     auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-    return a.world == b.world && a.version == b.version && a.width == b.width && a.height == b.height &&
-           a.viewport == b.viewport && bits(a.view.centre, b.view.centre) &&
+    return a.world == b.world && a.version == b.version && a.width == b.width &&
+           a.height == b.height && a.viewport == b.viewport && bits(a.view.centre, b.view.centre) &&
            bits(a.view.halfHeight, b.view.halfHeight) && bits(a.view.aspect, b.view.aspect) &&
            bits(a.view.background, b.view.background);
 }
@@ -157,7 +161,8 @@ void BuildGeometry(const DrawList& list, TextureSource& textures, Geometry& out)
                 break;
             }
             case DrawItem::Kind::Quad: {
-                TextureRegion region = item.asset.empty() ? textures.White() : textures.Picture(item.asset);
+                TextureRegion region =
+                    item.asset.empty() ? textures.White() : textures.Picture(item.asset);
                 if (region.texture < 0) break;
                 // Quad coordinates count v from the bottom of the picture.
                 auto u = [&](float s) { return region.u0 + Finite(s) * (region.u1 - region.u0); };

@@ -18,8 +18,8 @@ class World;
 class FontAtlas;
 
 struct Vertex {
-    float x, y;    // world units
-    float u, v;    // texture coordinates, v from the top of the page
+    float x, y;  // world units
+    float u, v;  // texture coordinates, v from the top of the page
     uint8_t r, g, b, a;
 };
 
@@ -32,15 +32,15 @@ struct Batch {
 
 // A picture's place on a texture page.
 struct TextureRegion {
-    int texture = -1;          // -1: nothing to draw
-    float u0 = 0, v0 = 0;      // top left
-    float u1 = 1, v1 = 1;      // bottom right
-    int width = 0, height = 0; // pixels of the picture
+    int texture = -1;           // -1: nothing to draw
+    float u0 = 0, v0 = 0;       // top left
+    float u1 = 1, v1 = 1;       // bottom right
+    int width = 0, height = 0;  // pixels of the picture
 };
 
 // Where pictures and fonts live; the GL backend loads and uploads them on first use.
 class TextureSource {
-public:
+  public:
     virtual ~TextureSource() = default;
     // The picture of a sprite or quad (by its media name); texture -1 when unusable.
     virtual TextureRegion Picture(const std::string& textureName) = 0;
@@ -48,7 +48,8 @@ public:
     virtual TextureRegion White() = 0;
     // A font (empty: the default) with the glyphs `text` needs, and where its
     // atlas picture lives; null when unusable.
-    virtual const FontAtlas* Font(const std::string& fontName, std::string_view text, TextureRegion& atlas) = 0;
+    virtual const FontAtlas* Font(const std::string& fontName, std::string_view text,
+                                  TextureRegion& atlas) = 0;
     // An item that draws nothing now (no alpha, or no area) and so was left
     // out: what it shows may be loaded ahead of the frame it appears in.
     virtual void Ahead(const DrawItem&) {}
@@ -87,15 +88,16 @@ void ViewMatrix(const View& view, float out[16]);
 // viewport. The window loops draw and swap only then, so a still screen costs
 // no drawing; the game itself runs every frame all the same.
 class RedrawGate {
-public:
+  public:
     // True when this frame must be drawn (it is then remembered as drawn).
-    bool Due(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    bool Due(const World& world, int framebufferWidth, int framebufferHeight,
+             const Viewport& viewport);
     // The next frame draws whatever it shows (a restored context, an exposed window).
     void Invalidate() { drawn_ = false; }
     // Every frame is due: the loops draw as they did before resting was known.
     bool everyFrame = false;
 
-private:
+  private:
     struct Shown {
         const World* world = nullptr;
         uint64_t version = 0;

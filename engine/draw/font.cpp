@@ -1,8 +1,8 @@
 #include "engine/draw/font.h"
 
-#include "engine/base/utf8.h"
-
 #include <algorithm>
+
+#include "engine/base/utf8.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -30,7 +30,8 @@ constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0x2022, 1}, {0xFF
 
 bool Baked(uint32_t cp) {
     for (const Range& r : kRanges)
-        if (cp >= static_cast<uint32_t>(r.first) && cp < static_cast<uint32_t>(r.first + r.count)) return true;
+        if (cp >= static_cast<uint32_t>(r.first) && cp < static_cast<uint32_t>(r.first + r.count))
+            return true;
     return false;
 }
 
@@ -92,7 +93,8 @@ float FontMetrics::Width(std::string_view text, float size) const {
         uint32_t cp = NextCodepoint(text, i);
         if (cp == '\r' || cp == '\n') continue;
         int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(info, static_cast<int>(Baked(cp) ? cp : '?'), &advance, &bearing);
+        stbtt_GetCodepointHMetrics(info, static_cast<int>(Baked(cp) ? cp : '?'), &advance,
+                                   &bearing);
         units += advance;
     }
     return size * static_cast<float>(units) / lineUnits_;
@@ -109,13 +111,13 @@ struct FontAtlas::Pending {
     stbtt_pack_context pack{};
     stbtt_pack_range ranges[std::size(kRanges)]{};
     std::vector<stbtt_packedchar> packed[std::size(kRanges)];
-    std::vector<stbrp_rect> rects;    // every range's, in order
+    std::vector<stbrp_rect> rects;  // every range's, in order
     size_t firstRect[std::size(kRanges)]{};
     bool drawn[std::size(kRanges)]{};
-    int missingRange = -1;            // the range whose first unknown code point draws the font's box
-    PixelBuffer alpha;                // atlasSize x height coverage
+    int missingRange = -1;  // the range whose first unknown code point draws the font's box
+    PixelBuffer alpha;      // atlasSize x height coverage
     int atlasSize = 0, height = 0;
-    bool packing = false;             // the packer holds memory of its own
+    bool packing = false;  // the packer holds memory of its own
 
     Pending() = default;
     Pending(const Pending&) = delete;
@@ -172,12 +174,14 @@ bool FontAtlas::Prepare(std::string_view ttf, std::string& error, int pixelHeigh
         count += static_cast<size_t>(kRanges[r].count);
     }
     p.rects.resize(count);
-    stbtt_PackFontRangesGatherRects(&p.pack, &p.info, p.ranges, static_cast<int>(std::size(kRanges)), p.rects.data());
+    stbtt_PackFontRangesGatherRects(&p.pack, &p.info, p.ranges,
+                                    static_cast<int>(std::size(kRanges)), p.rects.data());
     // A glyph that finds no room is not packed; the others are still usable.
     stbtt_PackFontRangesPackRects(&p.pack, p.rects.data(), static_cast<int>(count));
     for (size_t r = 0; r < std::size(kRanges) && p.missingRange < 0; ++r)
         for (int k = 0; k < kRanges[r].count; ++k)
-            if (p.rects[p.firstRect[r] + k].w != 0 && stbtt_FindGlyphIndex(&p.info, kRanges[r].first + k) == 0) {
+            if (p.rects[p.firstRect[r] + k].w != 0 &&
+                stbtt_FindGlyphIndex(&p.info, kRanges[r].first + k) == 0) {
                 p.missingRange = static_cast<int>(r);
                 break;
             }
@@ -216,14 +220,16 @@ void FontAtlas::DrawRange(int r) {
     // Unknown code points share the font's box, drawn with the range that has it.
     if (p.missingRange >= 0 && p.missingRange != r) DrawRange(p.missingRange);
     p.drawn[r] = true;
-    stbtt_PackFontRangesRenderIntoRects(&p.pack, &p.info, &p.ranges[r], 1, &p.rects[p.firstRect[r]]);
+    stbtt_PackFontRangesRenderIntoRects(&p.pack, &p.info, &p.ranges[r], 1,
+                                        &p.rects[p.firstRect[r]]);
     const Glyph* box = nullptr;
     if (p.missingRange >= 0)
         for (int k = 0; k < kRanges[p.missingRange].count && !box; ++k) {
             uint32_t cp = static_cast<uint32_t>(kRanges[p.missingRange].first + k);
             if (stbtt_FindGlyphIndex(&p.info, static_cast<int>(cp)) == 0) box = Find(cp);
         }
-    const float invW = 1.0f / static_cast<float>(p.atlasSize), invH = 1.0f / static_cast<float>(p.height);
+    const float invW = 1.0f / static_cast<float>(p.atlasSize),
+                invH = 1.0f / static_cast<float>(p.height);
     for (int k = 0; k < kRanges[r].count; ++k) {
         const stbtt_packedchar& c = p.packed[r][static_cast<size_t>(k)];
         uint32_t cp = static_cast<uint32_t>(kRanges[r].first + k);
@@ -233,8 +239,8 @@ void FontAtlas::DrawRange(int r) {
             continue;
         }
         if (cp != ' ' && c.x1 == c.x0 && c.xadvance == 0) continue;  // not in the font, or no room
-        glyphs_[cp] = Glyph{c.xoff, -c.yoff2, c.xoff2, -c.yoff,
-                            c.x0 * invW, c.y0 * invH, c.x1 * invW, c.y1 * invH, c.xadvance};
+        glyphs_[cp] = Glyph{c.xoff,      -c.yoff2,    c.xoff2,     -c.yoff,   c.x0 * invW,
+                            c.y0 * invH, c.x1 * invW, c.y1 * invH, c.xadvance};
     }
 }
 
@@ -251,7 +257,8 @@ void FontAtlas::MakePicture() {
         out[3] = alpha[i];
     }
     // Everything drawn: the font's bytes and the coverage are no longer needed.
-    if (std::all_of(std::begin(pending_->drawn), std::end(pending_->drawn), [](bool d) { return d; }))
+    if (std::all_of(std::begin(pending_->drawn), std::end(pending_->drawn),
+                    [](bool d) { return d; }))
         pending_.reset();
 }
 
@@ -294,7 +301,9 @@ void FontAtlas::Layout(std::string_view text, float size, TextAnchor anchor,
     size_t lineStart = out.size();
     float pen = 0;
     auto endLine = [&] {
-        float shift = anchor == TextAnchor::Left ? 0 : anchor == TextAnchor::Right ? -pen : -pen * 0.5f;
+        float shift = anchor == TextAnchor::Left    ? 0
+                      : anchor == TextAnchor::Right ? -pen
+                                                    : -pen * 0.5f;
         for (size_t q = lineStart; q < out.size(); ++q) {
             out[q].min.x += shift;
             out[q].max.x += shift;

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/draw/image.h"
 #include "engine/base/math.h"
 #include "engine/core/visual.h"
+#include "engine/draw/image.h"
 
 namespace Engine {
 
@@ -33,16 +33,16 @@ struct GlyphQuad {
 std::string DefaultFontPath();
 
 class FontAtlas {
-public:
+  public:
     FontAtlas();
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
 
     // Bakes printable ASCII, Latin-1 and Latin Extended-A (enough for the
-    // European languages the game ships in) and the bullet of password fields, packed `atlasSize` pixels wide;
-    // the picture keeps only the rows the glyphs use. False with a reason when
-    // the bytes are not a usable font.
+    // European languages the game ships in) and the bullet of password fields, packed `atlasSize`
+    // pixels wide; the picture keeps only the rows the glyphs use. False with a reason when the
+    // bytes are not a usable font.
     bool Build(std::string_view ttf, std::string& error, int pixelHeight = 48,
                int atlasSize = 1024);
     // As Build, but draws printable ASCII only: every glyph has its place in
@@ -73,7 +73,7 @@ public:
     void Layout(std::string_view text, float size, TextAnchor anchor,
                 std::vector<GlyphQuad>& out) const;
 
-private:
+  private:
     struct Pending;
     static int RangeOf(uint32_t codepoint);
     void DrawRange(int range);
@@ -89,12 +89,12 @@ private:
 // caret or cut a line, in the same units as FontAtlas::Layout (a code point
 // the atlas does not bake counts as its '?').
 class FontMetrics {
-public:
+  public:
     bool Load(std::string ttf);  // false when the bytes are not a usable font
     // Width in world units of one line of `text` at `size` units per line.
     float Width(std::string_view text, float size) const;
 
-private:
+  private:
     std::string ttf_;
     std::vector<unsigned char> info_;  // stbtt_fontinfo, kept opaque
     float lineUnits_ = 0;

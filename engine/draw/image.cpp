@@ -147,7 +147,8 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
 }
 
 int CountDifferentPixels(const Image& a, const Image& b, int tolerance) {
-    if (a.width != b.width || a.height != b.height) return std::max(a.width * a.height, b.width * b.height);
+    if (a.width != b.width || a.height != b.height)
+        return std::max(a.width * a.height, b.width * b.height);
     int count = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {

@@ -14,7 +14,7 @@ namespace Engine {
 // once) and take over a malloc'd buffer (stb_image's) without a copy: a
 // picture is megabytes, and zero-filling it byte by byte showed up at start.
 class PixelBuffer {
-public:
+  public:
     PixelBuffer() = default;
     PixelBuffer(const PixelBuffer& other) { assign(other.begin(), other.end()); }
     PixelBuffer(PixelBuffer&& other) noexcept { swap(other); }
@@ -48,7 +48,7 @@ public:
 
     bool operator==(const PixelBuffer& other) const;
 
-private:
+  private:
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;

@@ -60,7 +60,8 @@ void Input::FeedTouchCancel(int finger) {
 }
 
 void Input::FeedText(char32_t cp) {
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return;
     pendingKeys_.push_back({true, Key::Enter, cp});
 }
 

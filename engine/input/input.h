@@ -30,8 +30,8 @@ enum class Key { Backspace, Delete, Enter, Tab, Escape, Left, Right, Up, Down, H
 // One key press (repeats included) or one typed code point, in arrival order.
 struct KeyEvent {
     bool isText = false;
-    Key key = Key::Enter;       // when !isText
-    char32_t codepoint = 0;     // when isText
+    Key key = Key::Enter;    // when !isText
+    char32_t codepoint = 0;  // when isText
 };
 
 struct Touch {
@@ -41,7 +41,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     Device device = Device::Desktop;
 
     // ---- read by the game (this frame's state)
@@ -80,13 +80,13 @@ public:
     // Turns the events fed since the last sample into this frame's state.
     void Sample();
 
-private:
+  private:
     struct Finger {
         int id;
         Vector2 position;
-        bool began = false;   // landed since the last sample
+        bool began = false;  // landed since the last sample
         bool moved = false;
-        bool ended = false;   // lifted since the last sample
+        bool ended = false;  // lifted since the last sample
         bool canceled = false;
     };
     Finger* FindFinger(int id);
@@ -104,6 +104,6 @@ private:
 }  // namespace Engine
 
 ENGINE_ENUM(Engine::Device, "Device", "Browser", "Desktop", "Touch");
-ENGINE_ENUM(Engine::Key, "Key", "Backspace", "Delete", "Enter", "Tab", "Escape", "Left", "Right", "Up",
-            "Down", "Home", "End");
+ENGINE_ENUM(Engine::Key, "Key", "Backspace", "Delete", "Enter", "Tab", "Escape", "Left", "Right",
+            "Up", "Down", "Home", "End");
 ENGINE_ENUM(Engine::TouchPhase, "TouchPhase", "Began", "Moved", "Stationary", "Ended", "Canceled");

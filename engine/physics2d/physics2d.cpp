@@ -185,8 +185,9 @@ void BoxCollider2D::ShapeKey(std::vector<float>& out) const {
 std::vector<Vector2> BoxCollider2D::WorldOutline() const {
     float hx = size.x / 2, hy = size.y / 2;
     const Object& o = object();
-    return {o.TransformPoint(offset + Vector2(-hx, -hy)), o.TransformPoint(offset + Vector2(hx, -hy)),
-            o.TransformPoint(offset + Vector2(hx, hy)), o.TransformPoint(offset + Vector2(-hx, hy))};
+    return {o.TransformPoint(offset + Vector2(-hx, -hy)),
+            o.TransformPoint(offset + Vector2(hx, -hy)), o.TransformPoint(offset + Vector2(hx, hy)),
+            o.TransformPoint(offset + Vector2(-hx, hy))};
 }
 
 float CircleCollider2D::WorldRadius() const {
@@ -417,8 +418,7 @@ bool Physics2D::Overlap(const Collider2D& a, const Collider2D& b) {
 std::optional<float> Physics2D::SweepTime(const Collider2D& a, Vector2 moveA, const Collider2D& b,
                                           Vector2 moveB) {
     // `b` stands still at its start; `a` moves by the difference.
-    return SweptSeparatingAxes(SweepShape(a, moveA * -1), moveA - moveB,
-                               SweepShape(b, moveB * -1));
+    return SweptSeparatingAxes(SweepShape(a, moveA * -1), moveA - moveB, SweepShape(b, moveB * -1));
 }
 
 std::optional<Contact2D> Physics2D::ContactOf(const World& world, const Object& self,
@@ -497,7 +497,8 @@ void Physics2D::Advance(World& world) {
                 now.insert({a, b});
                 float time = t ? *t : 1.0f;
                 begun.push_back({time, a, b});
-                begun_[{a, b}] = Begun{time, swept ? *move[i] : Vector2(), swept ? *move[j] : Vector2()};
+                begun_[{a, b}] =
+                    Begun{time, swept ? *move[i] : Vector2(), swept ? *move[j] : Vector2()};
             }
     }
     // Pairs that touched and no longer do (apart, or one side no longer live),

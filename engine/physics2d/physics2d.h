@@ -34,10 +34,10 @@
 // overlaps at the end. Within a pass, contacts are told in the order of their
 // first touch along the move (ties, and contacts that were not swept, in tree
 // order). During the hooks, ContactOf tells where along the move the first
-// touch was, and ContactPass which pass is telling. Sweeps use convex shapes: a concave polygon sweeps as
-// its convex hull, a circle as the 16-gon around it. A collider that was not
-// live at the previous advance (new, enabled again, its object activated) does
-// not sweep, and moves made inside the hooks are not swept either: they place.
+// touch was, and ContactPass which pass is telling. Sweeps use convex shapes: a concave polygon
+// sweeps as its convex hull, a circle as the 16-gon around it. A collider that was not live at the
+// previous advance (new, enabled again, its object activated) does not sweep, and moves made inside
+// the hooks are not swept either: they place.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +57,7 @@
 namespace Engine {
 
 class Collider2D : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vector2 offset;
 
@@ -79,7 +79,7 @@ public:
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.BoxCollider2D";
     Vector2 size{1, 1};
 
@@ -96,7 +96,7 @@ public:
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.CircleCollider2D";
     float radius = 0.5f;
 
@@ -116,7 +116,7 @@ public:
 
 // Any simple polygon, convex or not; fewer than three points contain nothing.
 class PolygonCollider2D : public Collider2D {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.PolygonCollider2D";
     std::vector<Vector2> points;
 
@@ -143,7 +143,7 @@ struct Contact2D {
 };
 
 class Physics2D : public System {
-public:
+  public:
     static Physics2D& Of(World& world);
 
     // Every live collider containing the point, in tree order.
@@ -184,7 +184,7 @@ public:
     void BeginFrame(World& world) override;
     void Advance(World& world) override;
 
-private:
+  private:
     friend class Collider2D;
     Physics2D() = default;
     const std::vector<Collider2D*>& Ordered(const World& world);

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 
 namespace Engine {
@@ -42,15 +42,17 @@ void main() {
 
 // Adds the time until it goes out of scope to a total, in milliseconds.
 class Stopwatch {
-public:
+  public:
     explicit Stopwatch(double& total) : total_(total), begin_(std::chrono::steady_clock::now()) {}
     ~Stopwatch() {
-        total_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_).count();
+        total_ +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin_)
+                .count();
     }
     Stopwatch(const Stopwatch&) = delete;
     Stopwatch& operator=(const Stopwatch&) = delete;
 
-private:
+  private:
     double& total_;
     std::chrono::steady_clock::time_point begin_;
 };
@@ -194,7 +196,8 @@ bool GLRenderer::GrowPage(Page& page) {
     ++grown_;
     // Both sizes are powers of two, so these products are exact: a region
     // reads the same texels as before.
-    const float su = static_cast<float>(oldWidth) / width, sv = static_cast<float>(oldHeight) / height;
+    const float su = static_cast<float>(oldWidth) / width,
+                sv = static_cast<float>(oldHeight) / height;
     const int texture = static_cast<int>(page.texture);
     auto move = [&](TextureRegion& r) {
         if (r.texture != texture) return;
@@ -212,7 +215,8 @@ bool GLRenderer::GrowPage(Page& page) {
 void GLRenderer::FlushPages() {
     for (Page& page : pages_) {
         const int width = page.packer.width(), height = page.packer.height();
-        if (page.waiting.empty() && page.textureWidth == width && page.textureHeight == height) continue;
+        if (page.waiting.empty() && page.textureWidth == width && page.textureHeight == height)
+            continue;
         Stopwatch timed(stats_.uploadMs);
         if (page.textureWidth != width || page.textureHeight != height) {
             GLuint grown = MakeTexture(width, height, nullptr);
@@ -220,7 +224,8 @@ void GLRenderer::FlushPages() {
             if (page.textureWidth > 0) {
                 // The old page lands at the new one's corner (reads are not scissored).
                 FromTexture(old, [&] {
-                    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, page.textureWidth, page.textureHeight);
+                    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, page.textureWidth,
+                                        page.textureHeight);
                     return true;
                 });
                 glDeleteTextures(1, &old);
@@ -233,8 +238,8 @@ void GLRenderer::FlushPages() {
         glBindTexture(GL_TEXTURE_2D, textureIds_[page.texture]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (const Page::Waiting& w : page.waiting)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, w.x, w.y, w.padded.width, w.padded.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                            w.padded.pixels.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, w.x, w.y, w.padded.width, w.padded.height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, w.padded.pixels.data());
         page.waiting.clear();
     }
 }
@@ -248,15 +253,16 @@ Image Bordered(const Image& image) {
     const int w = image.width + 2, h = image.height + 2;
     padded.width = w;
     padded.height = h;
-    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h * 4);  // every byte is written below
+    padded.pixels.ResizeForOverwrite(static_cast<size_t>(w) * h *
+                                     4);  // every byte is written below
     const size_t row = static_cast<size_t>(image.width) * 4;
     for (int py = 0; py < h; ++py) {
         int sy = std::clamp(py - 1, 0, image.height - 1);
         const uint8_t* src = image.At(0, sy);
         uint8_t* dst = padded.At(0, py);
-        std::copy_n(src, 4, dst);                                  // left border
+        std::copy_n(src, 4, dst);  // left border
         std::copy_n(src, row, dst + 4);
-        std::copy_n(src + row - 4, 4, dst + 4 + row);              // right border
+        std::copy_n(src + row - 4, 4, dst + 4 + row);  // right border
     }
     return padded;
 }
@@ -268,8 +274,10 @@ void GLRenderer::Refill(const TextureRegion& r, const Image& image) {
         if (static_cast<int>(page.texture) != r.texture) continue;
         // Its corner, border included, on the page as it is now: a grown page
         // kept its texels where they were and scaled the coordinates.
-        const int x = static_cast<int>(std::lround(r.u0 * static_cast<float>(page.packer.width()))) - 1;
-        const int y = static_cast<int>(std::lround(r.v0 * static_cast<float>(page.packer.height()))) - 1;
+        const int x =
+            static_cast<int>(std::lround(r.u0 * static_cast<float>(page.packer.width()))) - 1;
+        const int y =
+            static_cast<int>(std::lround(r.v0 * static_cast<float>(page.packer.height()))) - 1;
         page.waiting.push_back(Page::Waiting{x, y, Bordered(image)});
         return;
     }
@@ -366,8 +374,9 @@ TextureRegion GLRenderer::Picture(const std::string& name) {
     Image& image = decoded.image;
     why = std::move(decoded.why);
     if (why.empty() && (image.width + 2 > maxTextureSize_ || image.height + 2 > maxTextureSize_))
-        why = asset->path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-              " pixels is more than this GPU takes (" + std::to_string(maxTextureSize_ - 2) + " on a side)";
+        why = asset->path + ": " + std::to_string(image.width) + " x " +
+              std::to_string(image.height) + " pixels is more than this GPU takes (" +
+              std::to_string(maxTextureSize_ - 2) + " on a side)";
     if (why.empty()) {
         White();  // the first page starts with the white block, so plain quads share it
         region = Upload(image);
@@ -378,7 +387,8 @@ TextureRegion GLRenderer::Picture(const std::string& name) {
     return region;
 }
 
-const FontAtlas* GLRenderer::Font(const std::string& name, std::string_view text, TextureRegion& atlas) {
+const FontAtlas* GLRenderer::Font(const std::string& name, std::string_view text,
+                                  TextureRegion& atlas) {
     auto it = fonts_.find(name);
     if (it == fonts_.end()) {
         LoadedFont loaded;
@@ -398,7 +408,8 @@ const FontAtlas* GLRenderer::Font(const std::string& name, std::string_view text
             font->ReleaseImage();
             loaded.atlas = std::move(font);
         } else {
-            Log::Warning("Cannot draw text in font '{0}': {1}", name.empty() ? "default" : name, why);
+            Log::Warning("Cannot draw text in font '{0}': {1}", name.empty() ? "default" : name,
+                         why);
         }
         it = fonts_.emplace(name, std::move(loaded)).first;
     } else if (FontAtlas* font = it->second.atlas.get(); font && font->Bake(text)) {
@@ -412,7 +423,8 @@ const FontAtlas* GLRenderer::Font(const std::string& name, std::string_view text
 
 void GLRenderer::Adopt(FramePreload& preload) {
     preload.Wait();
-    for (auto& [name, picture] : preload.pictures()) decoded_.insert_or_assign(name, std::move(picture));
+    for (auto& [name, picture] : preload.pictures())
+        decoded_.insert_or_assign(name, std::move(picture));
     for (auto& [name, font] : preload.fonts()) baked_.insert_or_assign(name, std::move(font));
     preload.pictures().clear();
     preload.fonts().clear();
@@ -453,7 +465,8 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(geometry_.vertices.size() * sizeof(Vertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(geometry_.vertices.size() * sizeof(Vertex)),
                      geometry_.vertices.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -465,12 +478,16 @@ void GLRenderer::Draw(const World& world, int fbWidth, int fbHeight, const Viewp
         for (const Batch& b : geometry_.batches) {
             size_t base = static_cast<size_t>(b.firstVertex) * sizeof(Vertex);
             auto at = [&](size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-            glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
-            glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
-            glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+            glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  at(offsetof(Vertex, x)));
+            glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  at(offsetof(Vertex, u)));
+            glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                  at(offsetof(Vertex, r)));
             glBindTexture(GL_TEXTURE_2D, textureIds_[static_cast<size_t>(b.texture)]);
             glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_SHORT,
-                           reinterpret_cast<const void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint16_t)));
+                           reinterpret_cast<const void*>(static_cast<size_t>(b.firstIndex) *
+                                                         sizeof(uint16_t)));
             ++stats_.drawCalls;
         }
     }
@@ -494,7 +511,8 @@ void GLRenderer::Ahead(const DrawItem& item) {
     }
     if (item.kind == DrawKind::Text) {
         auto it = fonts_.find(*name);
-        if (it != fonts_.end() && (!it->second.atlas || !it->second.atlas->Needs(item.text))) return;
+        if (it != fonts_.end() && (!it->second.atlas || !it->second.atlas->Needs(item.text)))
+            return;
     } else if (name->empty() || pictures_.count(*name)) {
         return;  // the white block, or loaded already
     }
@@ -509,7 +527,8 @@ void GLRenderer::LoadAhead() {
         if (next.kind == DrawKind::Text) {
             auto it = fonts_.find(next.name);
             TextureRegion region;
-            if (it != fonts_.end() && (!it->second.atlas || !it->second.atlas->Needs(next.text))) continue;
+            if (it != fonts_.end() && (!it->second.atlas || !it->second.atlas->Needs(next.text)))
+                continue;
             Font(next.name, next.text, region);
         } else {
             if (pictures_.count(next.name)) continue;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw/image.h"
 #include "engine/draw/atlas.h"
 #include "engine/draw/batch.h"
 #include "engine/draw/font.h"
+#include "engine/draw/image.h"
 #include "engine/render/preload.h"
 
 namespace Engine {
@@ -24,16 +24,16 @@ class Content;
 class World;
 
 struct RenderStats {
-    int drawCalls = 0;   // last frame
-    int items = 0;       // draw items that produced triangles, last frame
-    int vertices = 0;    // last frame
-    int pages = 0;       // texture pages so far
-    int pictures = 0;    // pictures uploaded so far
-    double uploadMs = 0; // so far in the GL calls that make and fill textures (the driver's copy)
+    int drawCalls = 0;    // last frame
+    int items = 0;        // draw items that produced triangles, last frame
+    int vertices = 0;     // last frame
+    int pages = 0;        // texture pages so far
+    int pictures = 0;     // pictures uploaded so far
+    double uploadMs = 0;  // so far in the GL calls that make and fill textures (the driver's copy)
 };
 
 class GLRenderer : public TextureSource {
-public:
+  public:
     static constexpr int kPageSize = 2048;
 
     explicit GLRenderer(Content* content, std::string defaultFontPath = DefaultFontPath());
@@ -48,11 +48,13 @@ public:
     void Adopt(FramePreload& preload);
     // Clears the framebuffer (the strips outside the viewport stay black) and
     // draws the world's list into the viewport.
-    void Draw(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    void Draw(const World& world, int framebufferWidth, int framebufferHeight,
+              const Viewport& viewport);
     // The window loops' frame: draws only when something seen changed since
     // the last frame presented (see RedrawGate); true when it drew, and the
     // caller then swaps. A frame not drawn leaves the last picture on screen.
-    bool Present(const World& world, int framebufferWidth, int framebufferHeight, const Viewport& viewport);
+    bool Present(const World& world, int framebufferWidth, int framebufferHeight,
+                 const Viewport& viewport);
     // The next Present draws (the window was exposed, the picture was lost).
     void Invalidate() { gate_.Invalidate(); }
     // Present draws every frame (for comparing, or a driver that loses the picture).
@@ -70,10 +72,11 @@ public:
     // TextureSource
     TextureRegion Picture(const std::string& textureName) override;
     TextureRegion White() override;
-    const FontAtlas* Font(const std::string& fontName, std::string_view text, TextureRegion& atlas) override;
+    const FontAtlas* Font(const std::string& fontName, std::string_view text,
+                          TextureRegion& atlas) override;
     void Ahead(const DrawItem& item) override;
 
-private:
+  private:
     // Loads one picture or font that an item drawing nothing in the last frame
     // drawn will show: Present does it once a frame, so that it is there when
     // the item appears.
@@ -85,7 +88,7 @@ private:
     // texture is made once at its final size; a page made in an earlier frame
     // is copied into the larger texture.
     struct Page {
-        unsigned texture = 0;      // handle; its GL name is made at the first flush
+        unsigned texture = 0;                     // handle; its GL name is made at the first flush
         int textureWidth = 0, textureHeight = 0;  // of the GL texture so far
         ShelfPacker packer{256};
         struct Waiting {

@@ -9,7 +9,7 @@
 namespace Engine {
 
 class OffscreenContext {
-public:
+  public:
     // Null with a reason when no context can be made here.
     static std::unique_ptr<OffscreenContext> Create(int width, int height, std::string& error);
     ~OffscreenContext();
@@ -19,7 +19,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     OffscreenContext() = default;
     void* display_ = nullptr;
     void* context_ = nullptr;

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "engine/core/content.h"
+#include "engine/core/world.h"
 #include "engine/draw/batch.h"
 #include "engine/render/gl_renderer.h"
-#include "engine/core/world.h"
 
 namespace Engine {
 
@@ -35,8 +35,7 @@ BakedFont BakeFont(Content* content, const std::string& name, const std::string&
         bytes = content->files().Read(asset->path, why);
     }
     auto font = std::make_unique<FontAtlas>();
-    if (!bytes)
-        out.why = "cannot read " + where + ": " + why;
+    if (!bytes) out.why = "cannot read " + where + ": " + why;
     // 1022 pixels wide: with the page's border of one pixel a side it fills
     // 1024 columns of a page exactly, where 1024 would make the page twice as wide.
     else if (!font->Prepare(*bytes, out.why, 48, GLRenderer::kPageSize / 2 - 2))
@@ -52,7 +51,7 @@ namespace {
 // pictures and fonts it asks for. Sprite assets are resolved here, on the
 // calling thread, to the pictures they show.
 class Collector : public TextureSource {
-public:
+  public:
     explicit Collector(Content* content) : content_(content) {}
     std::vector<std::string> pictures;
     std::map<std::string, std::string> fonts;  // the texts of each
@@ -70,7 +69,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     Content* content_;
 };
 
@@ -86,7 +85,8 @@ void FramePreload::Start(World& world, const std::string& defaultFontPath) {
     Geometry scratch;
     BuildGeometry(world.drawList(), collector, scratch);
     // The entries exist before the worker starts, so that it only fills them in.
-    for (auto& name : collector.pictures) pictures_.emplace(name, DecodedPicture{});  // names of the pack
+    for (auto& name : collector.pictures)
+        pictures_.emplace(name, DecodedPicture{});  // names of the pack
     for (auto& [name, texts] : collector.fonts) {
         if (!name.empty() && content_) content_->assets().Find(name);  // loaded here, read there
         fonts_.emplace(name, BakedFont{});
@@ -112,7 +112,8 @@ void FramePreload::Run() {
         if (auto texts = texts_.find(name); font.atlas && texts != texts_.end())
             font.atlas->Bake(texts->second);  // the letters the frame shows
     }
-    workMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    workMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 }
 
 void FramePreload::Wait() {

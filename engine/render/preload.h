@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/draw/image.h"
 #include "engine/draw/font.h"
+#include "engine/draw/image.h"
 
 namespace Engine {
 
@@ -40,7 +40,7 @@ struct BakedFont {
 BakedFont BakeFont(Content* content, const std::string& fontName, const std::string& defaultPath);
 
 class FramePreload {
-public:
+  public:
     FramePreload() = default;
     ~FramePreload();
     FramePreload(const FramePreload&) = delete;
@@ -58,12 +58,13 @@ public:
     // How long the worker took, in milliseconds (after Wait).
     double workMs() const { return workMs_; }
 
-private:
+  private:
     void Run();
 
     Content* content_ = nullptr;
     std::string defaultFontPath_;
-    std::map<std::string, DecodedPicture> pictures_;  // texture name -> result, filled by the worker
+    std::map<std::string, DecodedPicture>
+        pictures_;  // texture name -> result, filled by the worker
     std::map<std::string, BakedFont> fonts_;
     std::map<std::string, std::string> texts_;  // font name -> the texts shown in it
     std::thread worker_;

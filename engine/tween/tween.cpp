@@ -15,12 +15,18 @@ float Evaluate(Ease ease, float t) {
     constexpr float pi = std::numbers::pi_v<float>;
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * pi / 2);
-        case Ease::OutSine: return std::sin(t * pi / 2);
-        case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * pi / 2);
+        case Ease::OutSine:
+            return std::sin(t * pi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(pi * t) - 1) / 2;
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1 - (t - 1) * (t - 1));
         case Ease::InOutCirc:
             return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
                             : (std::sqrt(1 - (2 - 2 * t) * (2 - 2 * t)) + 1) / 2;
@@ -79,7 +85,8 @@ double RunPosition(const TweenNode& n, double a, bool asPart) {
     double run = std::floor(a / n.duration);
     if (a >= total) run = n.Runs(asPart) - 1;
     double local = std::min<double>(a - run * n.duration, n.duration);
-    if (n.loopType == LoopType::Yoyo && static_cast<int64_t>(run) % 2 == 1) local = n.duration - local;
+    if (n.loopType == LoopType::Yoyo && static_cast<int64_t>(run) % 2 == 1)
+        local = n.duration - local;
     return local;
 }
 
@@ -148,7 +155,8 @@ void StepCompletes(TweenNode& n, double a0, double a1, bool asPart) {
     }
     double d = n.duration;
     int calls = 0;
-    for (double k = std::floor(std::max(a0, 0.0) / d) + 1; k * d <= a1 && (runs < 0 || k <= runs); ++k) {
+    for (double k = std::floor(std::max(a0, 0.0) / d) + 1; k * d <= a1 && (runs < 0 || k <= runs);
+         ++k) {
         if (k * d <= a0) continue;
         auto call = n.onStepComplete;  // the call may replace it
         call();
@@ -424,12 +432,14 @@ Tween FloatTween(T& target, const Object& object, float to, float duration,
     T* t = &target;
     return sys->Add(t, t->LifetimeToken(), duration, [t, to, field] {
         float from = field(*t);
-        return std::function<void(float)>([t, from, to, field](float e) { field(*t) = Lerp(from, to, e); });
+        return std::function<void(float)>(
+            [t, from, to, field](float e) { field(*t) = Lerp(from, to, e); });
     });
 }
 
 // World-space moves keep the other axis and depth as they are at each step.
-Tween WorldMove(Object& o, float duration, std::function<Vector3(Vector3 from, Vector3 now, float e)> at) {
+Tween WorldMove(Object& o, float duration,
+                std::function<Vector3(Vector3 from, Vector3 now, float e)> at) {
     Tweens* sys = SystemOf(o);
     if (!sys) return {};
     Object* obj = &o;
@@ -470,10 +480,12 @@ Tween Tweens::LocalMove(Object& o, Vector2 to, float duration) {
     });
 }
 Tween Tweens::LocalMoveX(Object& o, float to, float duration) {
-    return FloatTween<Object>(o, o, to, duration, [](Object& x) -> float& { return x.transform.localPosition.x; });
+    return FloatTween<Object>(o, o, to, duration,
+                              [](Object& x) -> float& { return x.transform.localPosition.x; });
 }
 Tween Tweens::LocalMoveY(Object& o, float to, float duration) {
-    return FloatTween<Object>(o, o, to, duration, [](Object& x) -> float& { return x.transform.localPosition.y; });
+    return FloatTween<Object>(o, o, to, duration,
+                              [](Object& x) -> float& { return x.transform.localPosition.y; });
 }
 
 Tween Tweens::Scale(Object& o, Vector2 to, float duration) {
@@ -490,11 +502,13 @@ Tween Tweens::Scale(Object& o, Vector2 to, float duration) {
 }
 
 Tween Tweens::Rotate(Object& o, float degrees, float duration) {
-    return FloatTween<Object>(o, o, degrees, duration, [](Object& x) -> float& { return x.transform.localRotation; });
+    return FloatTween<Object>(o, o, degrees, duration,
+                              [](Object& x) -> float& { return x.transform.localRotation; });
 }
 
 Tween Tweens::Fade(Renderer& r, float alpha, float duration) {
-    return FloatTween<Renderer>(r, r.object(), alpha, duration, [](Renderer& x) -> float& { return x.color.a; });
+    return FloatTween<Renderer>(r, r.object(), alpha, duration,
+                                [](Renderer& x) -> float& { return x.color.a; });
 }
 
 Tween Tweens::ColorTo(Renderer& r, Color to, float duration) {
@@ -511,11 +525,13 @@ Tween Tweens::ColorTo(Renderer& r, Color to, float duration) {
 }
 
 Tween Tweens::Volume(AudioSource& s, float to, float duration) {
-    return FloatTween<AudioSource>(s, s.object(), to, duration, [](AudioSource& x) -> float& { return x.volume; });
+    return FloatTween<AudioSource>(s, s.object(), to, duration,
+                                   [](AudioSource& x) -> float& { return x.volume; });
 }
 
 Tween Tweens::Pitch(AudioSource& s, float to, float duration) {
-    return FloatTween<AudioSource>(s, s.object(), to, duration, [](AudioSource& x) -> float& { return x.pitch; });
+    return FloatTween<AudioSource>(s, s.object(), to, duration,
+                                   [](AudioSource& x) -> float& { return x.pitch; });
 }
 
 Tween Tweens::Value(Component& owner, float from, float to, float duration,

@@ -49,7 +49,7 @@ struct TweenNode;
 // A handle to a tween or timeline; safe to keep and use after the tween ended
 // (it then does nothing). Setters apply before the tween begins.
 class Tween {
-public:
+  public:
     Tween() = default;
 
     Tween& SetEase(Ease ease);
@@ -66,7 +66,7 @@ public:
     bool IsActive() const;
     explicit operator bool() const { return IsActive(); }
 
-protected:
+  protected:
     friend class Tweens;
     friend class Timeline;
     Tween(Tweens* owner, uint32_t id) : owner_(owner), id_(id) {}
@@ -78,7 +78,7 @@ protected:
 // Tweens and callbacks placed on one time line. Parts are taken over by the
 // timeline (they stop running on their own); endless loops of parts count once.
 class Timeline : public Tween {
-public:
+  public:
     Timeline() = default;
     // After everything so far.
     Timeline& Append(Tween part);
@@ -91,8 +91,14 @@ public:
     Timeline& InsertCallback(float seconds, std::function<void()> call);
     float Duration() const;  // of one run, without the delay
 
-    Timeline& SetEase(Ease ease) { Tween::SetEase(ease); return *this; }
-    Timeline& SetDelay(float s) { Tween::SetDelay(s); return *this; }
+    Timeline& SetEase(Ease ease) {
+        Tween::SetEase(ease);
+        return *this;
+    }
+    Timeline& SetDelay(float s) {
+        Tween::SetDelay(s);
+        return *this;
+    }
     Timeline& SetLoops(int count, LoopType type = LoopType::Restart) {
         Tween::SetLoops(count, type);
         return *this;
@@ -106,7 +112,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     friend class Tweens;
     using Tween::Tween;
     Timeline& Place(double at, Tween part);
@@ -114,7 +120,7 @@ private:
 };
 
 class Tweens : public System {
-public:
+  public:
     ~Tweens() override;
     // The World's tween system, made on first use.
     static Tweens& Of(World& world);
@@ -158,7 +164,7 @@ public:
     Tween Add(const void* target, std::weak_ptr<char> alive, float duration,
               std::function<std::function<void(float)>()> begin);
 
-private:
+  private:
     friend class Tween;
     friend class Timeline;
     Tweens() = default;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/camera.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
 #include "engine/base/utf8.h"
+#include "engine/core/camera.h"
+#include "engine/core/content.h"
 
 namespace Engine {
 
@@ -17,16 +17,25 @@ constexpr char kDot[] = "\xE2\x80\xA2";  // U+2022, one per code point of a pass
 
 Vector2 AnchorPoint(UiAnchor a) {
     switch (a) {
-        case UiAnchor::Top: return {0.5f, 1};
-        case UiAnchor::Bottom: return {0.5f, 0};
-        case UiAnchor::Left: return {0, 0.5f};
-        case UiAnchor::Right: return {1, 0.5f};
-        case UiAnchor::TopLeft: return {0, 1};
-        case UiAnchor::TopRight: return {1, 1};
-        case UiAnchor::BottomLeft: return {0, 0};
-        case UiAnchor::BottomRight: return {1, 0};
+        case UiAnchor::Top:
+            return {0.5f, 1};
+        case UiAnchor::Bottom:
+            return {0.5f, 0};
+        case UiAnchor::Left:
+            return {0, 0.5f};
+        case UiAnchor::Right:
+            return {1, 0.5f};
+        case UiAnchor::TopLeft:
+            return {0, 1};
+        case UiAnchor::TopRight:
+            return {1, 1};
+        case UiAnchor::BottomLeft:
+            return {0, 0};
+        case UiAnchor::BottomRight:
+            return {1, 0};
         case UiAnchor::Center:
-        case UiAnchor::Stretch: break;
+        case UiAnchor::Stretch:
+            break;
     }
     return {0.5f, 0.5f};
 }
@@ -44,9 +53,12 @@ UiRectangle Place(const UiRect& r, const UiRectangle& parent) {
 Vector2 TextPoint(const UiRectangle& rect, TextAnchor anchor, float inset) {
     float y = (rect.min.y + rect.max.y) * 0.5f;
     switch (anchor) {
-        case TextAnchor::Left: return {rect.min.x + inset, y};
-        case TextAnchor::Right: return {rect.max.x - inset, y};
-        case TextAnchor::Center: break;
+        case TextAnchor::Left:
+            return {rect.min.x + inset, y};
+        case TextAnchor::Right:
+            return {rect.max.x - inset, y};
+        case TextAnchor::Center:
+            break;
     }
     return {(rect.min.x + rect.max.x) * 0.5f, y};
 }
@@ -55,7 +67,6 @@ std::string Slice(std::string_view utf8, size_t from, size_t to) {
     size_t a = CodepointOffset(utf8, from), b = CodepointOffset(utf8, to);
     return std::string(utf8.substr(a, b - a));
 }
-
 
 }  // namespace
 
@@ -132,11 +143,20 @@ void UiInputField::Edit(const KeyEvent& e) {
                     value = Slice(before, 0, static_cast<size_t>(at)) +
                             Slice(before, static_cast<size_t>(at + 1), static_cast<size_t>(count));
                 break;
-            case Key::Left: at = std::max(0, at - 1); break;
-            case Key::Right: at = std::min(count, at + 1); break;
-            case Key::Home: at = 0; break;
-            case Key::End: at = count; break;
-            default: return;
+            case Key::Left:
+                at = std::max(0, at - 1);
+                break;
+            case Key::Right:
+                at = std::min(count, at + 1);
+                break;
+            case Key::Home:
+                at = 0;
+                break;
+            case Key::End:
+                at = count;
+                break;
+            default:
+                return;
         }
     }
     caret_ = at;
@@ -181,7 +201,8 @@ Object* UiSystem::HitTest(Vector2 p) const {
         if (!l.rect->rect_.Contains(p)) continue;
         bool catches = false;
         for (auto& c : l.rect->object().components())
-            if (auto* t = dynamic_cast<const UiPointerTarget*>(c.get()); t && c->enabled && t->CatchesPointer())
+            if (auto* t = dynamic_cast<const UiPointerTarget*>(c.get());
+                t && c->enabled && t->CatchesPointer())
                 catches = true;
         // Drawn later (a higher order, or later in the tree) is on top.
         if (catches && (!best || l.order >= best->order)) best = &l;
@@ -208,7 +229,8 @@ void UiSystem::Layout(World& world) {
     }
     for (auto& scene : world.scenes())
         for (auto& root : scene->roots())
-            if (std::find(roots_.begin(), roots_.end(), root.get()) != roots_.end()) Walk(*root, nullptr, 0);
+            if (std::find(roots_.begin(), roots_.end(), root.get()) != roots_.end())
+                Walk(*root, nullptr, 0);
 }
 
 void UiSystem::Walk(Object& object, const UiRectangle* parent, int order) {
@@ -235,10 +257,12 @@ void UiSystem::Walk(Object& object, const UiRectangle* parent, int order) {
         for (auto& c : object.components())
             if (auto* image = dynamic_cast<UiImage*>(c.get())) {
                 image->size = r->rect_.Size();
-                image->offset = {centre.x - at.x, centre.y - at.y};  // design units are the object's
+                image->offset = {centre.x - at.x,
+                                 centre.y - at.y};  // design units are the object's
             }
         Vector2 ps = object.parent() ? object.parent()->LossyScale() : Vector2{1, 1};
-        object.transform.localScale = {ps.x != 0 ? scale_ / ps.x : scale_, ps.y != 0 ? scale_ / ps.y : scale_,
+        object.transform.localScale = {ps.x != 0 ? scale_ / ps.x : scale_,
+                                       ps.y != 0 ? scale_ / ps.y : scale_,
                                        object.transform.localScale.z};
         Vector2 wp = DesignToWorld(at);
         object.SetWorldPosition({wp.x, wp.y, object.WorldPosition().z});
@@ -316,10 +340,12 @@ void UiSystem::Keys(World& world) {
         } else {  // Tab: the next field in tree order, round to the first
             std::vector<UiInputField*> fields;
             for (const Laid& l : laid_)
-                if (auto* f = l.rect->object().GetComponent<UiInputField>(); f && f->enabled && f->interactable)
+                if (auto* f = l.rect->object().GetComponent<UiInputField>();
+                    f && f->enabled && f->interactable)
                     fields.push_back(f);
             auto it = std::find(fields.begin(), fields.end(), field);
-            if (it != fields.end() && fields.size() > 1) Focus(++it == fields.end() ? fields.front() : *it);
+            if (it != fields.end() && fields.size() > 1)
+                Focus(++it == fields.end() ? fields.front() : *it);
         }
     }
 }
@@ -339,8 +365,9 @@ float UiSystem::TextWidth(const Font* font, std::string_view text, float size) {
         auto m = std::make_unique<FontMetrics>();
         if (!bytes || !m->Load(std::move(*bytes))) {
             if (bytes) why = "not a font it can read";
-            Log::Warning("Font '{0}' cannot be measured ({1}); input fields place their caret approximately",
-                         where, why);
+            Log::Warning(
+                "Font '{0}' cannot be measured ({1}); input fields place their caret approximately",
+                where, why);
             m.reset();
         }
         it = metrics_.emplace(font, std::move(m)).first;
@@ -394,9 +421,13 @@ void UiSystem::Advance(World& world) {
         const float inner = std::max(0.0f, l.rect->rect_.Size().x - 2 * field->padding);
         size_t from = 0, to = static_cast<size_t>(count);
         // Too long: scroll so that the caret stays in view, then cut the rest.
-        while (from < static_cast<size_t>(at) && TextWidth(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size) > inner)
+        while (from < static_cast<size_t>(at) &&
+               TextWidth(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size) >
+                   inner)
             ++from;
-        while (to > static_cast<size_t>(at) && TextWidth(field->font, Slice(shown, from, to), field->size) > inner) --to;
+        while (to > static_cast<size_t>(at) &&
+               TextWidth(field->font, Slice(shown, from, to), field->size) > inner)
+            --to;
         if (count == 0) {
             field->text = field->hint;
             field->color = field->hintColor;
@@ -404,7 +435,8 @@ void UiSystem::Advance(World& world) {
             field->text = Slice(shown, from, to);
             field->color = field->textColor;
         }
-        const float caretX = TextWidth(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size);
+        const float caretX =
+            TextWidth(field->font, Slice(shown, from, static_cast<size_t>(at)), field->size);
 
         Object* caret = field->caretObject_.Get();
         if (!caret) {

@@ -31,15 +31,26 @@
 #include <vector>
 
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "engine/draw/font.h"
+#include "engine/core/object.h"
 #include "engine/core/visual.h"
 #include "engine/core/world.h"
+#include "engine/draw/font.h"
 
 namespace Engine {
 
-enum class UiAnchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight, Stretch };
+enum class UiAnchor {
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+    Stretch
+};
 enum class UiSpace { Frame, View };
 
 // An axis-aligned rectangle in design units.
@@ -47,13 +58,15 @@ struct UiRectangle {
     Vector2 min, max;
     Vector2 Center() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
     Vector2 Size() const { return {max.x - min.x, max.y - min.y}; }
-    bool Contains(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Contains(Vector2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
 };
 
 // Callbacks of a widget: each lives while the component that subscribed does.
 template <typename... Args>
 class UiEvent {
-public:
+  public:
     void Subscribe(const Component& owner, std::function<void(Args...)> call) {
         listeners_.push_back({owner.LifetimeToken(), std::move(call)});
     }
@@ -67,7 +80,7 @@ public:
             if (!l.alive.expired()) l.call(args...);
     }
 
-private:
+  private:
     struct Listener {
         std::weak_ptr<char> alive;
         std::function<void(Args...)> call;
@@ -79,7 +92,7 @@ private:
 // the anchor point; `size` is the rect's width and height. `Stretch` fills the
 // parent rectangle (moved by `position`; `size` is ignored).
 class UiRect : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.UiRect";
     UiAnchor anchor = UiAnchor::Center;
     UiSpace space = UiSpace::Frame;  // for a rect with no UiRect above it
@@ -102,7 +115,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class UiSystem;
     UiRectangle rect_;
     bool registered_ = false;
@@ -110,7 +123,7 @@ private:
 
 // Widgets that can take the pointer; `raycastTarget` off lets it through.
 class UiPointerTarget {
-public:
+  public:
     virtual ~UiPointerTarget() = default;
     virtual bool CatchesPointer() const = 0;
 };
@@ -118,7 +131,7 @@ public:
 // A picture (any texture or sprite, stretched to the rect) or, without one, a
 // plain rectangle of its colour.
 class UiImage : public QuadMesh, public UiPointerTarget {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.UiImage";
     UiImage() { sortingLayer = std::string(kUiSortingLayer); }
     bool raycastTarget = true;
@@ -139,7 +152,7 @@ public:
 // or right edge; the block is centred vertically. `size` is the line height in
 // design units. UTF-8; Czech and the other Latin letters are in the font.
 class UiText : public TextMesh, public UiPointerTarget {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.UiText";
     UiText() { sortingLayer = std::string(kUiSortingLayer); }
     bool raycastTarget = false;
@@ -166,7 +179,7 @@ public:
 // tinted `pressedColor`; while not interactable, `disabledColor`, and it does
 // not click (its image still takes the pointer from the game).
 class UiButton : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.UiButton";
     bool interactable = true;
     bool tint = true;
@@ -187,7 +200,7 @@ public:
     UiEvent<> onClick;
     bool IsPressed() const { return pressed_; }
 
-private:
+  private:
     friend class UiSystem;
     bool pressed_ = false;
 };
@@ -203,7 +216,7 @@ private:
 // caret stays in view. Its renderer is its own text; the caret is a child
 // object "Caret" it makes itself.
 class UiInputField : public TextMesh, public UiPointerTarget {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Engine.UiInputField";
     UiInputField() {
         sortingLayer = std::string(kUiSortingLayer);
@@ -246,7 +259,7 @@ public:
     bool CaretVisible() const;
     bool CatchesPointer() const override { return true; }
 
-private:
+  private:
     friend class UiSystem;
     void Edit(const KeyEvent& e);
     void Refresh();
@@ -257,7 +270,7 @@ private:
 
 // Per World: lays out the rects and takes the pointer and keys for the UI.
 class UiSystem : public System {
-public:
+  public:
     static UiSystem& Of(World& world);
     static UiSystem* Find(const World& world);
 
@@ -279,7 +292,7 @@ public:
     // (null font: the default one); an estimate when the font cannot be measured.
     float TextWidth(const Font* font, std::string_view text, float size);
 
-private:
+  private:
     friend class UiRect;
     struct Laid {
         UiRect* rect;
@@ -312,6 +325,6 @@ size_t CodepointOffset(std::string_view utf8, size_t codepoints);  // byte offse
 
 }  // namespace Engine
 
-ENGINE_ENUM(Engine::UiAnchor, "UiAnchor", "Center", "Top", "Bottom", "Left", "Right", "TopLeft", "TopRight",
-            "BottomLeft", "BottomRight", "Stretch");
+ENGINE_ENUM(Engine::UiAnchor, "UiAnchor", "Center", "Top", "Bottom", "Left", "Right", "TopLeft",
+            "TopRight", "BottomLeft", "BottomRight", "Stretch");
 ENGINE_ENUM(Engine::UiSpace, "UiSpace", "Frame", "View");

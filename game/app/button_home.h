@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "engine/core/asset.h"
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
+#include "engine/core/asset.h"
 #include "engine/core/visual.h"
 #include "game/services/user_input.h"
 

@@ -9,7 +9,8 @@ void ButtonSetting::Awake() {
     userInput = std::make_unique<UserInput>(world());
     spriteRenderer = GetComponent<Engine::SpriteRenderer>();
     if (!spriteRenderer)
-        Engine::Log::Warning("ButtonSetting '{0}' has no SpriteRenderer on its object", object().Path());
+        Engine::Log::Warning("ButtonSetting '{0}' has no SpriteRenderer on its object",
+                             object().Path());
     Voices::Install(world());
     if (Engine::SpriteRenderer* r = spriteRenderer.Get())
         if (const Engine::Sprite* picture = Picture()) r->sprite = picture;

@@ -8,15 +8,15 @@
 
 #include <memory>
 
-#include "engine/core/asset.h"
 #include "engine/base/ref.h"
+#include "engine/core/asset.h"
 #include "engine/core/visual.h"
 #include "game/services/user_input.h"
 
 namespace Game {
 
 class ButtonSetting : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.ButtonSetting";
     enum class Setting { Subtitles = 0, Language = 1 };
 

@@ -13,7 +13,7 @@
 namespace Engine {
 class Content;
 class Scene;
-}
+}  // namespace Engine
 
 namespace Game {
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <typeindex>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "game/core/screenplay.h"
 #include "game/app/home.h"
+#include "game/core/screenplay.h"
 #include "game/services/tracker.h"
 #include "kit/host/kiboo.h"
 #include "platform/preferences.h"

@@ -21,9 +21,9 @@
 #include <optional>
 
 #include "engine/base/ref.h"
-#include "game/core/links.h"
-#include "game/app/connector.h"
 #include "game/app/button_home.h"
+#include "game/app/connector.h"
+#include "game/core/links.h"
 #include "kit/settings/settings_event.h"
 
 namespace Game {

@@ -2,9 +2,9 @@
 
 #include "engine/base/log.h"
 #include "engine/core/world.h"
+#include "game/character/inventory.h"
 #include "game/character/puppet.h"
 #include "game/core/screenplay.h"
-#include "game/character/inventory.h"
 #include "game/services/speaker.h"
 
 namespace Game {
@@ -15,8 +15,9 @@ using Engine::Vector2;
 void Collectible::Awake() {
     Sprite = GetComponentInChildren<Engine::SpriteRenderer>(true);
     if (!Sprite)
-        Log::Warning("Collectible '{0}' has no SpriteRenderer on it or beneath it: it shows no picture",
-                     object().name);
+        Log::Warning(
+            "Collectible '{0}' has no SpriteRenderer on it or beneath it: it shows no picture",
+            object().name);
     userInput = std::make_unique<UserInput>(world());
 }
 
@@ -125,7 +126,6 @@ void Collectible::HighlightDraggedCollectibleIfAcceptable() {
     }
     Sprite->color = white;
 }
-
 
 void Collectible::Command() {
     Screenplay* sp = Screenplay::SI;

@@ -22,12 +22,12 @@
 #include <string_view>
 
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 #include "engine/core/visual.h"
-#include "game/services/user_input.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
+#include "game/services/user_input.h"
 
 namespace Game {
 
@@ -35,7 +35,7 @@ class Inventory;
 class Screenplay;
 
 class Collectible : public Engine::Component, public GroundPressBlocker {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Collectible";
 
     // A dragged picture sorts above everything of its layer; a returned one goes back.
@@ -47,7 +47,7 @@ public:
     static constexpr float kUnacceptedAlpha = 0.5f;
 
     const Data::ConfigCollectible* config = nullptr;  // set by the slot
-    Engine::Ref<Engine::SpriteRenderer> Sprite;        // first on the item or beneath it
+    Engine::Ref<Engine::SpriteRenderer> Sprite;       // first on the item or beneath it
     std::unique_ptr<UserInput> userInput;
     Engine::Vector2 coordinates;  // the pointer's world position during a drag
     Engine::Ref<Inventory> inventory;
@@ -70,7 +70,7 @@ public:
     // direction as where and how the character stands.
     CommandEvnelope CommandEnvelope() const;
 
-private:
+  private:
     void BeginDrag();
     void Drop();
     void OfferAsMergePartner();

@@ -2,9 +2,9 @@
 
 #include "engine/base/log.h"
 #include "engine/core/world.h"
-#include "game/core/screenplay.h"
 #include "game/character/inventory_container.h"
 #include "game/character/inventory_slot.h"
+#include "game/core/screenplay.h"
 #include "game/services/safe_frame.h"
 #include "game/services/speaker.h"
 
@@ -20,20 +20,23 @@ void Inventory::Awake() {
     if (!config)
         Log::Warning("Config of Inventory '{0}' is undefined!", object().name);
     else if (config->collectibleInventory.empty())
-        Log::Warning("Inventory '{0}' has no collectible template (collectibleInventory): no item can "
-                     "be put into it",
-                     object().name);
+        Log::Warning(
+            "Inventory '{0}' has no collectible template (collectibleInventory): no item can "
+            "be put into it",
+            object().name);
     container = object().GetComponentInChildren<InventoryContainer>();
     slot.clear();
     for (InventorySlot* s : object().GetComponentsInChildren<InventorySlot>()) slot.emplace_back(s);
     buttonCollider = GetComponent<Engine::BoxCollider2D>();
     buttonSprite = GetComponent<Engine::SpriteRenderer>();
     if (!buttonCollider)
-        Log::Warning("Inventory '{0}' has no BoxCollider2D on its own object: its button cannot be pressed",
-                     object().name);
+        Log::Warning(
+            "Inventory '{0}' has no BoxCollider2D on its own object: its button cannot be pressed",
+            object().name);
     if (!buttonSprite)
-        Log::Warning("Inventory '{0}' has no SpriteRenderer on its own object: its button shows no picture",
-                     object().name);
+        Log::Warning(
+            "Inventory '{0}' has no SpriteRenderer on its own object: its button shows no picture",
+            object().name);
     userInput = std::make_unique<UserInput>(world());
 }
 
@@ -184,7 +187,8 @@ void Inventory::Empty() {
 std::vector<const Data::ConfigCollectible*> Inventory::Items() const {
     std::vector<const Data::ConfigCollectible*> items;
     for (auto& s : slot)
-        if (const InventorySlot* one = s.Get(); one && one->Config()) items.push_back(one->Config());
+        if (const InventorySlot* one = s.Get(); one && one->Config())
+            items.push_back(one->Config());
     return items;
 }
 

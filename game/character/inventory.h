@@ -18,16 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/object.h"
-#include "engine/physics2d/physics2d.h"
+#include "engine/base/math.h"
 #include "engine/base/ref.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
 #include "engine/core/visual.h"
-#include "game/services/user_input.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
-#include "engine/core/asset.h"
-#include "engine/base/math.h"
 #include "game/data/types.h"
+#include "game/services/user_input.h"
 
 namespace Game::Data {
 
@@ -36,7 +36,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigInventory : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigInventory";
     std::string collectibleInventory;  // template instanced into a slot per held item
     const Sprite* buttonOpen = nullptr;
@@ -81,7 +81,7 @@ class InventoryContainer;
 class InventorySlot;
 
 class Inventory : public IInventory, public GroundPressBlocker {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Inventory";
 
     const Data::ConfigInventory* config = nullptr;  // authored
@@ -124,7 +124,7 @@ public:
     // The item template of the configuration; empty without one.
     const std::string& CollectibleTemplate() const;
 
-private:
+  private:
     void InitSlots();
     void UpdateButton();
     bool initialised_ = false;

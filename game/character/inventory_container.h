@@ -9,7 +9,7 @@
 namespace Game {
 
 class InventoryContainer : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.InventoryContainer";
 };
 

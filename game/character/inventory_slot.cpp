@@ -18,8 +18,9 @@ constexpr float kHideAfterDelay = 1;
 void InventorySlot::Awake() {
     spriteRenderer = GetComponent<Engine::SpriteRenderer>();
     if (!spriteRenderer)
-        Log::Warning("Inventory slot '{0}' has no sprite renderer: it shows no picture and no pulse",
-                     object().name);
+        Log::Warning(
+            "Inventory slot '{0}' has no sprite renderer: it shows no picture and no pulse",
+            object().name);
 }
 
 void InventorySlot::Init(Inventory& owner) {
@@ -32,16 +33,18 @@ void InventorySlot::Init(Inventory& owner) {
     if (spriteRenderer) spriteRenderer->color = defaultColor;
 }
 
-bool InventorySlot::Insert(const Data::ConfigCollectible* config, const std::string& collectibleTemplate) {
+bool InventorySlot::Insert(const Data::ConfigCollectible* config,
+                           const std::string& collectibleTemplate) {
     Remove();
     if (!config || collectibleTemplate.empty()) return false;
     Engine::Object* instance = world().Instantiate(collectibleTemplate, object());
     if (!instance) return false;  // the content names the problem
     Collectible* item = instance->GetComponent<Collectible>();
     if (!item) {
-        Log::Warning("Template '{0}' of the inventory has no Collectible on its own object; '{1}' "
-                     "cannot be put into slot '{2}'",
-                     collectibleTemplate, config->name, object().name);
+        Log::Warning(
+            "Template '{0}' of the inventory has no Collectible on its own object; '{1}' "
+            "cannot be put into slot '{2}'",
+            collectibleTemplate, config->name, object().name);
         world().Destroy(*instance);
         return false;
     }
@@ -53,7 +56,8 @@ bool InventorySlot::Insert(const Data::ConfigCollectible* config, const std::str
     // otherwise be drawn empty for a frame.
     item->ShowGraphics();
     // A bar that is closed keeps its new item hidden as well.
-    if (Inventory* owner = inventory.Get(); owner && item->Sprite) item->Sprite->enabled = owner->shown;
+    if (Inventory* owner = inventory.Get(); owner && item->Sprite)
+        item->Sprite->enabled = owner->shown;
     return true;
 }
 
@@ -64,7 +68,8 @@ void InventorySlot::Remove() {
 
 void InventorySlot::Visible(bool status) {
     if (spriteRenderer) spriteRenderer->enabled = status;
-    if (Collectible* item = collectibleInstance.Get(); item && item->Sprite) item->Sprite->enabled = status;
+    if (Collectible* item = collectibleInstance.Get(); item && item->Sprite)
+        item->Sprite->enabled = status;
 }
 
 const Data::ConfigCollectible* InventorySlot::Config() const {
@@ -78,7 +83,8 @@ void InventorySlot::StopPulse() {
 }
 
 Engine::Tween InventorySlot::ColorStep(Engine::Color to, float duration) {
-    if (Engine::SpriteRenderer* picture = spriteRenderer.Get()) return Tweens::ColorTo(*picture, to, duration);
+    if (Engine::SpriteRenderer* picture = spriteRenderer.Get())
+        return Tweens::ColorTo(*picture, to, duration);
     return Tweens::Value(*this, 0, 1, duration, [](float) {});
 }
 

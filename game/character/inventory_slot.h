@@ -10,10 +10,10 @@
 
 #include <string_view>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "engine/tween/tween.h"
+#include "engine/core/object.h"
 #include "engine/core/visual.h"
+#include "engine/tween/tween.h"
 #include "game/core/config.h"
 
 namespace Game {
@@ -22,11 +22,11 @@ class Collectible;
 class Inventory;
 
 class InventorySlot : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.InventorySlot";
 
     Engine::Ref<Inventory> inventory;
-    Engine::Ref<Collectible> collectibleInstance;  // a child of the slot, or none
+    Engine::Ref<Collectible> collectibleInstance;        // a child of the slot, or none
     Engine::Ref<Engine::SpriteRenderer> spriteRenderer;  // on the slot's own object
     // Copied from the inventory's configuration by Init.
     Engine::Color defaultColor;
@@ -50,7 +50,7 @@ public:
     // The configuration of the item in the slot, or none when it is empty.
     const Data::ConfigCollectible* Config() const;
 
-private:
+  private:
     // A colour change of the slot's picture; without a picture the chain still
     // runs on time, so the inventory still closes after it.
     Engine::Tween ColorStep(Engine::Color to, float duration);

@@ -7,15 +7,15 @@
 
 #include <string_view>
 
-#include "engine/animation/animator.h"
-#include "engine/core/object.h"
-#include "engine/base/ref.h"
-#include "game/core/config.h"
-#include "engine/core/asset.h"
-#include "engine/base/math.h"
-#include "game/data/types.h"
 #include "engine/animation/animation_assets.h"
+#include "engine/animation/animator.h"
+#include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
+#include "game/core/config.h"
 #include "game/data/interval.h"
+#include "game/data/types.h"
 
 namespace Game::Data {
 
@@ -24,7 +24,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigPuppet : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigPuppet";
     std::string name;
     float speed = 0;  // seconds per world unit of horizontal walking
@@ -56,7 +56,7 @@ namespace Game {
 class Puppeteer;
 
 class Puppet : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Puppet";
 
     const Data::ConfigPuppet* config = nullptr;  // authored

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
-#include "engine/tween/tween.h"
 #include "engine/core/world.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/tween/tween.h"
 #include "game/character/puppet.h"
 #include "game/character/waypoint.h"
 #include "game/core/screen.h"
@@ -112,8 +112,9 @@ void Puppeteer::ChangeAnimationState(AnimationState state) {
 }
 
 bool Puppeteer::HasCreateCommand(const CommandEvnelope& envelope) {
-    return std::any_of(envelope.commandLocal.begin(), envelope.commandLocal.end(),
-                       [](const CommandLocal& c) { return c.command == Type::CommandLocal::Create; });
+    return std::any_of(
+        envelope.commandLocal.begin(), envelope.commandLocal.end(),
+        [](const CommandLocal& c) { return c.command == Type::CommandLocal::Create; });
 }
 
 void Puppeteer::Move(Vector2 coordinates) {
@@ -132,7 +133,8 @@ void Puppeteer::Move(Vector2 coordinates) {
     Vector2 current = character.transform.localPosition.xy();
     Vector2 destination{coordinates.x, current.y};
     float scroll = -TrimScreenX(coordinates.x);
-    Type::Direction dir = coordinates.x < current.x ? Type::Direction::Left : Type::Direction::Right;
+    Type::Direction dir =
+        coordinates.x < current.x ? Type::Direction::Left : Type::Direction::Right;
     if (sp) sp->Teleport.direction = dir;
     // After a waypoint stopped the character, walking on towards it does not turn it.
     if (dir != directionToWaypoint) {
@@ -140,7 +142,8 @@ void Puppeteer::Move(Vector2 coordinates) {
         SetDirectionToPuppet(dir);
     }
     float d = GetDurationX(destination, current);
-    if (!(std::abs(coordinates.x - current.x) > walkDistanceThreshold && d > walkDurationThreshold)) {
+    if (!(std::abs(coordinates.x - current.x) > walkDistanceThreshold &&
+          d > walkDurationThreshold)) {
         Stand();  // a tap next to the character counts as arrival
         return;
     }
@@ -207,7 +210,8 @@ void Puppeteer::PlacePuppet(Vector2 coordinatesPuppet, Type::Direction direction
 }
 
 void Puppeteer::WaypointTriggerEnter(Type::Direction obstacleDirection,
-                                     const Data::ConfigWaypoint* configWaypoint, Vector2 overshoot) {
+                                     const Data::ConfigWaypoint* configWaypoint,
+                                     Vector2 overshoot) {
     // The first touch of a pass stopped the character there: waypoints it would
     // have touched farther on, had it gone on, were never reached.
     std::optional<uint64_t> pass = Engine::Physics2D::ContactPass(world());
@@ -296,7 +300,8 @@ void Puppet::Start() {
     if (Engine::Animator* a = animator.Get(); a && config->puppet) {
         a->SetController(config->puppet);
         // A walk that began on the screen's entry set its state before the controller came.
-        if (Game::Puppeteer* p = puppeteer.Get()) p->ChangeAnimationState(p->CurrentAnimationState());
+        if (Game::Puppeteer* p = puppeteer.Get())
+            p->ChangeAnimationState(p->CurrentAnimationState());
     }
     // The controller may have placed the character facing left already.
     Engine::Vector3& s = object().transform.localScale;
@@ -336,7 +341,8 @@ void Puppet::OnTriggerEnter(Engine::Collider2D& other) {
     if (!waypoint || !p) return;
     // Judged where the touch was: a long frame may have carried the character past it.
     Vector2 overshoot;
-    if (auto contact = Engine::Physics2D::ContactOf(world(), object(), other)) overshoot = contact->overshoot;
+    if (auto contact = Engine::Physics2D::ContactOf(world(), object(), other))
+        overshoot = contact->overshoot;
     float x = object().WorldPosition().x - overshoot.x;
     Type::Direction side =
         x > waypoint->object().WorldPosition().x ? Type::Direction::Left : Type::Direction::Right;

@@ -27,14 +27,14 @@
 
 #include "engine/animation/animator.h"
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "game/services/user_input.h"
-#include "game/core/commands.h"
-#include "game/core/links.h"
+#include "engine/core/object.h"
 #include "game/character/puppet.h"
 #include "game/character/waypoint.h"
+#include "game/core/commands.h"
+#include "game/core/links.h"
 #include "game/data/types.h"
+#include "game/services/user_input.h"
 
 namespace Game {
 
@@ -45,7 +45,7 @@ class Corridor;
 }
 
 class Puppeteer : public IPuppeteer {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Puppeteer";
 
     // Written to the animator's integer parameter "State".
@@ -53,7 +53,7 @@ public:
 
     Engine::Ref<Game::Puppet> Puppet;  // among the screen object's children
     std::unique_ptr<UserInput> userInput;
-    Engine::Ref<Game::Screen> screen;  // on the same object
+    Engine::Ref<Game::Screen> screen;        // on the same object
     Engine::Ref<Engine::Animator> animator;  // on the Puppet's object
     Type::Direction directionToWaypoint = Type::Direction::None;
     // The envelope of a walk a command ordered; none for the player's walks.
@@ -103,7 +103,7 @@ public:
     static bool HasCreateCommand(const CommandEvnelope& envelope);
     void UserInputDetection();
 
-private:
+  private:
     // Back to standing, with the idle wait started afresh.
     void StandIdle();
     const Data::ConfigPuppet& Config() const;

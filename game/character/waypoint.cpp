@@ -15,7 +15,8 @@ void Waypoint::Awake() {
 
 void Waypoint::EnableCollider(bool enabled) {
     for (auto& c : object().components())
-        if (auto* collider = dynamic_cast<Engine::Collider2D*>(c.get())) collider->enabled = enabled;
+        if (auto* collider = dynamic_cast<Engine::Collider2D*>(c.get()))
+            collider->enabled = enabled;
 }
 
 }  // namespace Game

@@ -10,12 +10,12 @@
 
 #include <string_view>
 
-#include "engine/core/object.h"
-#include "game/core/links.h"
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
-#include "game/data/types.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
 #include "game/core/commands.h"
+#include "game/core/links.h"
+#include "game/data/types.h"
 
 namespace Game::Data {
 
@@ -24,7 +24,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigWaypoint : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigWaypoint";
     std::string name;
     std::vector<CommandSpecial> commandSpecial;
@@ -45,7 +45,7 @@ public:
 namespace Game {
 
 class Waypoint : public IWaypoint {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Waypoint";
 
     const Data::ConfigWaypoint* config = nullptr;  // authored

@@ -2,7 +2,6 @@
 
 #include "game/core/config.h"
 
-
 namespace Game {
 
 using Engine::Format;

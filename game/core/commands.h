@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/core/asset.h"
 #include "game/data/types.h"
 
 namespace Game {

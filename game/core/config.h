@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "engine/animation/animation_assets.h"
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/core/asset.h"
 #include "game/core/commands.h"
 #include "game/data/interval.h"
 #include "game/data/types.h"
@@ -27,7 +27,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigCollectible : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigCollectible";
     std::string name;
     const Sprite* sprite = nullptr;
@@ -63,7 +63,7 @@ public:
 };
 
 class ConfigLevel : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigLevel";
     std::string name;
     std::string start;  // scene name of the level's first screen
@@ -82,7 +82,7 @@ public:
 };
 
 class ConfigScreen : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigScreen";
     std::string name;
     Type::Screen screen = Type::Screen::Place;
@@ -125,7 +125,7 @@ public:
 };
 
 class ConfigTarget : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigTarget";
     std::string name;
     Type::Trigger trigger = Type::Trigger::Press;

@@ -19,7 +19,8 @@ void DragDrop::Forget(const Data::ConfigCollectible* item, bool dragged) {
 void DragDrop::OfferItem(const Data::ConfigCollectible* item, bool over) {
     // A partner that would make nothing does not offer itself: the item returns.
     if (over)
-        DropCollectibleConfig = item->accept == DragCollectibleConfig && item->create ? item : nullptr;
+        DropCollectibleConfig =
+            item->accept == DragCollectibleConfig && item->create ? item : nullptr;
     else if (DropCollectibleConfig == item)
         DropCollectibleConfig = nullptr;
 }

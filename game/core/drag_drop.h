@@ -14,7 +14,7 @@ namespace Game {
 class Target;
 
 class DragDrop {
-public:
+  public:
     // The running Screenplay's registers; null without one.
     static DragDrop* Current();
 

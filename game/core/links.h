@@ -17,7 +17,7 @@ namespace Game {
 
 // The inventory bar of the game scene.
 class IInventory : public Engine::Component {
-public:
+  public:
     virtual void Empty() = 0;
     // Into the first free slot; false when every slot is full.
     virtual bool Add(const Data::ConfigCollectible* item, bool highlight) = 0;
@@ -34,7 +34,7 @@ public:
 
 // The cover that fades between screens.
 class ITransition : public Engine::Component {
-public:
+  public:
     // After `delay` seconds, fades the cover in over `duration`; then calls
     // Screenplay::FadeInComplete (after the picture's flash when `image` is set).
     virtual void FadeIn(float duration, float delay, bool image) = 0;
@@ -46,7 +46,7 @@ public:
 
 // The back button of a view.
 class IButtonBack : public Engine::Component {
-public:
+  public:
     virtual void UpdateVisibility(Type::ButtonDashboard action, bool force) = 0;
 };
 
@@ -59,7 +59,7 @@ class IStepListener : public Engine::Component {
 };
 
 class IPuppeteer : public Engine::Component {
-public:
+  public:
     // The character at that world x (its y kept), facing that way; a wide
     // screen scrolls to it at once.
     virtual void PlacePuppet(Engine::Vector2 coordinatesPuppet, Type::Direction direction) = 0;
@@ -68,19 +68,20 @@ public:
     virtual void MoveByCommand(const CommandEvnelope& envelope) = 0;
     // x clamped into the corridor's current interval; none when there is no
     // corridor or it gives no interval.
-    virtual std::optional<Engine::Vector2> GetCoordinatesInCorridor(Engine::Vector2 coordinates) = 0;
+    virtual std::optional<Engine::Vector2> GetCoordinatesInCorridor(
+        Engine::Vector2 coordinates) = 0;
     // State Back, and the character mirrored.
     virtual void TurnBack() = 0;
 };
 
 class IWaypoint : public Engine::Component {
-public:
+  public:
     virtual void EnableCollider(bool enabled) = 0;
 };
 
 // The flow controller between home and game: level timing, progress, going home.
 class IDirector : public Engine::Component {
-public:
+  public:
     // Stops the level's stopwatch and returns its elapsed seconds.
     virtual double StopStopwatch(int levelIndex) = 0;
     virtual void StoreLevelTime(int levelIndex, double seconds) = 0;

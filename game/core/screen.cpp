@@ -49,9 +49,7 @@ void Screen::Start() {
     }
 }
 
-void Screen::Update() {
-    SafeFrame::Fit(object());
-}
+void Screen::Update() { SafeFrame::Fit(object()); }
 
 void Screen::RegisterChildren() {
     target = {};
@@ -186,9 +184,14 @@ void Screen::CommandOverwrite(const CommandLocal& command) {
         return;
     }
     switch (command.property) {
-        case Type::Overwrite::Interactive: t->Interactive(command.value); break;
-        case Type::Overwrite::Available: t->Available(command.value); break;
-        case Type::Overwrite::Undefined: break;
+        case Type::Overwrite::Interactive:
+            t->Interactive(command.value);
+            break;
+        case Type::Overwrite::Available:
+            t->Available(command.value);
+            break;
+        case Type::Overwrite::Undefined:
+            break;
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
@@ -19,11 +19,11 @@
 namespace Game {
 
 class Screen : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Screen";
 
-    const Data::ConfigScreen* config = nullptr;  // authored
-    Engine::Ref<IPuppeteer> Puppeteer;  // on places
+    const Data::ConfigScreen* config = nullptr;                 // authored
+    Engine::Ref<IPuppeteer> Puppeteer;                          // on places
     Data::OrderedMap<std::string, Engine::Ref<Target>> target;  // registration order
     Engine::Ref<IButtonBack> buttonBack;
 
@@ -54,7 +54,7 @@ public:
     // "{name} [ {kind} ]", as the editor shows a configured screen.
     std::string DisplayName() const;
 
-private:
+  private:
     Target* Find(const Data::ConfigTarget* subject);
 };
 

@@ -56,8 +56,7 @@ void Screenplay::Init(int32_t levelId) {
         // The lowest level number has no index below it: it stays the lowest index.
         int32_t index = levelId > std::numeric_limits<int32_t>::min() ? levelId - 1 : levelId;
         State = std::make_unique<Data::State>(index, static_cast<int32_t>(config.size()));
-    }
-    else if (!State)
+    } else if (!State)
         return;
     int32_t index = State->LevelID();
     if (index >= static_cast<int32_t>(config.size())) {

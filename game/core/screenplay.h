@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "game/core/commands.h"
 #include "game/core/config.h"
@@ -27,7 +27,7 @@ class Speaker;
 class Target;
 
 class Screenplay : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Screenplay";
     static inline Engine::WorldLocal<Screenplay*> SI;  // the running world's (world_local.h)
     // The speaker of the running Screenplay; null without one.
@@ -99,7 +99,7 @@ public:
     // Whether a player is logged in with the broadcaster (the level-end picture).
     static bool (*IsUserLogged)();
 
-private:
+  private:
     // A navigation that cannot reach its screen ends where it began: commands are
     // taken again, the return addresses and the next placement are as they were
     // before it, and the transition fades back out (when it had faded in).

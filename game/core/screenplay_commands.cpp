@@ -1,10 +1,9 @@
 // The Screenplay's command execution: an envelope's walk, voice and sound,
 // its local, remote and special commands, and the navigation it asks for.
-#include "game/core/screenplay.h"
-
 #include "engine/base/log.h"
 #include "engine/core/world.h"
 #include "game/core/screen.h"
+#include "game/core/screenplay.h"
 #include "game/core/target.h"
 #include "game/services/speaker.h"
 
@@ -30,8 +29,9 @@ void Screenplay::Command(CommandEvnelope envelope) {
     if (commandDepth_ >= kMaxCommandDepth) {
         // Content whose commands step a target that answers with the same commands
         // again would recurse until the stack runs out.
-        Log::Error("Screenplay Command dropped: {0} '{1}' nests more than {2} envelopes (a command loop?)",
-                   envelope.origin, envelope.originName, kMaxCommandDepth);
+        Log::Error(
+            "Screenplay Command dropped: {0} '{1}' nests more than {2} envelopes (a command loop?)",
+            envelope.origin, envelope.originName, kMaxCommandDepth);
         return;
     }
     Screen* screen = CurrentScreen.Get();

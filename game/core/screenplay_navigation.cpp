@@ -1,10 +1,9 @@
 // The Screenplay's navigation: the history of return addresses, the fade
 // between screens and the swap of screen sub-scenes.
-#include "game/core/screenplay.h"
-
 #include "engine/base/log.h"
 #include "engine/core/world.h"
 #include "game/core/screen.h"
+#include "game/core/screenplay.h"
 #include "game/services/speaker.h"
 
 namespace Game {
@@ -98,8 +97,9 @@ void Screenplay::Navigator() {
         FadeInOrSwap(fade, screen, true);
     } else if (!director || !director->NavigateToHome()) {
         // Flagged as navigating for good, every later tap would be dropped.
-        Log::Warning("Level {0} was the last one and the home scene cannot be reached; play stays here",
-                     finished + 1);
+        Log::Warning(
+            "Level {0} was the last one and the home scene cannot be reached; play stays here",
+            finished + 1);
         StayAfterFailedNavigation(false);
     }
 }

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "game/services/user_input.h"
+#include "engine/core/object.h"
 #include "game/core/config.h"
 #include "game/core/links.h"
 #include "game/core/target_base.h"
 #include "game/data/state.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class AudioSource;
@@ -22,7 +22,7 @@ class AudioSource;
 namespace Game {
 
 class Target : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Target";
 
     // Authored. Only Yes counts; the authored values hold until the screen's
@@ -73,7 +73,7 @@ public:
     // "{name} [ {trigger} ]", as the editor shows a configured target.
     std::string DisplayName() const;
 
-private:
+  private:
     // Clears the Screenplay's drop-target registers when they point at this
     // target: it no longer takes the dragged item.
     void ReleaseDrop();

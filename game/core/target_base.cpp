@@ -19,7 +19,8 @@ const Engine::Object* TargetBase::Transform() const {
 // nearest (one whose module lies beneath a target nested in it); and modules
 // have no common Awake in which to find it once. The walk up is a few objects.
 void TargetBase::Command(Type::Condition conditionNow) {
-    if (Target* target = GetComponentInParent<Target>()) target->CommandFromTargetBase(conditionNow);
+    if (Target* target = GetComponentInParent<Target>())
+        target->CommandFromTargetBase(conditionNow);
 }
 
 void TargetBase::Back(Type::ButtonDashboard action, bool force) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "game/services/user_input.h"
-#include "game/data/types.h"
 #include "game/data/state.h"
+#include "game/data/types.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class Collider2D;
@@ -17,7 +17,7 @@ class Collider2D;
 namespace Game {
 
 class TargetBase : public Engine::Component, public GroundPressBlocker {
-public:
+  public:
     // The module's step index, recorded in the save state.
     int32_t CurrentStep = 0;
 
@@ -43,7 +43,7 @@ public:
     // Asks for the view's back button to be shown or hidden.
     void Back(Type::ButtonDashboard action, bool force);
 
-protected:
+  protected:
     // Visibility and input from a recorded entry: shown when available is Yes,
     // taking input when interactive is Yes too.
     void ApplyVisibility(const Data::StateTarget& state);

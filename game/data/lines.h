@@ -27,7 +27,7 @@ struct Line {
 };
 
 class Lines : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.Lines";
     std::string voice;  // the default voice of the table's lines
     std::vector<Line> lines;

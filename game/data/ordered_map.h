@@ -8,7 +8,7 @@ namespace Game::Data {
 
 template <typename K, typename V>
 class OrderedMap {
-public:
+  public:
     using Entry = std::pair<K, V>;
 
     V* Find(const K& key) {
@@ -33,7 +33,7 @@ public:
     auto begin() const { return entries_.begin(); }
     auto end() const { return entries_.end(); }
 
-private:
+  private:
     std::vector<Entry> entries_;
 };
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "game/data/types.h"
 #include "game/data/ordered_map.h"
+#include "game/data/types.h"
 
 namespace Game::Data {
 
@@ -71,7 +71,7 @@ struct StateLevel {
 };
 
 class State {
-public:
+  public:
     State(int32_t startLevel, int32_t levelCount);
 
     std::map<int32_t, StateLevel> level;
@@ -87,7 +87,7 @@ public:
 
     std::string GetString() const;
 
-private:
+  private:
     int32_t levelID_;
 };
 

@@ -9,7 +9,7 @@ namespace Game::Data {
 
 template <typename T>
 class Storage {
-public:
+  public:
     std::vector<std::string> keys;
     std::vector<T> values;
 

@@ -10,7 +10,14 @@ struct Type {
     Type() = delete;
 
     enum class CommandLocal : int32_t {
-        Navigate = 0, Overwrite = 1, Step = 2, Create = 3, Screen = 4, Reset = 5, Level = 6, Back = 7
+        Navigate = 0,
+        Overwrite = 1,
+        Step = 2,
+        Create = 3,
+        Screen = 4,
+        Reset = 5,
+        Level = 6,
+        Back = 7
     };
     enum class CommandRemote : int32_t { Overwrite = 0, Step = 1, Reset = 2 };
     enum class CommandSpecial : int32_t { Navigate = 0, Level = 1 };
@@ -24,8 +31,14 @@ struct Type {
     // Only Right faces right; None and Left face left.
     enum class Direction : int32_t { None = 0, Left = 1, Right = 2 };
     enum class Mix : int32_t {
-        Ambience = 0, Character = 1, Music = 2, Collectible = 3, Target = 4, MicroGame = 5,
-        Voice = 6, Dashboard = 7
+        Ambience = 0,
+        Character = 1,
+        Music = 2,
+        Collectible = 3,
+        Target = 4,
+        MicroGame = 5,
+        Voice = 6,
+        Dashboard = 7
     };
     enum class ButtonDashboard : int32_t { Show = 0, Hide = 1 };
 };
@@ -48,7 +61,7 @@ ENGINE_ENUM(Game::Type::Mode, "Type.Mode", "Once", "Loop");
 ENGINE_ENUM(Game::Type::Screen, "Type.Screen", "Place", "View");
 ENGINE_ENUM(Game::Type::Is, "Type.Is", "Undefined", "Yes", "No");
 ENGINE_ENUM(Game::Type::Direction, "Type.Direction", "None", "Left", "Right");
-ENGINE_ENUM(Game::Type::Mix, "Type.Mix", "Ambience", "Character", "Music", "Collectible",
-            "Target", "MicroGame", "Voice", "Dashboard");
+ENGINE_ENUM(Game::Type::Mix, "Type.Mix", "Ambience", "Character", "Music", "Collectible", "Target",
+            "MicroGame", "Voice", "Dashboard");
 ENGINE_ENUM(Game::Type::ButtonDashboard, "Type.ButtonDashboard", "Show", "Hide");
 ENGINE_ENUM(Game::Navigate, "Navigate", "Scene", "Level");

@@ -1,8 +1,8 @@
 // A micro game's configuration asset.
 #pragma once
 
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/core/asset.h"
 #include "game/data/types.h"
 
 namespace Game::Data {
@@ -12,7 +12,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigMicroGame : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigMicroGame";
     std::string name;
 

@@ -15,12 +15,12 @@
 
 #include <string>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "game/services/user_input.h"
-#include "game/microgame/config.h"
+#include "engine/core/object.h"
 #include "game/core/target_base.h"
 #include "game/data/types.h"
+#include "game/microgame/config.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class AudioClip;
@@ -34,7 +34,7 @@ class Speaker;
 namespace Game::MicroGame {
 
 class IMicroGame {
-public:
+  public:
     virtual ~IMicroGame() = default;
     // Enters the game's gameplay mode.
     virtual void Play() = 0;
@@ -45,7 +45,7 @@ public:
 };
 
 class MicroGame : public TargetBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.MicroGame";
 
     const Data::ConfigMicroGame* config = nullptr;  // authored; names the object only
@@ -67,7 +67,7 @@ public:
     // name, else the object's name.
     std::string TargetName() const;
 
-private:
+  private:
     // The game while its component lives, else null.
     IMicroGame* Game() const { return gameAlive_.expired() ? nullptr : microGame; }
     void DisableCollider();
@@ -76,13 +76,13 @@ private:
 
 // The base of every game component: how a game reports and speaks.
 class MicroGameBase : public Engine::Component, public IMicroGame {
-public:
+  public:
     // Reports the end of play to the enclosing MicroGame (Finish or Fail).
     void Step(bool successful);
     // Shows or hides the screen's dashboard back button.
     void Back(Type::ButtonDashboard action, bool force);
 
-protected:
+  protected:
     // The Screenplay's mixer, or null in a scene without one: game sounds go
     // on Type::Mix::MicroGame, spoken lines on Type::Mix::Voice.
     static Speaker* TheSpeaker();
@@ -101,7 +101,7 @@ protected:
 // switches on and off: a disabled collider cannot be hit by the point query
 // of UserInput.
 class ColliderPart : public Engine::Component {
-public:
+  public:
     Engine::Ref<Engine::PolygonCollider2D> polygonCollider2D;
 
     bool Collider() const;
@@ -115,13 +115,13 @@ public:
 // game's Action. Whether a press can happen at all is the game's choice,
 // through UpdateCollider.
 class ButtonBase : public ColliderPart {
-public:
+  public:
     std::unique_ptr<UserInput> userInput;
 
     void Awake() override;
     void Update() override;
 
-protected:
+  protected:
     // A press on the button's own transform this frame.
     virtual void Pressed() = 0;
 };

@@ -1,11 +1,11 @@
 #include "game/microgame/register.h"
 
 #include "engine/core/registry.h"
-#include "game/microgame/micro_game.h"
 #include "game/microgame/catchhidden/catch_hidden.h"
 #include "game/microgame/drummer/drummer.h"
 #include "game/microgame/fifteen/fifteen.h"
 #include "game/microgame/metronome/metronome.h"
+#include "game/microgame/micro_game.h"
 #include "game/microgame/numericlock/numeric_lock.h"
 #include "game/microgame/toymachine/toy_machine.h"
 #include "game/microgame/tuner/tuner.h"

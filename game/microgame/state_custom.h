@@ -91,13 +91,15 @@ std::string TypeProblem(const Sys::JsonFields::Json& v, const std::string& at) {
         return TypeProblem<std::underlying_type_t<T>>(v, at);
     } else if constexpr (std::is_integral_v<T>) {
         if (!v.is_number_integer()) return "'" + at + "' is not a whole number";
-        bool fits = v.is_number_unsigned()
-                        ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
-                        : v.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
-                              v.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max());
+        bool fits =
+            v.is_number_unsigned()
+                ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                : v.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                      v.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max());
         return fits ? std::string() : "'" + at + "' is out of range";
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!v.is_number() || !std::isfinite(v.get<double>())) return "'" + at + "' is not a number";
+        if (!v.is_number() || !std::isfinite(v.get<double>()))
+            return "'" + at + "' is not a number";
         // A double beyond the field's range has no value of the field's type.
         return std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<T>::max())
                    ? std::string()
@@ -107,7 +109,8 @@ std::string TypeProblem(const Sys::JsonFields::Json& v, const std::string& at) {
     } else if constexpr (IsVector<T>::value) {
         if (!v.is_array()) return "'" + at + "' is not an array";
         for (size_t i = 0; i < v.size(); ++i) {
-            std::string p = TypeProblem<typename T::value_type>(v[i], at + "[" + std::to_string(i) + "]");
+            std::string p =
+                TypeProblem<typename T::value_type>(v[i], at + "[" + std::to_string(i) + "]");
             if (!p.empty()) return p;
         }
         return {};

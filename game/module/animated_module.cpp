@@ -1,7 +1,7 @@
 #include "game/module/animated_module.h"
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
 
 namespace Game::Module {
 
@@ -12,11 +12,13 @@ Engine::Collider2D* AnimatedModule::Collider() const {
 }
 
 void AnimatedModule::Available(bool available) {
-    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true)) r->enabled = available;
+    for (auto* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true))
+        r->enabled = available;
 }
 
 void AnimatedModule::Interactive(bool interactive) {
-    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true)) c->enabled = interactive;
+    for (auto* c : object().GetComponentsInChildren<Engine::Collider2D>(true))
+        c->enabled = interactive;
 }
 
 }  // namespace Game::Module

@@ -11,7 +11,7 @@
 namespace Game::Module {
 
 class AnimatedModule : public TargetBase {
-public:
+  public:
     Engine::Ref<Engine::Animator> animator;  // the first on the module or beneath
 
     void Awake() override;  // finds the animator

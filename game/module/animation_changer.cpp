@@ -6,7 +6,8 @@
 namespace Game::Module {
 
 void AnimationChanger::Awake() {
-    if (!config) Engine::Log::Warning("Config of AnimationChanger '{0}' is undefined!", object().name);
+    if (!config)
+        Engine::Log::Warning("Config of AnimationChanger '{0}' is undefined!", object().name);
     AnimatedModule::Awake();
 }
 

@@ -7,11 +7,11 @@
 // and its colliders are beneath the module (the first Animator found is used).
 #pragma once
 
-#include "game/module/animated_module.h"
-#include "engine/core/asset.h"
-#include "engine/base/math.h"
-#include "game/data/types.h"
 #include "engine/animation/animation_assets.h"
+#include "engine/base/math.h"
+#include "engine/core/asset.h"
+#include "game/data/types.h"
+#include "game/module/animated_module.h"
 
 namespace Game::Data {
 
@@ -20,7 +20,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigAnimationChanger : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigAnimationChanger";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
@@ -39,7 +39,7 @@ public:
 namespace Game::Module {
 
 class AnimationChanger : public AnimatedModule {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.AnimationChanger";
 
     const Data::ConfigAnimationChanger* config = nullptr;  // authored
@@ -55,7 +55,7 @@ public:
     void SetState(const Data::StateTarget& state) override;
     void Step(bool successful) override;
 
-private:
+  private:
     int ClipCount() const { return config ? static_cast<int>(config->animation.size()) : 0; }
     // The state of clip CurrentStep, without restarting it when it already plays.
     void ShowStep();

@@ -13,7 +13,8 @@ namespace Game::Module {
 // ---- AnimationStepper
 
 void AnimationStepper::Awake() {
-    if (!config) Engine::Log::Warning("Config of AnimationStepper '{0}' is undefined!", object().name);
+    if (!config)
+        Engine::Log::Warning("Config of AnimationStepper '{0}' is undefined!", object().name);
     AnimatedModule::Awake();
 }
 
@@ -43,17 +44,18 @@ void AnimationStepper::Step(bool) {
     Engine::Animator* a = animator.Get();
     if (!a || !clip || !a->Play(clip->assetName, 0, 0)) {
         // No clip would ever end this step: it ends at once, so the player is not trapped.
-        Engine::Log::Warning("AnimationStepper '{0}' cannot play animation[{1}] of '{2}'; the step ends at once",
-                             object().Path(), CurrentStep, config->name);
+        Engine::Log::Warning(
+            "AnimationStepper '{0}' cannot play animation[{1}] of '{2}'; the step ends at once",
+            object().Path(), CurrentStep, config->name);
         animationFinished = true;
     }
     conditionAfterAimation = AdvanceStep(CurrentStep, n, config->mode);
     Back(Type::ButtonDashboard::Hide, false);
     allowStep = false;
     // The first check runs now: a skip made while idle lets this step report at once.
-    StartRoutine(Engine::Routine()
-                     .WaitUntil([this] { return animationFinished; })
-                     .Do([this] { AfterAnimation(); }));
+    StartRoutine(Engine::Routine().WaitUntil([this] { return animationFinished; }).Do([this] {
+        AfterAnimation();
+    }));
     if (a) a->speed = 1;  // undoes the freeze of an earlier skip
 }
 
@@ -82,7 +84,8 @@ bool AnimationStepper::OnAnimationEvent(std::string_view name, const Engine::Ani
 // ---- AnimationStepperHandler
 
 void AnimationStepperHandler::Step_Ani() {
-    if (AnimationStepper* stepper = GetComponentInParent<AnimationStepper>()) stepper->animationFinished = true;
+    if (AnimationStepper* stepper = GetComponentInParent<AnimationStepper>())
+        stepper->animationFinished = true;
 }
 
 void AnimationStepperHandler::SoundVoice_Ani(int id) {
@@ -91,7 +94,8 @@ void AnimationStepperHandler::SoundVoice_Ani(int id) {
         speaker->Play(Type::Mix::Voice, soundVoice[static_cast<size_t>(id)], false, 1, 1);
 }
 
-bool AnimationStepperHandler::OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg& arg) {
+bool AnimationStepperHandler::OnAnimationEvent(std::string_view name,
+                                               const Engine::AnimationEventArg& arg) {
     if (name == "Step_Ani")
         Step_Ani();
     else if (name == "SoundVoice_Ani")

@@ -12,13 +12,13 @@
 
 #include <vector>
 
-#include "engine/animation/animator.h"
-#include "engine/base/ref.h"
-#include "game/module/animated_module.h"
-#include "engine/core/asset.h"
-#include "engine/base/math.h"
-#include "game/data/types.h"
 #include "engine/animation/animation_assets.h"
+#include "engine/animation/animator.h"
+#include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/core/asset.h"
+#include "game/data/types.h"
+#include "game/module/animated_module.h"
 
 namespace Game::Data {
 
@@ -27,7 +27,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigAnimationStepper : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigAnimationStepper";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
@@ -50,16 +50,16 @@ class AnimationStepper;
 // The screen's skip button, as the stepper sees it: the stepper that activated
 // last registers itself, and a press calls its SkipAnimation.
 class IButtonSkip : public Engine::Component {
-public:
+  public:
     virtual void SetAnimationStepper(AnimationStepper* stepper) = 0;
 };
 
 class AnimationStepper : public AnimatedModule {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.AnimationStepper";
 
     const Data::ConfigAnimationStepper* config = nullptr;  // authored
-    bool animationFinished = false;  // the running clip ended or was skipped
+    bool animationFinished = false;                        // the running clip ended or was skipped
     Type::Condition conditionAfterAimation = Type::Condition::Step;
     Engine::Ref<IButtonSkip> buttonSkip;
     bool allowStep = true;  // false while a clip runs
@@ -86,14 +86,14 @@ public:
     void AnimationStep() { animationFinished = true; }
     bool OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg& arg) override;
 
-private:
+  private:
     int ClipCount() const { return config ? static_cast<int>(config->animation.size()) : 0; }
     void AfterAnimation();
 };
 
 // On the animated object: the operations that a stepper's clips call.
 class AnimationStepperHandler : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.AnimationStepperHandler";
 
     std::vector<const Engine::AudioClip*> soundVoice;  // authored

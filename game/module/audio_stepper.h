@@ -1,9 +1,9 @@
 // AudioStepper: a target that speaks the next of a list of voice lines.
 #pragma once
 
-#include "game/core/target_base.h"
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/core/asset.h"
+#include "game/core/target_base.h"
 #include "game/data/types.h"
 
 namespace Engine {
@@ -17,7 +17,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigAudioStepper : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigAudioStepper";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
@@ -36,7 +36,7 @@ public:
 namespace Game::Module {
 
 class AudioStepper : public TargetBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.AudioStepper";
 
     const Data::ConfigAudioStepper* config = nullptr;  // authored
@@ -59,7 +59,7 @@ public:
     // Advances; in Once mode it speaks the new line (the last one again at the end).
     void Step(bool successful) override;
 
-private:
+  private:
     int LineCount() const { return config ? static_cast<int>(config->voice.size()) : 0; }
     void Speak();
 };

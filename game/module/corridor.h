@@ -12,12 +12,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/object.h"
+#include "engine/base/math.h"
 #include "engine/base/ref.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
 #include "game/core/config.h"
 #include "game/core/target_base.h"
-#include "engine/core/asset.h"
-#include "engine/base/math.h"
 #include "game/data/types.h"
 
 namespace Game::Data {
@@ -27,7 +27,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigCorridor : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigCorridor";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
@@ -64,7 +64,7 @@ struct Boundary {
 
 // A marker object; only its local position counts.
 class Wall : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Wall";
 
     template <typename F>
@@ -92,7 +92,7 @@ struct IntervalWalls {
 namespace Game::Module {
 
 class Corridor : public TargetBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.Corridor";
 
     const Data::ConfigCorridor* config = nullptr;  // authored: name and mode
@@ -115,7 +115,7 @@ public:
     // On to the next pair; `successful` does not matter and nothing is reported.
     void Step(bool successful) override;
 
-private:
+  private:
     int PairCount() const { return static_cast<int>(walls.size()); }
     Type::Mode Mode() const { return config ? config->mode : Type::Mode::Once; }
     std::string Name() const { return config ? config->name : object().name; }

@@ -2,11 +2,11 @@
 // each step, reporting Step, and Finish on reaching the last image (Once mode).
 #pragma once
 
-#include "engine/base/ref.h"
-#include "game/module/picture_module.h"
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/core/asset.h"
 #include "game/data/types.h"
+#include "game/module/picture_module.h"
 
 namespace Game::Data {
 
@@ -15,7 +15,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigImageChanger : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigImageChanger";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
@@ -38,11 +38,11 @@ class Target;
 namespace Game::Module {
 
 class ImageChanger : public PictureModule {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.ImageChanger";
 
     const Data::ConfigImageChanger* config = nullptr;  // authored
-    Engine::Ref<Target> target;  // the nearest target at or above
+    Engine::Ref<Target> target;                        // the nearest target at or above
 
     template <typename F>
     static void Fields(F& f) {
@@ -54,7 +54,7 @@ public:
     void SetState(const Data::StateTarget& state) override;
     void Step(bool successful) override;
 
-private:
+  private:
     int ImageCount() const;
     void ShowImage();
     bool Silent() const;  // its target is never started by the player: no reports

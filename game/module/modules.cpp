@@ -57,9 +57,7 @@ void ImageChanger::Awake() {
         Log::Warning("Config of ImageChanger '{0}' contains less then 2 images!", config->name);
 }
 
-int ImageChanger::ImageCount() const {
-    return config ? static_cast<int>(config->image.size()) : 0;
-}
+int ImageChanger::ImageCount() const { return config ? static_cast<int>(config->image.size()) : 0; }
 
 void ImageChanger::ShowImage() {
     int n = ImageCount();
@@ -100,8 +98,6 @@ void ImageChanger::Step(bool) {
     Command(Type::Condition::Step);
     Interactive(true);
 }
-
-
 
 // ---- AudioStepper
 

@@ -14,7 +14,7 @@ class Collider2D;
 namespace Game::Module {
 
 class PictureModule : public TargetBase {
-public:
+  public:
     Engine::Ref<Engine::SpriteRenderer> spriteRenderer;
     Engine::Ref<Engine::Collider2D> collider2d;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/base/ref.h"
-#include "game/module/picture_module.h"
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/base/ref.h"
+#include "engine/core/asset.h"
 #include "game/data/types.h"
+#include "game/module/picture_module.h"
 
 namespace Game::Data {
 
@@ -13,7 +13,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigRemoteStepReceiver : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigRemoteStepReceiver";
     std::string name;
     int32_t steps = 0;
@@ -39,11 +39,11 @@ namespace Game::Module {
 // its recorded step) and shows one picture per count; a press reports whether
 // the count is complete.
 class RemoteStepReceiver : public PictureModule {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.RemoteStepReceiver";
 
     const Data::ConfigRemoteStepReceiver* config = nullptr;  // authored
-    Engine::Ref<Target> target;  // the nearest target at or above
+    Engine::Ref<Target> target;                              // the nearest target at or above
 
     template <typename F>
     static void Fields(F& f) {
@@ -54,7 +54,7 @@ public:
     void SetState(const Data::StateTarget& state) override;
     void Step(bool successful) override;
 
-private:
+  private:
     void ShowImage();
 };
 

@@ -1,10 +1,10 @@
 // SimpleCommand: a target that reports Finish each time it is stepped.
 #pragma once
 
-#include "game/module/picture_module.h"
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/core/asset.h"
 #include "game/data/types.h"
+#include "game/module/picture_module.h"
 
 namespace Game::Data {
 
@@ -13,7 +13,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigSimpleCommand : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigSimpleCommand";
     std::string name;
     const Sprite* image = nullptr;
@@ -30,7 +30,7 @@ public:
 namespace Game::Module {
 
 class SimpleCommand : public PictureModule {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Module.SimpleCommand";
 
     // Only visibility and input come back; the step stays 0.

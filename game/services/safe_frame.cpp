@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
+#include "engine/core/camera.h"
 #include "engine/core/world.h"
 
 namespace Game {
@@ -31,8 +31,9 @@ void SafeFrame::Awake() {
     for (Engine::SpriteRenderer* r : object().GetComponentsInChildren<Engine::SpriteRenderer>(true))
         if (&r->object() != &object()) strip.emplace_back(r);
     if (strip.size() < 2)
-        Log::Warning("SafeFrame '{0}' needs two strips (sprite renderers among its children), found {1}",
-                     object().name, strip.size());
+        Log::Warning(
+            "SafeFrame '{0}' needs two strips (sprite renderers among its children), found {1}",
+            object().name, strip.size());
     showStrips = true;
     CalculateCameraDimensions();
     RecalculateDimensions();

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 #include "engine/core/visual.h"
 
 namespace Game {
 
 class SafeFrame : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.SafeFrame";
 
     // The single instance of the running world (world_local.h), or null.
@@ -65,8 +65,12 @@ public:
     Engine::Vector3 Right() const { return {FrameDimensions.x / 2, 0, 0}; }
     Engine::Vector3 TopLeft() const { return {-FrameDimensions.x / 2, FrameDimensions.y / 2, 0}; }
     Engine::Vector3 TopRight() const { return {FrameDimensions.x / 2, FrameDimensions.y / 2, 0}; }
-    Engine::Vector3 BottomLeft() const { return {-FrameDimensions.x / 2, -FrameDimensions.y / 2, 0}; }
-    Engine::Vector3 BottomRight() const { return {FrameDimensions.x / 2, -FrameDimensions.y / 2, 0}; }
+    Engine::Vector3 BottomLeft() const {
+        return {-FrameDimensions.x / 2, -FrameDimensions.y / 2, 0};
+    }
+    Engine::Vector3 BottomRight() const {
+        return {FrameDimensions.x / 2, -FrameDimensions.y / 2, 0};
+    }
 
     // Registers the first instance and keeps it; a later copy destroys its
     // object and answers false.

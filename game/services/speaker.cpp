@@ -67,8 +67,9 @@ void Track::OscilatePitch(float from, float to, float duration) {
     s->pitch = from;
     // The sweep's start is fixed now, not read when it begins, so that an older
     // tween still running on this source cannot move it.
-    Engine::Tweens::Value(*s, from, to, duration, [s](float pitch) { s->pitch = pitch; })
-        .SetEase(Engine::Ease::Linear);
+    Engine::Tweens::Value(*s, from, to, duration, [s](float pitch) {
+        s->pitch = pitch;
+    }).SetEase(Engine::Ease::Linear);
 }
 
 void Track::KillOscilation(bool stop) {

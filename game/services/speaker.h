@@ -18,7 +18,7 @@
 namespace Game {
 
 class Track : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Track";
 
     Type::Mix mix = Type::Mix::Ambience;
@@ -47,12 +47,12 @@ public:
     // (0 when none plays): what the player hears, for keeping time with it.
     float Time() const;
 
-private:
+  private:
     Engine::AudioSource* Source();
 };
 
 class Speaker : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Speaker";
 
     void Awake() override;
@@ -72,7 +72,7 @@ public:
     // The channel's track; null (with one warning per channel) when there is none.
     Track* track(Type::Mix mix);
 
-private:
+  private:
     void Collect();
     std::map<Type::Mix, Engine::Ref<Track>> tracks_;
     bool collected_ = false;

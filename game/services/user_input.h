@@ -19,12 +19,12 @@ namespace Game {
 // Marks the components whose colliders hide the ground from PressNoColliders:
 // collectibles, target modules and the inventory inherit it beside Component.
 class GroundPressBlocker {
-public:
+  public:
     virtual ~GroundPressBlocker() = default;
 };
 
 class UserInput {
-public:
+  public:
     explicit UserInput(const Engine::World& world) : world_(&world) {}
 
     // From the frame a drag began on the asking object until the pointer is released.
@@ -42,7 +42,7 @@ public:
     bool DetectCollision(const Engine::Object& target, Engine::Vector2 coordinates);
     bool IsMobile() const;
 
-private:
+  private:
     Engine::Vector2 ToWorld(Engine::Vector2 pixels) const;
     const Engine::World* world_;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/ui.h"
 #include "platform/preferences.h"
@@ -30,7 +30,8 @@ void ReportBad(std::string_view setting, std::string_view from, std::string_view
     if (setting == Voices::kLanguageKey)
         Log::Warning("Setting 'language' from {0} is '{1}', not cs or en; using cs", from, value);
     else
-        Log::Warning("Setting 'subtitles' from {0} is '{1}', not on or off; using off", from, value);
+        Log::Warning("Setting 'subtitles' from {0} is '{1}', not on or off; using off", from,
+                     value);
 }
 
 }  // namespace
@@ -88,9 +89,10 @@ int CheckLinesAssets(Engine::Content& content) {
         auto* table = content.assets().Get<Data::Lines>(name);
         if (!table) continue;
         if (!std::string_view(name).ends_with("Lines")) {
-            Log::Warning("{0}: the table of lines '{1}' must have a name ending in 'Lines', or the game "
-                         "does not find it",
-                         table->path, name);
+            Log::Warning(
+                "{0}: the table of lines '{1}' must have a name ending in 'Lines', or the game "
+                "does not find it",
+                table->path, name);
             ++problems;
             continue;
         }
@@ -113,7 +115,9 @@ Voices& Voices::Install(Engine::World& world) {
     // The UI system is made now: a line may start inside another system's
     // pass, where a new system could not be added.
     Engine::UiSystem::Of(world);
-    Engine::Audio::Of(world).onStart = [&v](const Engine::Audio::Start& start) { v.Started(start); };
+    Engine::Audio::Of(world).onStart = [&v](const Engine::Audio::Start& start) {
+        v.Started(start);
+    };
     auto& prefs = Sys::Prefs::Current();
     for (const char* key : {kLanguageKey, kSubtitlesKey}) {
         if (!prefs.HasKey(key)) continue;
@@ -150,7 +154,8 @@ bool Voices::Give(std::string_view setting, std::string_view value, std::string_
     return Apply(setting, value, from, true);
 }
 
-bool Voices::Apply(std::string_view setting, std::string_view value, std::string_view from, bool store) {
+bool Voices::Apply(std::string_view setting, std::string_view value, std::string_view from,
+                   bool store) {
     bool language = setting == kLanguageKey;
     std::optional<Language> l = language ? ParseLanguage(value) : std::nullopt;
     std::optional<bool> on = language ? std::nullopt : ParseSwitch(value);
@@ -191,7 +196,8 @@ void Voices::Started(const Engine::Audio::Start& start) {
     voice_ = start.voice;
     // A looping line (none should loop) shows for one run of its clip.
     until_ = start.loop ? world_.time.unscaledTime + start.played.length() : -1;
-    Show(language_ == Language::En && !line->en.empty() ? line->en : line->cs, start.source.object().scene());
+    Show(language_ == Language::En && !line->en.empty() ? line->en : line->cs,
+         start.source.object().scene());
 }
 
 void Voices::Advance(Engine::World& world) {
@@ -232,7 +238,8 @@ void Voices::Build(Engine::Scene& scene) {
     std::string layer = Engine::kUiSortingLayer.data();
     if (content) {
         const auto& layers = content->SortingLayers();
-        if (std::find(layers.begin(), layers.end(), kSubtitleLayer) != layers.end()) layer = kSubtitleLayer;
+        if (std::find(layers.begin(), layers.end(), kSubtitleLayer) != layers.end())
+            layer = kSubtitleLayer;
     }
     auto& rect = root.AddComponent<Engine::UiRect>();
     rect.anchor = Engine::UiAnchor::Bottom;
@@ -240,16 +247,19 @@ void Voices::Build(Engine::Scene& scene) {
     rect.position = {0, 0.3f};
     const Engine::Color band{0.08f, 0.06f, 0.14f, 0.72f};
     Engine::Object& b = root.CreateChild("Band");
-    auto& image = Widget<Engine::UiImage>(b, Engine::UiAnchor::Stretch, {1, 1}, {0.5f, 0.5f}, layer, 0);
+    auto& image =
+        Widget<Engine::UiImage>(b, Engine::UiAnchor::Stretch, {1, 1}, {0.5f, 0.5f}, layer, 0);
     image.color = band;
     image.raycastTarget = false;
     band_ = &b;
-    const Engine::Sprite* cap = content ? content->assets().Get<Engine::Sprite>(kCapSprite) : nullptr;
+    const Engine::Sprite* cap =
+        content ? content->assets().Get<Engine::Sprite>(kCapSprite) : nullptr;
     if (cap) {
         for (int side = 0; side < 2; ++side) {
             Engine::Object& c = root.CreateChild(side ? "CapRight" : "CapLeft");
-            auto& half = Widget<Engine::UiImage>(c, side ? Engine::UiAnchor::Right : Engine::UiAnchor::Left,
-                                                 {1, 1}, {side ? 0.0f : 1.0f, 0.5f}, layer, 0);
+            auto& half =
+                Widget<Engine::UiImage>(c, side ? Engine::UiAnchor::Right : Engine::UiAnchor::Left,
+                                        {1, 1}, {side ? 0.0f : 1.0f, 0.5f}, layer, 0);
             half.texture = cap;
             half.color = band;
             half.raycastTarget = false;
@@ -259,7 +269,8 @@ void Voices::Build(Engine::Scene& scene) {
         }
     }
     Engine::Object& t = root.CreateChild("Text");
-    auto& text = Widget<Engine::UiText>(t, Engine::UiAnchor::Stretch, {1, 1}, {0.5f, 0.5f}, layer, 1);
+    auto& text =
+        Widget<Engine::UiText>(t, Engine::UiAnchor::Stretch, {1, 1}, {0.5f, 0.5f}, layer, 1);
     text.color = {1, 1, 1, 1};
     text.anchor = Engine::TextAnchor::Center;
     text_ = &t;

@@ -34,12 +34,12 @@ enum class Language { Cs = 0, En = 1 };
 
 // The whole lines of the tables added, by clip; the first table to name a clip keeps it.
 class LineIndex {
-public:
+  public:
     // Adds one table's lines, one warning for each line left out; returns how many warnings.
     int Add(const Data::Lines& table);
     const Data::Line* Find(std::string_view clip) const;
 
-private:
+  private:
     struct Entry {
         Data::Line line;  // a copy: the table need not stay put
         std::string file;
@@ -55,7 +55,7 @@ private:
 int CheckLinesAssets(Engine::Content& content);
 
 class Voices : public Engine::System {
-public:
+  public:
     static constexpr const char* kLanguageKey = "language";
     static constexpr const char* kSubtitlesKey = "subtitles";
     // Above the game and the dashboard, below the transition (build.json).
@@ -86,7 +86,7 @@ public:
 
     void Advance(Engine::World& world) override;
 
-private:
+  private:
     explicit Voices(Engine::World& world);
     void Started(const Engine::Audio::Start& start);
     // Give's work: a good value applied (and stored when `store`), a bad one
@@ -106,8 +106,8 @@ private:
     std::vector<std::string> tables_;  // the tables already read
     size_t assetsSeen_ = static_cast<size_t>(-1);
     std::string shown_;
-    uint32_t voice_ = 0;     // the sound of the shown line
-    double until_ = -1;      // unscaled time a looping line's subtitle ends; -1: when its sound does
+    uint32_t voice_ = 0;  // the sound of the shown line
+    double until_ = -1;   // unscaled time a looping line's subtitle ends; -1: when its sound does
     Engine::Ref<Engine::Object> object_, text_, band_, capLeft_, capRight_;
 };
 

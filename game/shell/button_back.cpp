@@ -20,14 +20,16 @@ void Dashboard::TakeParts(const Engine::Component& button, std::string_view kind
     if (!config) Log::Warning("Config of {0} '{1}' is undefined!", kind, o.name);
     spriteRenderer = o.GetComponent<Engine::SpriteRenderer>();
     circleCollider2D = o.GetComponent<Engine::CircleCollider2D>();
-    if (!spriteRenderer) Log::Warning("{0} '{1}' has no SpriteRenderer on its object", kind, o.Path());
+    if (!spriteRenderer)
+        Log::Warning("{0} '{1}' has no SpriteRenderer on its object", kind, o.Path());
     if (!circleCollider2D)
         Log::Warning("{0} '{1}' has no CircleCollider2D on its object; it cannot be pressed", kind,
                      o.Path());
     if (config && spriteRenderer) spriteRenderer->sprite = config->imageDefault;
 }
 
-void Dashboard::ShowRollover(const Engine::Object& button, const Data::ConfigButtonDashboard& config,
+void Dashboard::ShowRollover(const Engine::Object& button,
+                             const Data::ConfigButtonDashboard& config,
                              Engine::SpriteRenderer* spriteRenderer, UserInput& userInput) {
     bool over = userInput.Rollover(button);
     if (spriteRenderer) spriteRenderer->sprite = over ? config.imageRollover : config.imageDefault;

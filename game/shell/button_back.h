@@ -19,12 +19,12 @@
 
 #include <memory>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/ref.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
+#include "game/core/links.h"
 #include "game/services/user_input.h"
 #include "game/shell/button_dashboard.h"
-#include "game/core/links.h"
 
 namespace Game {
 
@@ -44,7 +44,7 @@ void PlaySound(const Data::ConfigButtonDashboard& config);
 }  // namespace Dashboard
 
 class ButtonBack : public IButtonBack {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.ButtonBack";
 
     const Data::ConfigButtonDashboard* config = nullptr;  // authored

@@ -2,8 +2,8 @@
 // pictures and their sound.
 #pragma once
 
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
+#include "engine/core/asset.h"
 #include "game/data/types.h"
 
 namespace Game::Data {
@@ -13,7 +13,7 @@ using Engine::Sprite;
 using Engine::Vector2;
 
 class ConfigButtonDashboard : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigButtonDashboard";
     std::string name;
     const Sprite* imageDefault = nullptr;

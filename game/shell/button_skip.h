@@ -8,17 +8,17 @@
 
 #include <memory>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/ref.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
+#include "game/module/animation_stepper.h"
 #include "game/services/user_input.h"
 #include "game/shell/button_dashboard.h"
-#include "game/module/animation_stepper.h"
 
 namespace Game {
 
 class ButtonSkip : public Module::IButtonSkip {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.ButtonSkip";
 
     const Data::ConfigButtonDashboard* config = nullptr;  // authored
@@ -34,7 +34,9 @@ public:
 
     void Awake() override;
     void Update() override;
-    void SetAnimationStepper(Module::AnimationStepper* stepper) override { AnimationStepper = stepper; }
+    void SetAnimationStepper(Module::AnimationStepper* stepper) override {
+        AnimationStepper = stepper;
+    }
 };
 
 }  // namespace Game

@@ -9,7 +9,7 @@
 namespace Game {
 
 class CameraSelfDestroy : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.CameraSelfDestroy";
 
     void Awake() override;

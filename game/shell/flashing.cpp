@@ -18,7 +18,8 @@ void Flashing::Start() {
 void Flashing::Interruption() {
     animate = !animate;
     const Interval& period = animate ? actionInterval : pauseInterval;
-    Invoke("Interruption", Engine::Random::Range(period.min, period.max), [this] { Interruption(); });
+    Invoke("Interruption", Engine::Random::Range(period.min, period.max),
+           [this] { Interruption(); });
 }
 
 void Flashing::Update() {

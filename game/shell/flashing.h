@@ -17,7 +17,7 @@
 namespace Game {
 
 class Flashing : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Flashing";
 
     // Authored.
@@ -53,7 +53,7 @@ public:
     // Switches between active period and pause, and schedules the next switch.
     void Interruption();
 
-private:
+  private:
     float RestingAlpha() const { return defaultVisible ? 1.0f : 0.0f; }
 };
 

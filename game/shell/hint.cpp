@@ -4,12 +4,12 @@
 #include <cmath>
 #include <set>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/visual.h"
 #include "engine/core/world.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/character/collectible.h"
 #include "game/character/puppeteer.h"
 #include "game/core/screen.h"

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/asset.h"
+#include "engine/core/object.h"
 #include "game/core/config.h"
 #include "game/data/types.h"
 

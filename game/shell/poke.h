@@ -25,8 +25,8 @@
 
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
-#include "game/services/user_input.h"
 #include "game/core/links.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class AudioClip;

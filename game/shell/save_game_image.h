@@ -9,7 +9,7 @@
 namespace Game {
 
 class SaveGameImage : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.SaveGameImage";
 
     Engine::Ref<Engine::SpriteRenderer> spriteRenderer;

@@ -23,7 +23,7 @@
 namespace Game {
 
 class Transition : public ITransition {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.Transition";
 
     // The picture is brought past full alpha and back: what shows is a fade in,
@@ -43,7 +43,7 @@ public:
     // The cover fully opaque at once, showing its own picture unchanged.
     void HideScreen() override;
 
-private:
+  private:
     void SizeCover();
     // Stops the cover's and the picture's fades and the timed swap.
     void StopFades();

@@ -42,7 +42,8 @@ void Tracker::Track(const std::string& action, int levelId, const std::string& c
 namespace {
 
 void Set(::Sys::AnalyticsValues& values, const std::string& key, ::Sys::AnalyticsValue value) {
-    auto it = std::find_if(values.begin(), values.end(), [&](const auto& e) { return e.first == key; });
+    auto it =
+        std::find_if(values.begin(), values.end(), [&](const auto& e) { return e.first == key; });
     if (it != values.end())
         it->second = std::move(value);
     else

@@ -19,7 +19,7 @@
 namespace Tamvoro {
 
 class Tracker {
-public:
+  public:
     enum class Action {
         HOME_OPEN = 0,
         SETTINGS_OPEN = 1,

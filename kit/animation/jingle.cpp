@@ -54,8 +54,9 @@ void Jingle::StopAnimation() {
     if (Engine::Animator* a = animator.Get()) a->enabled = false;
     Engine::Scene* scene = object().scene();
     if (!scene || scene->buildIndex() < 0) {
-        Engine::Log::Warning("Jingle '{0}' is in no scene of the build; there is no next scene to load",
-                             object().Path());
+        Engine::Log::Warning(
+            "Jingle '{0}' is in no scene of the build; there is no next scene to load",
+            object().Path());
         return;
     }
     world().LoadScene(scene->buildIndex() + 1);

@@ -26,17 +26,17 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 
 namespace Tamvoro::Animation {
 
 class Jingle : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Jingle";
     enum class Playback { DEFAULT = 0, DISABLED = 1, ALWAYS = 2 };
 
-    static constexpr float kPlayDelay = 0.1f;            // seconds of game time
+    static constexpr float kPlayDelay = 0.1f;             // seconds of game time
     static constexpr std::string_view kState = "Jingle";  // the animator's state
 
     // ---- authored
@@ -60,14 +60,14 @@ public:
     void Update() override;
     bool OnAnimationEvent(std::string_view name, const Engine::AnimationEventArg& arg) override;
 
-private:
+  private:
     void Play();
     bool SkipAsked() const;
     bool stopped_ = false;
 };
 
 class JingleAnimation : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.JingleAnimation";
 
     Engine::Ref<Jingle> jingle;  // found at creation, on this object or above
@@ -80,4 +80,5 @@ public:
 
 }  // namespace Tamvoro::Animation
 
-ENGINE_ENUM(Tamvoro::Animation::Jingle::Playback, "Jingle.Playback", "DEFAULT", "DISABLED", "ALWAYS");
+ENGINE_ENUM(Tamvoro::Animation::Jingle::Playback, "Jingle.Playback", "DEFAULT", "DISABLED",
+            "ALWAYS");

@@ -3,7 +3,8 @@
 // announces the end on the hub TransitionEvent.
 //
 //   transition->Fade(Transition::Type::FADE_IN, true);   // after preDelayDuration
-//   TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_IN_COMPLETE, this, &Me::OnCovered);
+//   TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_IN_COMPLETE, this,
+//   &Me::OnCovered);
 //
 // The step is per frame update, not per second: a fade in takes 19 updates, a
 // fade out 33, whatever the frame rate. postDelayDuration seconds of game time
@@ -22,8 +23,8 @@
 #include <string_view>
 
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
+#include "engine/core/object.h"
 #include "engine/core/visual.h"
 #include "kit/network/event_hub.h"
 
@@ -42,7 +43,7 @@ struct TransitionEventTraits {
 using TransitionEvent = EventHub<TransitionEventTraits>;
 
 class Transition : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Transition";
     enum class Type { FADE_IN = 0, FADE_OUT = 1 };
 
@@ -76,7 +77,7 @@ public:
     // The first transition that lives (the hub's owner), or null.
     static Transition* Live();
 
-private:
+  private:
     void Refresh();
     void Announce(Type fade);
 };

@@ -136,7 +136,9 @@ Engine::Object* IntegrativeContainerEventTraits::Owner() {
     return host && !host->object().IsBeingDestroyed() ? &host->object() : nullptr;
 }
 
-void IntegrativeContainerEventTraits::Missing() { Engine::Log::Warning("Kiboo prefab is missing!"); }
+void IntegrativeContainerEventTraits::Missing() {
+    Engine::Log::Warning("Kiboo prefab is missing!");
+}
 
 // ---- startup object
 

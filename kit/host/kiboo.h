@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
+#include "engine/core/object.h"
 #include "kit/network/event_hub.h"
 #include "kit/tools/kiboo_state.h"
 
@@ -23,7 +23,7 @@ namespace Tamvoro {
 // the enumerations TargetPlatform and NetworkServicesStatus, come from
 // KibooState (kit/tools/kiboo_state.h): values of the running World.
 class Kiboo : public Engine::Component, public KibooState {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Kiboo";
 
     // ---- authored
@@ -57,13 +57,13 @@ public:
     // Back to the state of a fresh start (tests; a new World starts so anyway).
     static void ResetForNewRun();
 
-private:
+  private:
     void BrowserStart();
     std::shared_ptr<void> pageCalls_;
 };
 
 class KibooStartup : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.KibooStartup";
     bool verbose = false;
     template <typename F>
@@ -79,7 +79,7 @@ public:
     void Trace(const std::string& message) const;
     void Awake() override;
 
-private:
+  private:
     std::shared_ptr<void> pageCalls_;
 };
 

@@ -78,7 +78,7 @@ std::string WriteRequest(const std::string& targetURI, const RequestData& data) 
     EnvelopeServerRequest<RequestData> request;
     request.bodies.push_back({targetURI, "/1", {data}});
     return Sys::JsonFields::Write(request).dump(-1, ' ', false,
-                                                     nlohmann::json::error_handler_t::replace);
+                                                nlohmann::json::error_handler_t::replace);
 }
 
 // Reads an answer. Decided here: a body that is not JSON, or whose bodies[0].data[0]

@@ -20,15 +20,15 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/core/object.h"
 #include "engine/core/world_local.h"
-#include "engine/base/ref.h"
 
 namespace Tamvoro {
 
 template <typename Traits>
 class EventHub : public Engine::Component {
-public:
+  public:
     using Type = typename Traits::Type;
     using Status = typename Traits::Status;
     using Response = typename Traits::Response;
@@ -36,7 +36,7 @@ public:
 
     // A multicast event: listeners called in subscription order.
     class Event {
-    public:
+      public:
         struct Listener {
             const void* object = nullptr;
             std::type_index objectType = typeid(void);
@@ -62,14 +62,15 @@ public:
         // Listeners subscribed when the call begins are called, even if one of
         // them removes another meanwhile.
         void Invoke(const Response& response) {
-            std::erase_if(listeners_, [](const Listener& l) { return l.tracked && l.alive.expired(); });
+            std::erase_if(listeners_,
+                          [](const Listener& l) { return l.tracked && l.alive.expired(); });
             auto snapshot = listeners_;
             for (auto& l : snapshot)
                 if (!l.tracked || !l.alive.expired()) l.call(response);
         }
         size_t Count() const { return listeners_.size(); }
 
-    private:
+      private:
         std::vector<Listener> listeners_;
     };
 
@@ -118,7 +119,7 @@ public:
         if (instance.Get() == this) instance.Reset();
     }
 
-private:
+  private:
     template <typename L>
     static typename Event::Listener MakeListener(L* object, void (L::*operation)(const Response&)) {
         typename Event::Listener l;

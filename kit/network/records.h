@@ -12,15 +12,15 @@
 #include "kit/tools/credentials.h"
 
 // The envelope records of a family, once its RequestData and ResponseData exist.
-#define TAMVORO_ENVELOPE_RECORDS                                               \
-    using RequestHeaders = EnvelopeHeaders;                                    \
-    using ResponseHeaders = EnvelopeHeaders;                                   \
-    using RequestBodies = EnvelopeRequestBodies<RequestData>;                  \
-    using ServerRequest = EnvelopeServerRequest<RequestData>;                  \
-    using ResponseBodies = EnvelopeResponseBodies<ResponseData>;               \
-    using ServerResponse = EnvelopeServerResponse<ResponseData>;               \
-    static ServerResponse Response(const std::string& serverResponse) {        \
-        return ReadResponse<ResponseData>(serverResponse);                     \
+#define TAMVORO_ENVELOPE_RECORDS                                        \
+    using RequestHeaders = EnvelopeHeaders;                             \
+    using ResponseHeaders = EnvelopeHeaders;                            \
+    using RequestBodies = EnvelopeRequestBodies<RequestData>;           \
+    using ServerRequest = EnvelopeServerRequest<RequestData>;           \
+    using ResponseBodies = EnvelopeResponseBodies<ResponseData>;        \
+    using ServerResponse = EnvelopeServerResponse<ResponseData>;        \
+    static ServerResponse Response(const std::string& serverResponse) { \
+        return ReadResponse<ResponseData>(serverResponse);              \
     }
 
 namespace Tamvoro::Network::Data {

@@ -37,7 +37,8 @@ RestSettings Effective() {
         if (!overridden->caFile.empty()) s.caFile = overridden->caFile;
         if (overridden->planck != 0) s.planck = overridden->planck;
         if (overridden->maxAnswerBytes > 0) s.maxAnswerBytes = overridden->maxAnswerBytes;
-        if (overridden->timeoutMilliseconds > 0) s.timeoutMilliseconds = overridden->timeoutMilliseconds;
+        if (overridden->timeoutMilliseconds > 0)
+            s.timeoutMilliseconds = overridden->timeoutMilliseconds;
     }
     return s;
 }
@@ -46,10 +47,13 @@ RestSettings Effective() {
 
 // ---- settings
 
-void RestSettings::Override(std::optional<RestSettings> settings) { overridden = std::move(settings); }
+void RestSettings::Override(std::optional<RestSettings> settings) {
+    overridden = std::move(settings);
+}
 const std::optional<RestSettings>& RestSettings::Overridden() { return overridden; }
 
-bool RestSettings::ReadOverride(const std::string& jsonText, RestSettings& out, std::string& error) {
+bool RestSettings::ReadOverride(const std::string& jsonText, RestSettings& out,
+                                std::string& error) {
     auto json = nlohmann::json::parse(jsonText, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         error = "not a JSON object";

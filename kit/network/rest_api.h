@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/ref.h"
+#include "engine/base/text.h"
 #include "engine/core/asset.h"
 #include "engine/core/object.h"
 #include "engine/core/world_local.h"
-#include "engine/base/ref.h"
-#include "engine/base/text.h"
 #include "kit/network/records.h"
 
 namespace Tamvoro::Network {
@@ -25,7 +25,7 @@ class Metric;
 // Deployment settings of the REST services: a configuration asset in the content
 // pack, which a developer may override (Override) without touching the pack.
 class RestSettings : public Engine::Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.RestSettings";
     std::string productionHost;  // "rest.example.org" or "host:port"
     std::string testHost;
@@ -68,7 +68,7 @@ public:
 //   if (RestAPI::tokenService) ...                          // present?
 template <typename T>
 class ServiceRef {
-public:
+  public:
     ServiceRef& operator=(T* service) {
         ref_ = service;
         return *this;
@@ -83,11 +83,11 @@ public:
 
     static bool IsStandIn(const T& service) { return &service == &StandIn(); }
 
-private:
+  private:
     // One stand-in a service type for the whole process, on purpose: it is on no
     // object and keeps nothing of a World.
     static T& StandIn() {
-        static T& standIn = [] () -> T& {
+        static T& standIn = []() -> T& {
             static T made;
             made.MarkStandIn();
             return made;
@@ -98,7 +98,7 @@ private:
 };
 
 class RestAPI : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.RestAPI";
     enum class TargetServer { PRODUCTION = 0, TEST = 1 };
 
@@ -139,8 +139,8 @@ public:
     static const Tamvoro::Data::Credentials& Credentials();
     // Also shows the user name in the host's REST client (userEditor).
     static void SetCredentials(Tamvoro::Data::Credentials credentials);
-    static std::string Uuid();             // uuidEditor of the host's REST client
-    static std::string Token();            // tokenEditor of the host's REST client; "" is none
+    static std::string Uuid();   // uuidEditor of the host's REST client
+    static std::string Token();  // tokenEditor of the host's REST client; "" is none
     static void SetToken(std::string token);
     // "https://{host}/rest/{0}/amfJson" (MOBILE) or "//{host}/rest/{0}/amfJson" (WEBGL)
     // for the chosen server; empty for any other platform or server value, or when

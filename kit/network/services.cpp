@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/base/log.h"
-#include "engine/core/routine.h"
 #include "engine/base/time.h"
+#include "engine/core/routine.h"
 #include "engine/core/world.h"
 #include "kit/network/rest_api.h"
 #include "kit/tools/coder.h"
@@ -28,8 +28,8 @@ bool Enabled(const char* disabledMessage) {
 // What an operation publishes for an answer that arrived with a usable body:
 // `fill(response, data, body)` sets the outcome, the status and its own fields.
 template <typename Family, typename Hub, typename Fill>
-void Publish(const ::Sys::HttpResult& result, const char* operation,
-             const char* networkErrorText, const Fill& fill) {
+void Publish(const ::Sys::HttpResult& result, const char* operation, const char* networkErrorText,
+             const Fill& fill) {
     typename Hub::Response response{};
     response.code = result.code;
     response.error = result.error;
@@ -66,7 +66,8 @@ void Exchange(Service& service, const std::string& serviceName, const char* oper
               std::string requestText, Fill fill, const char* networkErrorText = "Network error") {
     if (ServiceRef<Service>::IsStandIn(service)) return;
     std::string url = Engine::Format(RestAPI::Url(), serviceName);
-    if (Engine::World* world = service.Engine::Component::object().world()) ::Sys::HttpPump::Of(*world);
+    if (Engine::World* world = service.Engine::Component::object().world())
+        ::Sys::HttpPump::Of(*world);
     auto request = std::make_shared<std::shared_ptr<::Sys::HttpRequest>>();
     service.StartRoutine(
         Engine::Routine()
@@ -93,7 +94,8 @@ bool StatusOk(Response& r, const Data& d) {
 
 // GetStatus and KillToken: exactly `endWord` ends the token (an error); anything else is OK.
 auto TokenStatusRule(const char* endWord) {
-    return [endWord](Events::TokenStatusResponse& r, const Data::TokenStatusOnly& d, const std::string&) {
+    return [endWord](Events::TokenStatusResponse& r, const Data::TokenStatusOnly& d,
+                     const std::string&) {
         r.status = d.tokenStatus;
         bool ended = d.tokenStatus == endWord;
         r.eventStatus = ended ? RestStatus::ERROR : RestStatus::OK;
@@ -119,7 +121,8 @@ void Token::CreateToken(const std::string& uuid) {
     using F = Data::Token_CreateToken;
     Exchange<F, Events::Token_CreateTokenEvent>(
         *this, tokenService, "CreateToken", F::Request(uuid),
-        [](Events::Token_CreateTokenEvent::Response& r, const F::ResponseData& d, const std::string&) {
+        [](Events::Token_CreateTokenEvent::Response& r, const F::ResponseData& d,
+           const std::string&) {
             if (d.flashvars.token) {
                 RestAPI::SetToken(*d.flashvars.token);
                 r.eventStatus = RestStatus::OK;
@@ -138,17 +141,15 @@ void Token::CreateToken(const std::string& uuid) {
 void Token::GetStatus(const std::string& token) {
     if (!Enabled("GetStatus error, Server communication is disabled!")) return;
     using F = Data::Token_GetStatus;
-    Exchange<F, Events::Token_GetStatusEvent>(
-        *this, tokenService, "GetStatus", F::Request(token),
-        TokenStatusRule("dead"));
+    Exchange<F, Events::Token_GetStatusEvent>(*this, tokenService, "GetStatus", F::Request(token),
+                                              TokenStatusRule("dead"));
 }
 
 void Token::KillToken(const std::string& token) {
     if (!Enabled("KillToken error, Server communication is disabled!")) return;
     using F = Data::Token_KillToken;
     Exchange<F, Events::Token_KillTokenEvent>(
-        *this, tokenService, "KillToken", F::Request(token),
-        TokenStatusRule("noaction"),
+        *this, tokenService, "KillToken", F::Request(token), TokenStatusRule("noaction"),
         "Netrown error");  // the established spelling of this one text; listeners compare it
 }
 
@@ -157,7 +158,8 @@ void Token::Login(const Tamvoro::Data::Credentials& credentials, const std::stri
     using F = Data::Token_Login;
     Exchange<F, Events::Token_LoginEvent>(
         *this, tokenService, "Login", F::Request(credentials, token),
-        [credentials](Events::TokenStatusResponse& r, const F::ResponseData& d, const std::string&) {
+        [credentials](Events::TokenStatusResponse& r, const F::ResponseData& d,
+                      const std::string&) {
             r.status = d.status;
             if (d.status == "fail") {
                 r.eventStatus = RestStatus::ERROR;
@@ -255,7 +257,8 @@ void AppState::SaveAppState(int32_t slotNumber, const std::string& metaData,
 }
 
 void AppState::SaveAppState(int32_t slotNumber, const std::string& metaData,
-                            const std::vector<Data::StateData>& stateData, const std::string& token) {
+                            const std::vector<Data::StateData>& stateData,
+                            const std::string& token) {
     if (!Enabled("SaveAppState error, network services disabled!")) return;
     using F = Data::AppState_SaveAppState;
     Exchange<F, Events::AppState_SaveAppStateEvent>(
@@ -307,12 +310,13 @@ void Ranking::GetRanking(const std::string& token) {
 void Ranking::SaveRank(int32_t slotNumber, int32_t score, const std::string& token) {
     if (!Enabled("SaveRank error, network services disabled!")) return;
     using F = Data::Ranking_SaveRank;
-    Exchange<F, Events::Ranking_SaveRankEvent>(
-        *this, rankingService, "SaveRank", F::Request(slotNumber, score, token),
-        [](Events::Ranking_SaveRankEvent::Response& r, const F::ResponseData& d, const std::string&) {
-            if (StatusOk(r, d)) r.credit = d.credit;
-            return std::string();
-        });
+    Exchange<F, Events::Ranking_SaveRankEvent>(*this, rankingService, "SaveRank",
+                                               F::Request(slotNumber, score, token),
+                                               [](Events::Ranking_SaveRankEvent::Response& r,
+                                                  const F::ResponseData& d, const std::string&) {
+                                                   if (StatusOk(r, d)) r.credit = d.credit;
+                                                   return std::string();
+                                               });
 }
 
 // ---- Metric
@@ -320,15 +324,16 @@ void Ranking::SaveRank(int32_t slotNumber, int32_t score, const std::string& tok
 void Metric::GetCounter(const std::string& key, const std::string& token) {
     if (!Enabled("GetCounter error, network services disabled!")) return;
     using F = Data::Metric_GetCounter;
-    Exchange<F, Events::Metric_GetCounterEvent>(
-        *this, metricService, "GetCounter", F::Request(key, token),
-        [](Events::Metric_GetCounterEvent::Response& r, const F::ResponseData& d, const std::string&) {
-            if (StatusOk(r, d)) {
-                r.key = d.key;
-                r.count = d.count;
-            }
-            return std::string();
-        });
+    Exchange<F, Events::Metric_GetCounterEvent>(*this, metricService, "GetCounter",
+                                                F::Request(key, token),
+                                                [](Events::Metric_GetCounterEvent::Response& r,
+                                                   const F::ResponseData& d, const std::string&) {
+                                                    if (StatusOk(r, d)) {
+                                                        r.key = d.key;
+                                                        r.count = d.count;
+                                                    }
+                                                    return std::string();
+                                                });
 }
 
 void Metric::IncrementCounter(const std::string& key, int32_t increment, const std::string& token) {

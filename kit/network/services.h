@@ -21,17 +21,17 @@ namespace Tamvoro::Network {
 // Debug builds stop on it; release builds hand out a detached placeholder
 // rather than follow a null pointer.
 class ServiceComponent : public Engine::Component {
-public:
+  public:
     Engine::Object& object() const;
     bool IsStandIn() const { return standIn_; }
     void MarkStandIn() { standIn_ = true; }
 
-private:
+  private:
     bool standIn_ = false;
 };
 
 class Token : public ServiceComponent {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.Token";
     std::string tokenService = "Token";
     template <typename F>
@@ -45,7 +45,7 @@ public:
 };
 
 class AppConfig : public ServiceComponent {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.AppConfig";
     // Not "appConfigService" like its siblings: the established name of this field.
     std::string appConfig = "AppConfig";
@@ -57,7 +57,7 @@ public:
 };
 
 class ServerStatus : public ServiceComponent {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.ServerStatus";
     std::string serverStatusService = "ServerStatus";
     template <typename F>
@@ -70,7 +70,7 @@ public:
 };
 
 class AppState : public ServiceComponent {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.AppState";
     std::string appStateService = "AppState";
     template <typename F>
@@ -78,23 +78,25 @@ public:
         f("appStateService", &AppState::appStateService);
     }
     void GetAppStates(const std::string& token);
-    void SaveAppState(int32_t slotNumber, const std::string& metaData, const Data::StateData& stateData,
-                      const std::string& token);
+    void SaveAppState(int32_t slotNumber, const std::string& metaData,
+                      const Data::StateData& stateData, const std::string& token);
     void SaveAppState(int32_t slotNumber, const std::string& metaData,
                       const std::vector<Data::StateData>& stateData, const std::string& token);
     // An array's records, copied into a new list in their order.
     template <size_t N>
-    void SaveAppState(int32_t slotNumber, const std::string& metaData, const Data::StateData (&stateData)[N],
-                      const std::string& token) {
-        SaveAppState(slotNumber, metaData, std::vector<Data::StateData>(std::begin(stateData), std::end(stateData)),
+    void SaveAppState(int32_t slotNumber, const std::string& metaData,
+                      const Data::StateData (&stateData)[N], const std::string& token) {
+        SaveAppState(slotNumber, metaData,
+                     std::vector<Data::StateData>(std::begin(stateData), std::end(stateData)),
                      token);
     }
-    void LoadAppState(int32_t slotNumber, const std::string& resourceName, const std::string& token);
+    void LoadAppState(int32_t slotNumber, const std::string& resourceName,
+                      const std::string& token);
     void RemoveAppState(int32_t slotNumber, const std::string& token);
 };
 
 class Ranking : public ServiceComponent {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.Ranking";
     std::string rankingService = "Ranking";
     template <typename F>
@@ -106,7 +108,7 @@ public:
 };
 
 class Metric : public ServiceComponent {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Tamvoro.Network.Metric";
     std::string metricService = "Metric";
     // The signing constant shared with the server; a deployment setting (RestSettings).

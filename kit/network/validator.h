@@ -7,7 +7,7 @@
 namespace Tamvoro::Network {
 
 class Validator {
-public:
+  public:
     // 8-4-4-4-12 hexadecimal digits (either case) joined by hyphens, optionally
     // with one opening brace before and one closing brace after, each on its own,
     // and nothing else: ^(\{{0,1}([0-9a-fA-F]){8}-...-([0-9a-fA-F]){12}\}{0,1})$
@@ -20,7 +20,9 @@ public:
     // and inner hyphens ("ann@example.org" inside "mail ann@example.org now").
     // False for an absent text.
     static bool IsEmail(const std::optional<std::string>& email);
-    static bool IsEmail(const std::string& email) { return IsEmail(std::optional<std::string>(email)); }
+    static bool IsEmail(const std::string& email) {
+        return IsEmail(std::optional<std::string>(email));
+    }
 };
 
 }  // namespace Tamvoro::Network

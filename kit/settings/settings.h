@@ -25,10 +25,10 @@
 
 #include <string>
 
-#include "engine/core/asset.h"
 #include "engine/base/math.h"
 #include "engine/base/ref.h"
 #include "engine/base/text.h"
+#include "engine/core/asset.h"
 #include "engine/ui/ui.h"
 #include "kit/network/events.h"
 #include "kit/network/records.h"

@@ -9,9 +9,9 @@
 
 #include <string_view>
 
+#include "engine/base/ref.h"
 #include "engine/core/object.h"
 #include "engine/core/world_local.h"
-#include "engine/base/ref.h"
 #include "kit/network/event_hub.h"
 
 namespace Tamvoro::Settings {

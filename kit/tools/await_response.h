@@ -14,7 +14,8 @@
 namespace Tamvoro::Tools {
 
 template <typename Hub>
-std::optional<typename Hub::Response> AwaitResponse(Engine::World& world, const std::function<void()>& call,
+std::optional<typename Hub::Response> AwaitResponse(Engine::World& world,
+                                                    const std::function<void()>& call,
                                                     int maxFrames = 3000) {
     struct Catch {
         std::vector<typename Hub::Response> got;

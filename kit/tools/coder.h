@@ -7,7 +7,7 @@
 namespace Tamvoro::Tools {
 
 class Coder {
-public:
+  public:
     // The UTF-8 bytes of `value` in Base64; an absent text gives an absent result.
     static std::optional<std::string> EncodeBase64(const std::optional<std::string>& value);
     // Base64 to bytes, read as UTF-8; absent for an absent text, and also for a

@@ -28,7 +28,7 @@ class RestAPI;
 // A weak reference to the host that is the instance, which also gives what the
 // rooms below the host read of it (its game version) without knowing its class.
 class HostRef {
-public:
+  public:
     HostRef() = default;
     HostRef(std::nullptr_t) {}
     template <typename H>
@@ -45,7 +45,7 @@ public:
     // The host's gameVersion; null without a host.
     const std::string* GameVersion() const { return ref_.Get() ? gameVersion_ : nullptr; }
 
-private:
+  private:
     Engine::Ref<Kiboo> ref_;
     const std::string* gameVersion_ = nullptr;  // inside the host; read only while it lives
 };

@@ -10,7 +10,7 @@
 namespace Tamvoro::Tools {
 
 class LocalStorage {
-public:
+  public:
     static constexpr const char* kUserKey = "user";
     // Where older builds left the password in the clear; emptied on sight.
     static constexpr const char* kLegacyPasswordKey = "password";

@@ -19,8 +19,8 @@ namespace {
 TEST(DisplayOptions, SizeTouchLetterboxAndScreenshotParse) {
     Options o;
     std::string error;
-    ASSERT_TRUE(ParseOptions({"--screenshot", "out.png", "--size", "640x360", "--touch", "--letterbox",
-                              "--draw-every-frame"},
+    ASSERT_TRUE(ParseOptions({"--screenshot", "out.png", "--size", "640x360", "--touch",
+                              "--letterbox", "--draw-every-frame"},
                              o, error))
         << error;
     EXPECT_EQ(o.screenshot, "out.png");
@@ -34,7 +34,8 @@ TEST(DisplayOptions, SizeTouchLetterboxAndScreenshotParse) {
     EXPECT_EQ(defaults.width, 1280);
     EXPECT_EQ(defaults.height, 720);
 
-    for (std::string bad : {"640", "x360", "640x", "0x10", "15x15", "9000x100", "640x360x2", "axb", "-640x360"}) {
+    for (std::string bad :
+         {"640", "x360", "640x", "0x10", "15x15", "9000x100", "640x360x2", "axb", "-640x360"}) {
         Options other;
         EXPECT_FALSE(ParseOptions({"--size", bad}, other, error)) << bad;
         EXPECT_EQ(error, "--size needs WIDTHxHEIGHT in pixels (16 to 8192), not '" + bad + "'");
@@ -54,11 +55,14 @@ Backends StandIns(Calls& calls, bool windowOpens, bool screenshotWorks) {
     Backends b;
     b.window = [&calls, windowOpens](Engine::World& world, const Options&, std::string& error) {
         ++calls.window;
-        if (!windowOpens) error = "no display to open a window on";
-        else world.Frame(1.0f / 60);
+        if (!windowOpens)
+            error = "no display to open a window on";
+        else
+            world.Frame(1.0f / 60);
         return windowOpens;
     };
-    b.screenshot = [&calls, screenshotWorks](Engine::World& world, const Options&, std::string& error) {
+    b.screenshot = [&calls, screenshotWorks](Engine::World& world, const Options&,
+                                             std::string& error) {
         ++calls.screenshot;
         calls.displayWidth = world.display.width;
         calls.frame = world.time.frameCount;
@@ -73,7 +77,7 @@ TEST(DisplayOptions, WithoutADisplayTheGameSaysSoAndRunsHeadless) {
     Engine::LogCapture log;
     EXPECT_EQ(Main({"--frames", "3"}, StandIns(calls, false, true)), 0);
     EXPECT_EQ(calls.window, 1);
-    EXPECT_TRUE(log.Has("No window (no display to open a window on); running headless.")) ;
+    EXPECT_TRUE(log.Has("No window (no display to open a window on); running headless."));
     EXPECT_TRUE(log.Has("Scene '0 Startup' loaded")) << "the run went on headless";
 }
 
@@ -95,9 +99,10 @@ TEST(DisplayOptions, HeadlessScriptsAndScreenshotsNeverOpenTheWindow) {
 TEST(DisplayOptions, TheScreenshotIsOfTheLastFrameAtTheAskedSize) {
     Calls calls;
     Engine::LogCapture log;
-    EXPECT_EQ(Main({"--headless", "--frames", "12", "--size", "320x180", "--screenshot", "shot.png"},
-                   StandIns(calls, false, true)),
-              0);
+    EXPECT_EQ(
+        Main({"--headless", "--frames", "12", "--size", "320x180", "--screenshot", "shot.png"},
+             StandIns(calls, false, true)),
+        0);
     EXPECT_EQ(calls.screenshot, 1);
     EXPECT_EQ(calls.frame, 12);
     EXPECT_EQ(calls.displayWidth, 320) << "the camera saw the screenshot's aspect all along";
@@ -109,8 +114,9 @@ TEST(DisplayOptions, AScreenshotThatCannotBeTakenFailsTheRun) {
         bool haveBackend;
         std::string error;
     };
-    for (const Case& c : {Case{true, "Cannot write the screenshot 'shot.png': no off-screen GL"},
-                          Case{false, "Cannot write the screenshot 'shot.png': this build cannot draw"}}) {
+    for (const Case& c :
+         {Case{true, "Cannot write the screenshot 'shot.png': no off-screen GL"},
+          Case{false, "Cannot write the screenshot 'shot.png': this build cannot draw"}}) {
         Calls calls;
         Backends b = StandIns(calls, false, false);
         if (!c.haveBackend) b.screenshot = nullptr;
@@ -155,8 +161,8 @@ TEST(DisplayOptions, TheScreenshotShowsTheSafeFramesStripsForItsAspect) {
                 screenScale = screen->object().transform.localScale.x;
             return true;
         };
-        ASSERT_EQ(Main({"--headless", "--scene", "2 Game", "--frames", "3", "--size", c.size, "--screenshot",
-                        "shot.png"},
+        ASSERT_EQ(Main({"--headless", "--scene", "2 Game", "--frames", "3", "--size", c.size,
+                        "--screenshot", "shot.png"},
                        b),
                   0);
         EXPECT_NEAR(ratio, c.ratio, 1e-4);
@@ -173,17 +179,20 @@ TEST(DisplayOptions, TheScreenshotShowsTheSafeFramesStripsForItsAspect) {
 TEST(DisplayOptions, ScriptPointsAreDesignFramePointsAtAnyAspect) {
     // The garden's lamp stands at (-4.5, 1) of the design frame; at 4:3 the
     // screen is scaled to 0.75 and the lamp with it.
-    std::string path = (std::filesystem::temp_directory_path() / "adventure_design_points.script").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / "adventure_design_points.script").string();
     {
         std::ofstream script(path);
         script << "frames 2\nexpect Scene 'L1 Garden' loaded\nclick -4.5 1\nframes 1\n"
-                  "target GardenLamp\nexpect Target 'GardenLamp': available 'Yes', interactive 'Yes', step '1'\n";
+                  "target GardenLamp\nexpect Target 'GardenLamp': available 'Yes', interactive "
+                  "'Yes', step '1'\n";
     }
     for (std::string size : {"800x600", "1000x500"}) {
         SCOPED_TRACE(size);
         Calls calls;
         Engine::LogCapture log;
-        EXPECT_EQ(Main({"--scene", "2 Game", "--script", path, "--size", size, "--screenshot", "shot.png"},
+        EXPECT_EQ(Main({"--scene", "2 Game", "--script", path, "--size", size, "--screenshot",
+                        "shot.png"},
                        StandIns(calls, false, true)),
                   0);
         EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());

@@ -11,8 +11,8 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/audio/audio.h"
-#include "engine/core/content.h"
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "platform/preferences.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "apps/adventure/runner.h"
-#include "engine/core/content.h"
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "engine/core/visual.h"
 #include "game/shell/transition.h"
 #include "platform/preferences.h"
@@ -40,22 +40,27 @@ TEST(LevelPackPlayTest, ContinueIntoLevelTwoWaitsForItsPackThenPlays) {
         ASSERT_TRUE(world.LoadScene(0));
         Adventure::ScriptRunner runner(world);
         Engine::LogCapture log;
-        EXPECT_TRUE(RunLines(runner,
-                        "frames 5\nclick 0 0\nframes 2\nexpect Scene '1 Home' loaded\n"
-                        "seconds 2.2\ntap ButtonContinue\nseconds 1.2\nexpect Scene '2 Game' loaded\n"));
+        EXPECT_TRUE(RunLines(
+            runner,
+            "frames 5\nclick 0 0\nframes 2\nexpect Scene '1 Home' loaded\n"
+            "seconds 2.2\ntap ButtonContinue\nseconds 1.2\nexpect Scene '2 Game' loaded\n"));
         EXPECT_FALSE(log.Has("Scene 'L2 Workshop' loaded"));
         EXPECT_GT(packs->asks("level2"), 0);
         Game::Transition* transition = world.FindFirst<Game::Transition>(true);
         ASSERT_TRUE(transition && transition->rendererColor);
-        EXPECT_TRUE(transition->rendererColor->enabled && transition->rendererColor->IsActiveAndEnabled());
-        EXPECT_FLOAT_EQ(transition->rendererColor->color.a, 1.0f) << "the cover stays up while the pack comes";
+        EXPECT_TRUE(transition->rendererColor->enabled &&
+                    transition->rendererColor->IsActiveAndEnabled());
+        EXPECT_FLOAT_EQ(transition->rendererColor->color.a, 1.0f)
+            << "the cover stays up while the pack comes";
         packs->Release("level2");
-        EXPECT_TRUE(RunLines(runner,
-                        "frames 2\nexpect Scene 'L2 Workshop' loaded\nseconds 1.2\n"
-                        "tap WorkshopPicture\nseconds 1.5\nexpect Scene 'L2 Picture' loaded\n"));
+        EXPECT_TRUE(
+            RunLines(runner,
+                     "frames 2\nexpect Scene 'L2 Workshop' loaded\nseconds 1.2\n"
+                     "tap WorkshopPicture\nseconds 1.5\nexpect Scene 'L2 Picture' loaded\n"));
         EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{});
         std::vector<std::string> warnings;
-        if (failsOnce) warnings.push_back("Level pack 'level2' could not be fetched (HTTP 503); trying again");
+        if (failsOnce)
+            warnings.push_back("Level pack 'level2' could not be fetched (HTTP 503); trying again");
         EXPECT_EQ(log.Warnings(), warnings);
         EXPECT_EQ(log.Count("Level pack 'level2' arrived"), 1);
         EXPECT_EQ(packs->asks("level3"), 0) << "only the level played is asked for";

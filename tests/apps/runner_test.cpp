@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "engine/audio/audio.h"
-#include "engine/core/content.h"
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "engine/ui/ui.h"
 #include "game/core/screenplay.h"
 #include "kit/host/kiboo.h"

@@ -12,8 +12,8 @@
 #include <functional>
 #include <thread>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "game/register.h"
 #include "kit/host/kiboo.h"
@@ -40,7 +40,7 @@ const char* Env(const char* name) {
 }
 
 class EndToEnd : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Sys::Analytics::Use(&analytics);
         Kiboo::ResetForNewRun();
@@ -80,9 +80,11 @@ protected:
 
     // POSTs `body` as it is to a service through the kit's HTTP client and waits.
     Sys::HttpResult PostRaw(const std::string& service, const std::string& body,
-                                 const std::string& contentType = "application/json") {
-        std::string url = "https://localhost:" + std::string(Env("KIT_E2E_PORT")) + "/rest/" + service + "/amfJson";
-        auto request = Sys::Http::Client().Post(url, body, {{"Content-Type", contentType}}, nullptr);
+                            const std::string& contentType = "application/json") {
+        std::string url = "https://localhost:" + std::string(Env("KIT_E2E_PORT")) + "/rest/" +
+                          service + "/amfJson";
+        auto request =
+            Sys::Http::Client().Post(url, body, {{"Content-Type", contentType}}, nullptr);
         for (int i = 0; i < 3000 && !request->done(); ++i) {
             Sys::Http::Client().Poll();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -97,15 +99,19 @@ protected:
 };
 
 TEST_F(EndToEnd, EveryOperationRoundTrips) {
-    auto created = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    auto created =
+        Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
     ASSERT_EQ(created.eventStatus, RestStatus::OK) << created.error;
     EXPECT_EQ(created.code, 200);
     EXPECT_EQ(created.token.size(), 32u);
     EXPECT_EQ(RestAPI::Token(), created.token);
     const std::string token = created.token;
 
-    EXPECT_EQ(Call<Token_GetStatusEvent>([&] { RestAPI::tokenService->GetStatus(token); }).status, "alive");
-    auto wrong = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login({"ann", "wrong"}, token); });
+    EXPECT_EQ(Call<Token_GetStatusEvent>([&] { RestAPI::tokenService->GetStatus(token); }).status,
+              "alive");
+    auto wrong = Call<Token_LoginEvent>([&] {
+        RestAPI::tokenService->Login({"ann", "wrong"}, token);
+    });
     EXPECT_EQ(wrong.eventStatus, RestStatus::ERROR);
     EXPECT_FALSE(RestAPI::UserLogged);
     auto login = Call<Token_LoginEvent>([&] {
@@ -115,7 +121,8 @@ TEST_F(EndToEnd, EveryOperationRoundTrips) {
     EXPECT_TRUE(RestAPI::UserLogged);
     EXPECT_EQ(RestAPI::Credentials().user, "ann");
 
-    auto config = Call<AppConfig_GetAppConfigEvent>([&] { RestAPI::appConfigService->GetAppConfig(token); });
+    auto config =
+        Call<AppConfig_GetAppConfigEvent>([&] { RestAPI::appConfigService->GetAppConfig(token); });
     EXPECT_EQ(config.eventStatus, RestStatus::OK);
     EXPECT_EQ(config.playerName, "ann");
     EXPECT_TRUE(config.playerLogged);
@@ -123,37 +130,50 @@ TEST_F(EndToEnd, EveryOperationRoundTrips) {
     EXPECT_NE(config.sessionTicket, 0);
     EXPECT_EQ(RestAPI::SessionTicket, config.sessionTicket);
 
-    auto now = Call<ServerStatus_GetServerStatusEvent>([&] { RestAPI::serverStatusService->GetServerStatus(token); });
+    auto now = Call<ServerStatus_GetServerStatusEvent>(
+        [&] { RestAPI::serverStatusService->GetServerStatus(token); });
     EXPECT_GT(now.milliseconds, 1600000000000);
 
     auto saved = Call<AppState_SaveAppStateEvent>([&] {
-        RestAPI::appStateService->SaveAppState(1, "progress", Network::Data::StateData{"levelId", "3"}, token);
+        RestAPI::appStateService->SaveAppState(1, "progress",
+                                               Network::Data::StateData{"levelId", "3"}, token);
     });
     EXPECT_EQ(saved.eventStatus, RestStatus::OK);
-    auto slots = Call<AppState_GetAppStatesEvent>([&] { RestAPI::appStateService->GetAppStates(token); });
+    auto slots =
+        Call<AppState_GetAppStatesEvent>([&] { RestAPI::appStateService->GetAppStates(token); });
     ASSERT_EQ(slots.slots.size(), 1u);
     EXPECT_EQ(slots.slots[0].slotNumber, 1);
     EXPECT_EQ(slots.slots[0].metadata, "progress");
-    auto loaded = Call<AppState_LoadAppStateEvent>([&] { RestAPI::appStateService->LoadAppState(1, "levelId", token); });
+    auto loaded = Call<AppState_LoadAppStateEvent>(
+        [&] { RestAPI::appStateService->LoadAppState(1, "levelId", token); });
     EXPECT_EQ(loaded.state, std::optional<std::string>("3"));
-    auto removed = Call<AppState_RemoveAppStateEvent>([&] { RestAPI::appStateService->RemoveAppState(1, token); });
+    auto removed = Call<AppState_RemoveAppStateEvent>(
+        [&] { RestAPI::appStateService->RemoveAppState(1, token); });
     EXPECT_EQ(removed.eventStatus, RestStatus::OK);
-    auto gone = Call<AppState_LoadAppStateEvent>([&] { RestAPI::appStateService->LoadAppState(1, "levelId", token); });
+    auto gone = Call<AppState_LoadAppStateEvent>(
+        [&] { RestAPI::appStateService->LoadAppState(1, "levelId", token); });
     EXPECT_EQ(gone.eventStatus, RestStatus::ERROR);
 
-    auto before = Call<Metric_GetCounterEvent>([&] { RestAPI::metricService->GetCounter("plays", token); });
-    auto inc = Call<Metric_IncrementCounterEvent>([&] { RestAPI::metricService->IncrementCounter("plays", 5, token); });
+    auto before =
+        Call<Metric_GetCounterEvent>([&] { RestAPI::metricService->GetCounter("plays", token); });
+    auto inc = Call<Metric_IncrementCounterEvent>(
+        [&] { RestAPI::metricService->IncrementCounter("plays", 5, token); });
     EXPECT_EQ(inc.eventStatus, RestStatus::OK);  // the signature matched the server's
-    auto after = Call<Metric_GetCounterEvent>([&] { RestAPI::metricService->GetCounter("plays", token); });
+    auto after =
+        Call<Metric_GetCounterEvent>([&] { RestAPI::metricService->GetCounter("plays", token); });
     EXPECT_EQ(after.count, before.count + 5);
 
-    EXPECT_EQ(Call<Ranking_GetRankingEvent>([&] { RestAPI::rankingService->GetRanking(token); }).eventStatus,
+    EXPECT_EQ(Call<Ranking_GetRankingEvent>([&] {
+                  RestAPI::rankingService->GetRanking(token);
+              }).eventStatus,
               RestStatus::OK);
-    auto rank = Call<Ranking_SaveRankEvent>([&] { RestAPI::rankingService->SaveRank(0, 420, token); });
+    auto rank =
+        Call<Ranking_SaveRankEvent>([&] { RestAPI::rankingService->SaveRank(0, 420, token); });
     EXPECT_EQ(rank.eventStatus, RestStatus::OK);
     EXPECT_GE(rank.credit, 420);
 
-    EXPECT_EQ(Call<Token_KillTokenEvent>([&] { RestAPI::tokenService->KillToken(token); }).status, "killed");
+    EXPECT_EQ(Call<Token_KillTokenEvent>([&] { RestAPI::tokenService->KillToken(token); }).status,
+              "killed");
     auto dead = Call<Token_GetStatusEvent>([&] { RestAPI::tokenService->GetStatus(token); });
     EXPECT_EQ(dead.eventStatus, RestStatus::ERROR);
     EXPECT_EQ(RestAPI::Token(), "");
@@ -163,7 +183,8 @@ TEST_F(EndToEnd, EveryOperationRoundTrips) {
 // What the settings menu does: a manual login is stored, and the next start
 // logs in again on a new token with what was stored.
 TEST_F(EndToEnd, AStoredLoginLogsInAgainOnANewToken) {
-    auto first = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    auto first =
+        Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
     ASSERT_EQ(first.eventStatus, RestStatus::OK) << first.error;
     Tamvoro::Data::Credentials typed{"ann", Env("KIT_E2E_PASSWORD")};
     ASSERT_TRUE(typed.Validate());
@@ -177,40 +198,49 @@ TEST_F(EndToEnd, AStoredLoginLogsInAgainOnANewToken) {
     RestAPI::SetToken("");
     RestAPI::UserLogged = false;
     RestAPI::SetCredentials({});
-    auto second = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    auto second =
+        Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
     ASSERT_EQ(second.eventStatus, RestStatus::OK) << second.error;
     EXPECT_NE(second.token, first.token);
     Tamvoro::Data::Credentials stored = Tools::LocalStorage::LoadCredentials();
     ASSERT_TRUE(stored.Validate());
-    auto again = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login(stored, second.token); });
+    auto again =
+        Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login(stored, second.token); });
     EXPECT_EQ(again.eventStatus, RestStatus::OK);
     EXPECT_EQ(again.status, "success");
     EXPECT_TRUE(RestAPI::UserLogged);
-    auto config = Call<AppConfig_GetAppConfigEvent>([&] { RestAPI::appConfigService->GetAppConfig(second.token); });
+    auto config = Call<AppConfig_GetAppConfigEvent>(
+        [&] { RestAPI::appConfigService->GetAppConfig(second.token); });
     EXPECT_EQ(config.playerName, "ann");
 
     // A reset login is gone; a wrong stored password is answered "fail".
     Tools::LocalStorage::ResetCredentials();
     EXPECT_FALSE(Tools::LocalStorage::LoadCredentials().Validate());
-    auto wrong = Call<Token_LoginEvent>([&] { RestAPI::tokenService->Login({"ann", "not it"}, second.token); });
+    auto wrong = Call<Token_LoginEvent>([&] {
+        RestAPI::tokenService->Login({"ann", "not it"}, second.token);
+    });
     EXPECT_EQ(wrong.eventStatus, RestStatus::ERROR);
     EXPECT_EQ(wrong.status, "fail");
 }
 
 TEST_F(EndToEnd, FailuresOfTheExchangeAreClassified) {
-    auto http = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__500__"); });
+    auto http =
+        Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__500__"); });
     EXPECT_EQ(http.eventStatus, RestStatus::HTTP_ERROR);
     EXPECT_EQ(http.status, "Http error");
     EXPECT_EQ(http.code, 500);
 
     Engine::LogCapture log;
-    auto garbage = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__garbage__"); });
+    auto garbage =
+        Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__garbage__"); });
     EXPECT_EQ(garbage.eventStatus, RestStatus::ERROR);
     EXPECT_EQ(garbage.status, "Invalid response");
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "GetRanking answer is unusable: the body is not valid JSON"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{"GetRanking answer is unusable: the body is not valid JSON"}));
     // The connection cut in the middle of the body: no whole answer arrived.
-    auto truncated = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__truncated__"); });
+    auto truncated =
+        Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__truncated__"); });
     EXPECT_EQ(truncated.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(truncated.status, "Network error");
     EXPECT_FALSE(truncated.error.empty());
@@ -230,7 +260,8 @@ TEST_F(EndToEnd, AnAnswerPastTheSizeLimitIsStoppedAndReportedAsANetworkError) {
     // The server streams without a declared length until the client stops
     // reading: only a client that stops at the limit ends before its time-out.
     Sys::Http::SetLimits({64 * 1024, 10000});
-    auto large = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large__"); });
+    auto large =
+        Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large__"); });
     EXPECT_EQ(large.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(large.status, "Network error");
     EXPECT_EQ(large.error, "the answer exceeds the limit of 65536 bytes");
@@ -241,7 +272,8 @@ TEST_F(EndToEnd, AnAnswerDeclaringALengthPastTheLimitIsRefusedBeforeItsBody) {
     // The server declares 64 MiB and sends none of it: only a client that checks
     // the declared length ends before its time-out (which would say "timed out").
     Sys::Http::SetLimits({64 * 1024, 10000});
-    auto large = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__large_declared__"); });
+    auto large = Call<Ranking_GetRankingEvent>(
+        [] { RestAPI::rankingService->GetRanking("__large_declared__"); });
     EXPECT_EQ(large.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(large.status, "Network error");
     EXPECT_EQ(large.error, "the answer exceeds the limit of 65536 bytes");
@@ -250,7 +282,8 @@ TEST_F(EndToEnd, AnAnswerDeclaringALengthPastTheLimitIsRefusedBeforeItsBody) {
 
 TEST_F(EndToEnd, AServerThatStallsIsANetworkErrorAfterTheTimeOut) {
     Sys::Http::SetLimits({0, 300});
-    auto stalled = Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__stall__"); });
+    auto stalled =
+        Call<Ranking_GetRankingEvent>([] { RestAPI::rankingService->GetRanking("__stall__"); });
     EXPECT_EQ(stalled.eventStatus, RestStatus::NETWORK_ERROR);
     EXPECT_EQ(stalled.status, "Network error");
     EXPECT_NE(stalled.error.find("timed out"), std::string::npos) << stalled.error;
@@ -273,7 +306,8 @@ TEST_F(EndToEnd, AClientThatStallsInItsHandshakeBlocksNoOther) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the back end take them
     Sys::Http::SetLimits({0, 5000});
-    auto now = Call<ServerStatus_GetServerStatusEvent>([] { RestAPI::serverStatusService->GetServerStatus("t"); });
+    auto now = Call<ServerStatus_GetServerStatusEvent>(
+        [] { RestAPI::serverStatusService->GetServerStatus("t"); });
     EXPECT_EQ(now.eventStatus, RestStatus::OK) << now.error;
     EXPECT_GT(now.milliseconds, 1600000000000);
     for (int fd : silent) close(fd);
@@ -292,13 +326,16 @@ TEST_F(EndToEnd, RequestsThatDriftFromTheEnvelopeAreRefused) {
         {"as the kit sends it", "Ranking", good, "application/json", 200, ""},
         {"envelope fields in another order", "Ranking",
          R"({"headers":[],"version":3,"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"t"}]}]})",
-         "application/json", 400, "the envelope must hold the fields version, headers, bodies in this order"},
+         "application/json", 400,
+         "the envelope must hold the fields version, headers, bodies in this order"},
         {"data fields in another order", "Token",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"login","responseURI":"/1","data":[{"login":"ann","token":"t","password":"p"}]}]})",
-         "application/json", 400, "bodies[0].data[0] must hold the fields token, login, password in this order"},
+         "application/json", 400,
+         "bodies[0].data[0] must hold the fields token, login, password in this order"},
         {"a field missing", "AppState",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"removeAppState","responseURI":"/1","data":[{"token":"t"}]}]})",
-         "application/json", 400, "bodies[0].data[0] must hold the fields token, slotNumber in this order"},
+         "application/json", 400,
+         "bodies[0].data[0] must hold the fields token, slotNumber in this order"},
         {"a number as text", "AppState",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"removeAppState","responseURI":"/1","data":[{"token":"t","slotNumber":"2"}]}]})",
          "application/json", 400, "bodies[0].data[0].slotNumber must be a 32-bit integer"},
@@ -320,9 +357,11 @@ TEST_F(EndToEnd, RequestsThatDriftFromTheEnvelopeAreRefused) {
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"\u00e4"}]}]})",
          "application/json", 400, "the body is not compact JSON"},
         {"not UTF-8", "Ranking",
-         "{\"version\":3,\"headers\":[],\"bodies\":[{\"targetURI\":\"getRanking\",\"responseURI\":\"/1\",\"data\":[{\"token\":\"\xff\"}]}]}",
+         "{\"version\":3,\"headers\":[],\"bodies\":[{\"targetURI\":\"getRanking\",\"responseURI\":"
+         "\"/1\",\"data\":[{\"token\":\"\xff\"}]}]}",
          "application/json", 400, "the body is not UTF-8"},
-        {"another content type", "Ranking", good, "text/plain", 415, "Content-Type must be application/json"},
+        {"another content type", "Ranking", good, "text/plain", 415,
+         "Content-Type must be application/json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,21 +376,23 @@ TEST_F(EndToEnd, RequestsThatDriftFromTheEnvelopeAreRefused) {
 }
 
 TEST_F(EndToEnd, TextOutsideAsciiAndControlCharactersPassTheChecks) {
-    auto created = Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
+    auto created =
+        Call<Token_CreateTokenEvent>([] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); });
     ASSERT_EQ(created.eventStatus, RestStatus::OK) << created.error;
     auto login = Call<Token_LoginEvent>([&] {
         RestAPI::tokenService->Login({"ann", Env("KIT_E2E_PASSWORD")}, created.token);
     });
     ASSERT_EQ(login.eventStatus, RestStatus::OK) << login.error;
-    const std::string state = "Gr\\u00fc\xc3\x9f" "e \"\xe4\xb8\x96\" \\ /\n\t\x01\x7f";
+    const std::string state =
+        "Gr\\u00fc\xc3\x9f"
+        "e \"\xe4\xb8\x96\" \\ /\n\t\x01\x7f";
     auto saved = Call<AppState_SaveAppStateEvent>([&] {
         RestAPI::appStateService->SaveAppState(2, "mÃ¤", Network::Data::StateData{"levelId", state},
                                                created.token);
     });
     EXPECT_EQ(saved.eventStatus, RestStatus::OK) << saved.error;
-    auto loaded = Call<AppState_LoadAppStateEvent>([&] {
-        RestAPI::appStateService->LoadAppState(2, "levelId", created.token);
-    });
+    auto loaded = Call<AppState_LoadAppStateEvent>(
+        [&] { RestAPI::appStateService->LoadAppState(2, "levelId", created.token); });
     EXPECT_EQ(loaded.state, std::optional<std::string>(state));
 }
 

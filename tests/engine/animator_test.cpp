@@ -1,12 +1,13 @@
+#include "engine/animation/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/animation/animator.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/visual.h"
 #include "engine/core/world.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Writes down every animation event it receives, with the frame it came in.
 class EventRecorder : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.EventRecorder";
     struct Call {
         std::string name;
@@ -46,7 +47,7 @@ public:
 // One object "Actor" (animator, sprite, recorder) with a child "Arm" (sprite),
 // playing a controller of the pack.
 class AnimatorTest : public testing::Test {
-protected:
+  protected:
     MemorySource files;
 
     void SetUp() override {
@@ -56,7 +57,9 @@ protected:
         Clip("Idle", R"("length": 1, "loop": true)");
         Clip("Walk", R"("length": 2, "events": [{"time": 1, "name": "Step"}])");
         Clip("Grab", R"("length": 0.5)");
-        Controller("Puppet", R"("parameters": [{"name": "State", "type": "Int"}, {"name": "Run", "type": "Bool"}],
+        Controller(
+            "Puppet",
+            R"("parameters": [{"name": "State", "type": "Int"}, {"name": "Run", "type": "Bool"}],
             "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"},
                        {"name": "Grab", "clip": "Grab"}],
             "transitions": [
@@ -75,13 +78,15 @@ protected:
     // A controller of one state named after the clip.
     void Single(const std::string& clip, const std::string& fields) {
         Clip(clip, fields);
-        Controller(clip + "Controller", R"("states": [{"name": ")" + clip + R"(", "clip": ")" + clip + "\"}]");
+        Controller(clip + "Controller",
+                   R"("states": [{"name": ")" + clip + R"(", "clip": ")" + clip + "\"}]");
     }
 
     void Load(const std::string& controller) {
         files.Add("build.json", R"({"scenes": ["S"]})");
         files.Add("scenes/S.json", R"({"objects": [{"name": "Actor", "components": [
-            {"type": "Animator", "controller": ")" + controller + R"("},
+            {"type": "Animator", "controller": ")" +
+                                       controller + R"("},
             {"type": "SpriteRenderer"}, {"type": "EventRecorder"}],
             "children": [{"name": "Arm", "components": [{"type": "SpriteRenderer"}]}]}]})");
         world.reset();
@@ -118,7 +123,8 @@ TEST_F(AnimatorTest, EventsFireOnceEachInTheFrameThatPassesThemAtAnyFrameRate) {
     const float times[] = {0, 0.25f, 0.5f, 0.999f, 1};
     for (int hz : {30, 60, 144}) {
         SCOPED_TRACE(hz);
-        Single("Wave", R"("length": 1, "events": [{"time": 0, "name": "A"}, {"time": 0.25, "name": "B"},
+        Single("Wave",
+               R"("length": 1, "events": [{"time": 0, "name": "A"}, {"time": 0.25, "name": "B"},
             {"time": 0.5, "name": "C", "int": 3, "float": 1.5, "text": "hi"}, {"time": 0.999, "name": "D"},
             {"time": 1, "name": "E"}])");
         Load("WaveController");
@@ -137,7 +143,8 @@ TEST_F(AnimatorTest, EventsFireOnceEachInTheFrameThatPassesThemAtAnyFrameRate) {
 }
 
 TEST_F(AnimatorTest, ALongFrameFiresEveryEventItJumpsOverInOrder) {
-    Single("Burst", R"("length": 1, "events": [{"time": 0.2, "name": "B"}, {"time": 0.1, "name": "A"},
+    Single("Burst",
+           R"("length": 1, "events": [{"time": 0.2, "name": "B"}, {"time": 0.1, "name": "A"},
         {"time": 0.25, "name": "C"}, {"time": 0.9, "name": "D"}])");
     Load("BurstController");
     Frames(1, 0.3f);
@@ -256,14 +263,16 @@ TEST_F(AnimatorTest, PlayKeepsARunningStateUnlessAskedForATime) {
     EXPECT_FALSE(animator->Play("Fly"));
     animator->SetInteger("Mood", 1);
     EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"Actor (Engine.Animator): the controller 'Puppet' has no state 'Fly'",
-                                        "Actor (Engine.Animator): no animator parameter 'Mood'"}));
+              (std::vector<std::string>{
+                  "Actor (Engine.Animator): the controller 'Puppet' has no state 'Fly'",
+                  "Actor (Engine.Animator): no animator parameter 'Mood'"}));
     EXPECT_TRUE(animator->IsInState("Walk"));
     LogCapture layers;
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(animator->Play("Walk", 2));
     animator->SetInteger("Mood", 2);
     EXPECT_EQ(layers.Warnings(),
-              std::vector<std::string>{"Actor (Engine.Animator): has only layer 0; layer 2 is used as 0"});
+              std::vector<std::string>{
+                  "Actor (Engine.Animator): has only layer 0; layer 2 is used as 0"});
 }
 
 TEST_F(AnimatorTest, SpeedZeroFreezesThePictureTheTimeAndTheEvents) {
@@ -332,7 +341,8 @@ TEST_F(AnimatorTest, TracksStepOrBlendBetweenTheirKeys) {
 TEST_F(AnimatorTest, AHandlerThatSwitchesStateEndsThePassAndUnheardEventsAreReportedOnce) {
     Single("Hop", R"("length": 0.5, "loop": true, "events": [{"time": 0.1, "name": "Unheard"},
         {"time": 0.2, "name": "Jump"}, {"time": 0.3, "name": "Late"}])");
-    Controller("HopIdle", R"("states": [{"name": "Hop", "clip": "Hop"}, {"name": "Idle", "clip": "Idle"}])");
+    Controller("HopIdle",
+               R"("states": [{"name": "Hop", "clip": "Hop"}, {"name": "Idle", "clip": "Idle"}])");
     LogCapture log;
     Load("HopIdle");
     Frames(1, 0.3f);
@@ -341,20 +351,24 @@ TEST_F(AnimatorTest, AHandlerThatSwitchesStateEndsThePassAndUnheardEventsAreRepo
     EXPECT_EQ(animator->CurrentState(), "Idle");
     animator->Play("Hop", 0, 0);
     Frames(2, 0.3f);
-    Single("Exit", R"("length": 1, "events": [{"time": 0.1, "name": "Leave"}, {"time": 0.2, "name": "Unheard"}])");
+    Single(
+        "Exit",
+        R"("length": 1, "events": [{"time": 0.1, "name": "Leave"}, {"time": 0.2, "name": "Unheard"}])");
     Load("ExitController");
     Frames(20);
     EXPECT_EQ(animator->CurrentState(), "") << "the controller went away under its own event";
     EXPECT_EQ(log.Warnings(),
-              std::vector<std::string>{"Actor (Engine.Animator): the event 'Unheard' of clip 'Hop' calls an "
-                                       "operation that no component of the object has"});
+              std::vector<std::string>{
+                  "Actor (Engine.Animator): the event 'Unheard' of clip 'Hop' calls an "
+                  "operation that no component of the object has"});
 }
 
 // A handler at the loop's end that switches the state: the new state starts at
 // its own beginning, not one loop on, so its exit time is still ahead.
 TEST_F(AnimatorTest, AHandlerThatSwitchesStateAtTheLoopsEndLeavesTheNewStateAtItsStart) {
     Clip("Tick", R"("length": 0.5, "loop": true, "events": [{"time": 0.5, "name": "Halt"}])");
-    Controller("TickStill", R"("states": [{"name": "Tick", "clip": "Tick"}, {"name": "Still", "clip": "Idle"}],
+    Controller("TickStill",
+               R"("states": [{"name": "Tick", "clip": "Tick"}, {"name": "Still", "clip": "Idle"}],
         "transitions": [{"from": "Still", "to": "Tick", "exitTime": 1}])");
     Load("TickStill");
     Frames(2, 0.3f);
@@ -389,7 +403,8 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersAreReportedNeverFatal) {
         {"property": "Scale", "keys": [{"time": 0, "value": [0, 1e39]}]},
         {"property": "Rotation", "keys": [{"time": 0, "value": -1e39}]}],
         "events": [{"time": 0.5}, {"time": 3, "name": "Never"}, "x"])");
-    Controller("Broken", R"("defaultState": "Sleep", "parameters": [{"name": "State"}, {"name": "State"}],
+    Controller("Broken",
+               R"("defaultState": "Sleep", "parameters": [{"name": "State"}, {"name": "State"}],
         "states": [{"name": "Bad", "clip": "Bad"}, {"name": "Lost", "clip": "Nope"}, {"name": "Bad"}],
         "transitions": [{"from": "Bad", "to": "Opn", "exitTime": 1},
                         {"from": "Nowhere", "to": "Lost", "exitTime": 1},
@@ -412,41 +427,59 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersAreReportedNeverFatal) {
     };
     const char* expected[] = {
         "assets/Bad.json: asset 'Bad', field 'loop': expected true or false, found \"yes\"",
-        "assets/Bad.json: asset 'Bad', field 'tracks[0].property': unknown AnimationProperty value \"Size\" "
+        "assets/Bad.json: asset 'Bad', field 'tracks[0].property': unknown AnimationProperty value "
+        "\"Size\" "
         "(expected one of Sprite, Position, Scale, Rotation, Color, Alpha)",
-        "assets/Bad.json: asset 'Bad', field 'tracks[1].keys[0].value': a Position key needs [x, y] or "
+        "assets/Bad.json: asset 'Bad', field 'tracks[1].keys[0].value': a Position key needs [x, "
+        "y] or "
         "[x, y, z]; the key is left out",
-        "assets/Bad.json: asset 'Bad', field 'tracks[2].keys[0].value': expected a number or an array of 1 "
+        "assets/Bad.json: asset 'Bad', field 'tracks[2].keys[0].value': expected a number or an "
+        "array of 1 "
         "to 4 numbers, found \"half\"",
-        "assets/Bad.json: asset 'Bad', field 'tracks[3].keys[0].value': expected a number or an array of 1 "
+        "assets/Bad.json: asset 'Bad', field 'tracks[3].keys[0].value': expected a number or an "
+        "array of 1 "
         "to 4 numbers, found [1,1,1,1,1]",
-        "assets/Bad.json: asset 'Bad', field 'tracks[4].keys[0].value': expected a number or an array of 1 "
+        "assets/Bad.json: asset 'Bad', field 'tracks[4].keys[0].value': expected a number or an "
+        "array of 1 "
         "to 4 numbers from -3.4e+38 to 3.4e+38, found [0,1e+39]",
-        "assets/Bad.json: asset 'Bad', field 'tracks[5].keys[0].value': expected a number or an array of 1 "
+        "assets/Bad.json: asset 'Bad', field 'tracks[5].keys[0].value': expected a number or an "
+        "array of 1 "
         "to 4 numbers from -3.4e+38 to 3.4e+38, found -1e+39",
-        "assets/Bad.json: asset 'Bad', field 'events[0].name': an event needs the name of the operation it "
+        "assets/Bad.json: asset 'Bad', field 'events[0].name': an event needs the name of the "
+        "operation it "
         "calls; the event is left out",
         "assets/Bad.json: asset 'Bad', field 'events[2]': expected an object, found \"x\"",
-        "assets/Bad.json: asset 'Bad', field 'length': a clip must last longer than 0 seconds, not 0",
-        "assets/Bad.json: asset 'Bad', field 'events': the event 'Never' at 3 s lies outside the clip (0 to "
+        "assets/Bad.json: asset 'Bad', field 'length': a clip must last longer than 0 seconds, not "
+        "0",
+        "assets/Bad.json: asset 'Bad', field 'events': the event 'Never' at 3 s lies outside the "
+        "clip (0 to "
         "0 s) and never fires",
         "assets/Broken.json: asset 'Broken', field 'states[1].clip': unknown asset 'Nope'",
-        "assets/Broken.json: asset 'Broken', field 'states[2].name': the state name 'Bad' is used twice; the "
+        "assets/Broken.json: asset 'Broken', field 'states[2].name': the state name 'Bad' is used "
+        "twice; the "
         "first one counts",
-        "assets/Broken.json: asset 'Broken', field 'parameters[1].name': the parameter name 'State' is used "
+        "assets/Broken.json: asset 'Broken', field 'parameters[1].name': the parameter name "
+        "'State' is used "
         "twice; the first one counts",
-        "assets/Broken.json: asset 'Broken', field 'defaultState': unknown state 'Sleep'; the first state is used",
-        "assets/Broken.json: asset 'Broken', field 'transitions[0].to': unknown state 'Opn'; the transition "
+        "assets/Broken.json: asset 'Broken', field 'defaultState': unknown state 'Sleep'; the "
+        "first state is used",
+        "assets/Broken.json: asset 'Broken', field 'transitions[0].to': unknown state 'Opn'; the "
+        "transition "
         "is left out",
-        "assets/Broken.json: asset 'Broken', field 'transitions[1].from': unknown state 'Nowhere'; the "
+        "assets/Broken.json: asset 'Broken', field 'transitions[1].from': unknown state 'Nowhere'; "
+        "the "
         "transition is left out",
-        "assets/Broken.json: asset 'Broken', field 'transitions[2].conditions[0].mode': If does not suit the "
+        "assets/Broken.json: asset 'Broken', field 'transitions[2].conditions[0].mode': If does "
+        "not suit the "
         "Int parameter 'State'; the transition is left out",
-        "assets/Broken.json: asset 'Broken', field 'transitions[3].conditions[0].parameter': unknown "
+        "assets/Broken.json: asset 'Broken', field 'transitions[3].conditions[0].parameter': "
+        "unknown "
         "parameter 'Mood'; the transition is left out",
-        "assets/Broken.json: asset 'Broken', field 'transitions[4]': a transition needs a condition or an "
+        "assets/Broken.json: asset 'Broken', field 'transitions[4]': a transition needs a "
+        "condition or an "
         "exit time; it is left out",
-        "Actor (Engine.Animator): state 'Bad', clip 'Bad', tracks[2].path 'Leg' names no object beneath "
+        "Actor (Engine.Animator): state 'Bad', clip 'Bad', tracks[2].path 'Leg' names no object "
+        "beneath "
         "'Actor'; the track is left out",
     };
     for (const char* e : expected) EXPECT_TRUE(has(e)) << e;
@@ -454,24 +487,30 @@ TEST_F(AnimatorTest, BrokenClipsAndControllersAreReportedNeverFatal) {
     EXPECT_EQ(w.size(), std::size(expected)) << "one warning per problem";
     EXPECT_EQ(animator->CurrentState(), "Bad");
     EXPECT_EQ(actor->transform.localPosition, Vector3(1, 2, 0)) << "the good key still plays";
-    EXPECT_EQ(actor->FindChild("Arm")->GetComponent<SpriteRenderer>()->color, Color()) << "no keys left";
+    EXPECT_EQ(actor->FindChild("Arm")->GetComponent<SpriteRenderer>()->color, Color())
+        << "no keys left";
 }
 
 TEST_F(AnimatorTest, TheContentCheckNamesTrackPathsThatDoNotExist) {
-    Single("Reach", R"("tracks": [{"property": "Rotation", "path": "Arm/Hand", "keys": [{"time": 0, "value": 1}]},
+    Single(
+        "Reach",
+        R"("tracks": [{"property": "Rotation", "path": "Arm/Hand", "keys": [{"time": 0, "value": 1}]},
         {"property": "Sprite", "path": "Arm", "keys": [{"time": 0, "sprite": "open"}]},
         {"property": "Alpha", "keys": [{"time": 0, "value": 1}]}])");
     Load("ReachController");
     LogCapture log;
     EXPECT_EQ(CheckAnimator(*animator, "scenes/S.json: object 'Actor', component Animator"), 1);
     EXPECT_EQ(log.Warnings(),
-              std::vector<std::string>{"scenes/S.json: object 'Actor', component Animator, field 'controller': "
-                                       "state 'Reach', clip 'Reach', tracks[0].path 'Arm/Hand' names no object "
-                                       "beneath 'Actor'"});
+              std::vector<std::string>{
+                  "scenes/S.json: object 'Actor', component Animator, field 'controller': "
+                  "state 'Reach', clip 'Reach', tracks[0].path 'Arm/Hand' names no object "
+                  "beneath 'Actor'"});
 }
 
 TEST_F(AnimatorTest, AControllerGivenLaterIsBoundOnItsNextUse) {
-    Controller("Hands", R"("defaultState": "Grab", "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Grab", "clip": "Grab"}])");
+    Controller(
+        "Hands",
+        R"("defaultState": "Grab", "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Grab", "clip": "Grab"}])");
     Load("Puppet");
     Frames(10);
     animator->controller = content->assets().Get<AnimatorController>("Hands");

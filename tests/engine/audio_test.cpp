@@ -1,15 +1,16 @@
+#include "engine/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio.h"
 #include "engine/audio/audio_wav.h"
-#include "tests/engine/tone_ogg.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
+#include "tests/engine/tone_ogg.h"
 
 using namespace Engine;
 
@@ -102,7 +103,8 @@ TEST(WavTest, RefusesWhatItCannotPlayWithTheReason) {
         {"", "not a WAV file (no RIFF/WAVE header)"},
         {"RIFF\4\0\0\0WAVX", "not a WAV file (no RIFF/WAVE header)"},
         {std::string("RIFF\4\0\0\0WAVE", 12), "it has no format chunk"},
-        {Wav(2, 1, 8000, 4, "ab"), "unsupported sample format 2 with 4 bits (PCM or 32-bit float expected)"},
+        {Wav(2, 1, 8000, 4, "ab"),
+         "unsupported sample format 2 with 4 bits (PCM or 32-bit float expected)"},
         {Wav(1, 3, 8000, 16, "abcdef"), "unsupported channel count 3 (1 or 2 expected)"},
         {Wav(1, 1, 0, 16, "ab"), "unsupported sample rate 0"},
         {Wav(1, 1, 8000, 16, "").substr(0, 48), "it has no data chunk"},
@@ -170,12 +172,16 @@ TEST(AudioClipTest, DecodesOggVorbisAndRefusesBrokenStreams) {
     ASSERT_NE(comment, std::string::npos);
     hugeVendor.replace(comment + 7, 4, "\xf0\xff\xff\xff");
 
-    struct Case { std::string bytes; const char* error; };
-    for (const Case& c : {Case{"", "not an Ogg file (no OggS header)"},
-                          Case{"RIFF....WAVE", "not an Ogg file (no OggS header)"},
-                          Case{std::string(bytes.substr(0, 200)), "not a readable Ogg Vorbis stream"},
-                          Case{"OggS" + std::string(400, '\x7f'), "its Vorbis comment header is broken"},
-                          Case{hugeVendor, "its Vorbis comment header is broken"}}) {
+    struct Case {
+        std::string bytes;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"", "not an Ogg file (no OggS header)"},
+          Case{"RIFF....WAVE", "not an Ogg file (no OggS header)"},
+          Case{std::string(bytes.substr(0, 200)), "not a readable Ogg Vorbis stream"},
+          Case{"OggS" + std::string(400, '\x7f'), "its Vorbis comment header is broken"},
+          Case{hugeVendor, "its Vorbis comment header is broken"}}) {
         std::string why;
         EXPECT_FALSE(DecodeOgg(c.bytes, why));
         EXPECT_EQ(why, c.error);
@@ -191,11 +197,12 @@ TEST(AudioClipTest, DecodesOggVorbisAndRefusesBrokenStreams) {
     EXPECT_NEAR(content->assets().Get<AudioClip>("Tone")->length(), 0.25f, 0.01f);
     LogCapture log;
     EXPECT_EQ(content->assets().Get<AudioClip>("Broken")->pcm(), nullptr);
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"media/music/Broken.ogg: not a readable Ogg Vorbis stream"});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"media/music/Broken.ogg: not a readable Ogg Vorbis stream"});
 }
 
 class AudioTest : public testing::Test {
-protected:
+  protected:
     // Clips outlive the world that plays them, as the content pack does.
     std::unique_ptr<AudioClip> theme = AudioClip::Silent("Theme", 0.5f);
     std::unique_ptr<AudioClip> click = AudioClip::Silent("Click", 0.1f);
@@ -221,9 +228,9 @@ TEST_F(AudioTest, PlayRunsUntilTheClipEndsAndLoopsKeepGoing) {
     EXPECT_NEAR(source.time(), 29 * kFrame, 1e-4);
     Frames(1);  // 30 frames of 1/60 s: the half second is over
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Music Theme loop=False volume=1 pitch=1",
-                           "End Speaker/Music Theme"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Music Theme loop=False volume=1 pitch=1",
+                                        "End Speaker/Music Theme"}));
 
     Audio::Of(world).ClearEvents();
     source.loop = true;
@@ -232,9 +239,9 @@ TEST_F(AudioTest, PlayRunsUntilTheClipEndsAndLoopsKeepGoing) {
     EXPECT_TRUE(source.isPlaying());
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Music Theme loop=True volume=1 pitch=1",
-                           "Stop Speaker/Music Theme"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Music Theme loop=True volume=1 pitch=1",
+                                        "Stop Speaker/Music Theme"}));
 }
 
 TEST_F(AudioTest, PitchChangesHowLongAClipLasts) {
@@ -259,13 +266,13 @@ TEST_F(AudioTest, OneShotsOverlapAndLeaveTheClipAlone) {
     source.PlayOneShot(click.get());
     source.Stop();  // silences everything
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Music Theme loop=True volume=1 pitch=1",
-                           "OneShot Speaker/Music Click volume=1 pitch=1",
-                           "OneShot Speaker/Music Click volume=1 pitch=1",
-                           "Play Speaker/Music Theme loop=True volume=1 pitch=1",
-                           "OneShot Speaker/Music Click volume=1 pitch=1",
-                           "Stop Speaker/Music Theme"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Music Theme loop=True volume=1 pitch=1",
+                                        "OneShot Speaker/Music Click volume=1 pitch=1",
+                                        "OneShot Speaker/Music Click volume=1 pitch=1",
+                                        "Play Speaker/Music Theme loop=True volume=1 pitch=1",
+                                        "OneShot Speaker/Music Click volume=1 pitch=1",
+                                        "Stop Speaker/Music Theme"}));
     source.Stop();  // nothing plays: nothing to record
     EXPECT_EQ(Lines().size(), 6u);
 }
@@ -290,10 +297,10 @@ TEST_F(AudioTest, VolumeAndPitchChangesAreRecordedFrameByFrameWhileSounding) {
     source.pitch = 1.5f;
     world.Frame(kFrame);
     world.Frame(kFrame);  // unchanged: nothing new
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Music Theme loop=True volume=0.2 pitch=1",
-                           "Volume Speaker/Music 0.5", "Volume Speaker/Music 0.25",
-                           "Pitch Speaker/Music 1.5"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Music Theme loop=True volume=0.2 pitch=1",
+                                        "Volume Speaker/Music 0.5", "Volume Speaker/Music 0.25",
+                                        "Pitch Speaker/Music 1.5"}));
     auto& events = Audio::Of(world).events();
     EXPECT_EQ(events[1].frame, 3);
     EXPECT_EQ(events[2].frame, 4);
@@ -328,9 +335,9 @@ TEST_F(AudioTest, DisabledSourcesRefuseToPlayAndStopWhenDisabled) {
     music.SetActive(false);
     world.Frame(kFrame);
     EXPECT_FALSE(source.isPlaying());
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Music Theme loop=True volume=1 pitch=1",
-                           "Stop Speaker/Music Theme"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Music Theme loop=True volume=1 pitch=1",
+                                        "Stop Speaker/Music Theme"}));
 }
 
 TEST_F(AudioTest, DestroyedSourcesFallSilent) {
@@ -339,9 +346,9 @@ TEST_F(AudioTest, DestroyedSourcesFallSilent) {
     source.Play();
     world.Destroy(speaker);
     world.Frame(kFrame);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Music Theme loop=True volume=1 pitch=1",
-                           "Stop Speaker/Music Theme"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Music Theme loop=True volume=1 pitch=1",
+                                        "Stop Speaker/Music Theme"}));
     world.Frame(kFrame);
     EXPECT_EQ(Lines().size(), 2u);
 }
@@ -370,8 +377,8 @@ TEST(AudioSceneTest, PlayOnAwakeStartsAuthoredSources) {
     World world(content.get());
     ASSERT_TRUE(world.LoadScene("Main"));
     world.Frame(kFrame);
-    EXPECT_EQ(Audio::Of(world).Lines(), std::vector<std::string>{
-                                            "Play Garden Birds loop=True volume=0.5 pitch=1"});
+    EXPECT_EQ(Audio::Of(world).Lines(),
+              std::vector<std::string>{"Play Garden Birds loop=True volume=0.5 pitch=1"});
     EXPECT_TRUE(world.FindFirst<AudioSource>()->isPlaying());
 }
 
@@ -388,12 +395,16 @@ TEST(AudioInstallTest, HeadlessOutputKeepsRecording) {
 struct NotingOutput : Engine::SilentOutput {
     std::vector<std::string>* calls;
     explicit NotingOutput(std::vector<std::string>* c) : calls(c) {}
-    void Start(uint32_t voice, const Engine::AudioClip& clip, bool loop, float gain, float pitch) override {
-        calls->push_back("start " + std::to_string(voice) + " " + clip.assetName + " gain=" +
-                         std::to_string(gain).substr(0, 4) + " pitch=" + std::to_string(pitch).substr(0, 4));
+    void Start(uint32_t voice, const Engine::AudioClip& clip, bool loop, float gain,
+               float pitch) override {
+        calls->push_back("start " + std::to_string(voice) + " " + clip.assetName +
+                         " gain=" + std::to_string(gain).substr(0, 4) +
+                         " pitch=" + std::to_string(pitch).substr(0, 4));
         SilentOutput::Start(voice, clip, loop, gain, pitch);
     }
-    void SetMasterVolume(float v) override { calls->push_back("master " + std::to_string(v).substr(0, 4)); }
+    void SetMasterVolume(float v) override {
+        calls->push_back("master " + std::to_string(v).substr(0, 4));
+    }
 };
 
 TEST(PendingDeviceOutputTest, StartsWhatStillSoundsOnTheDeviceInOrderWhenItOpens) {
@@ -406,9 +417,9 @@ TEST(PendingDeviceOutputTest, StartsWhatStillSoundsOnTheDeviceInOrderWhenItOpens
     out.Start(2, *b, true, 1, 1);
     out.Start(3, *c, false, 1, 1);
     out.Start(4, *a, false, 1, 1);
-    out.Stop(4);                // stopped before the device: never reaches it
-    out.SetGain(2, 0.25f);      // changes before the device are kept
-    out.Advance(0.1f);          // C is over by now
+    out.Stop(4);            // stopped before the device: never reaches it
+    out.SetGain(2, 0.25f);  // changes before the device are kept
+    out.Advance(0.1f);      // C is over by now
     EXPECT_TRUE(out.IsPlaying(1));
     EXPECT_FALSE(out.IsPlaying(3));
     EXPECT_TRUE(calls.empty());

@@ -1,4 +1,7 @@
+#include "engine/core/content.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,9 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <unistd.h>
-
-#include "engine/core/content.h"
 #include "engine/base/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/visual.h"
@@ -20,7 +20,7 @@ using namespace Engine;
 namespace {
 
 class Item : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Item";
     std::string name;
     const Item* accept = nullptr;
@@ -34,7 +34,7 @@ public:
 };
 
 class Other : public Asset {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Other";
     std::string name;
     template <typename F>
@@ -55,7 +55,7 @@ struct Pair {
 
 // One field of each kind the content format knows.
 class Holder : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Holder";
     int count = 3;
     float speed = 0.5f;
@@ -108,10 +108,12 @@ void RegisterOnce() {
 MemorySource Pack(const std::string& components) {
     MemorySource files;
     files.Add("build.json", R"({"scenes": ["S"]})");
-    files.Add("assets/Key.json", R"({"type": "Item", "name": "Key", "accept": "Key", "weight": 2})");
+    files.Add("assets/Key.json",
+              R"({"type": "Item", "name": "Key", "accept": "Key", "weight": 2})");
     files.Add("assets/Lock.json", R"({"type": "Other", "name": "Lock"})");
     files.Add("scenes/S.json", R"({"objects": [{"name": "Root", "children": [
-        {"name": "Child", "components": )" + components + R"(}]}]})");
+        {"name": "Child", "components": )" +
+                                   components + R"(}]}]})");
     return files;
 }
 
@@ -270,7 +272,8 @@ TEST(ContentTest, ASceneFileThatCannotBeBuiltFailsItsLoad) {
     // Problems inside a scene that builds are warnings; the rest of it loads.
     std::vector<std::string> expected{
         "scenes/T.json: object 'Ok', field 'extra': unknown member of an object",
-        "scenes/T.json: object 'Ok', field 'position': expected [x, y] or [x, y, z], found \"left\"",
+        "scenes/T.json: object 'Ok', field 'position': expected [x, y] or [x, y, z], found "
+        "\"left\"",
         "scenes/T.json: object 'Ok/Object': expected an object, found 7",
     };
     EXPECT_EQ(log.Warnings(), expected);
@@ -298,7 +301,8 @@ TEST(ContentTest, ASingleLoadOfABrokenSceneIsRefusedAndUnloadsNothing) {
     EXPECT_FALSE(world.LoadScene("Bad"));
     world.Frame(1.0f / 60);
     EXPECT_EQ(log.Texts(LogLevel::Error),
-              std::vector<std::string>{"scenes/Bad.json: not valid JSON; the scene 'Bad' cannot be loaded"});
+              std::vector<std::string>{
+                  "scenes/Bad.json: not valid JSON; the scene 'Bad' cannot be loaded"});
     ASSERT_NE(world.FindScene("Good"), nullptr);
     EXPECT_NE(world.FindScene("Good")->FindPath("Here"), nullptr);
     EXPECT_EQ(world.FindScene("Bad"), nullptr);
@@ -338,7 +342,8 @@ TEST(ContentTest, NumbersOutsideTheirFieldAreReportedAndKeepTheDefault) {
     };
     const std::string i32 = "a whole number from -2147483648 to 2147483647, found ";
     const std::string u32 = "a whole number from 0 to 4294967295, found ";
-    const std::string i64 = "a whole number from -9223372036854775808 to 9223372036854775807, found ";
+    const std::string i64 =
+        "a whole number from -9223372036854775808 to 9223372036854775807, found ";
     const std::string u64 = "a whole number from 0 to 18446744073709551615, found ";
     const std::string f32 = "a number from -3.4e+38 to 3.4e+38, found ";
     const std::vector<Case> cases = {
@@ -358,9 +363,11 @@ TEST(ContentTest, NumbersOutsideTheirFieldAreReportedAndKeepTheDefault) {
         {"int64", ReadField<int64_t>, "9223372036854775808", "7", i64 + "9223372036854775808"},
         {"int64", ReadField<int64_t>, "1e19", "7", i64 + "1e+19"},
         {"uint64", ReadField<uint64_t>, "18446744073709551615", "18446744073709551615", ""},
-        {"uint64", ReadField<uint64_t>, "18446744073709551616", "7", u64 + "1.8446744073709552e+19"},
+        {"uint64", ReadField<uint64_t>, "18446744073709551616", "7",
+         u64 + "1.8446744073709552e+19"},
         {"uint64", ReadField<uint64_t>, "-1", "7", u64 + "-1"},
-        {"int16", ReadField<int16_t>, "40000", "7", "a whole number from -32768 to 32767, found 40000"},
+        {"int16", ReadField<int16_t>, "40000", "7",
+         "a whole number from -32768 to 32767, found 40000"},
         {"uint8", ReadField<uint8_t>, "255", "255", ""},
         {"uint8", ReadField<uint8_t>, "256", "7", "a whole number from 0 to 255, found 256"},
         {"float", ReadField<float>, "3e38", "3e+38", ""},
@@ -398,7 +405,8 @@ TEST(ContentTest, TemplateInstancesOverrideNameAndPlacement) {
     files.Add("build.json", R"({"scenes": ["S"]})");
     files.Add("templates/Lamp.json", R"({"name": "Lamp", "position": [1, 1],
         "components": [{"type": "Holder", "label": "lamp"}]})");
-    files.Add("scenes/S.json", R"({"objects": [{"template": "Lamp", "name": "Left", "position": [-3, 0]},
+    files.Add("scenes/S.json",
+              R"({"objects": [{"template": "Lamp", "name": "Left", "position": [-3, 0]},
         {"template": "Lamp"}]})");
     auto content = Content::FromMemory(std::move(files));
     World world(content.get());
@@ -467,7 +475,8 @@ TEST(ContentTest, AFolderListsItsFilesUnderTheRootHoweverTheRootIsWritten) {
         std::ofstream(root / file) << "x";
     fs::create_directories(root / "media" / "empty");
     const std::vector<std::string> expected{"media/a.png", "media/pictures/b.png"};
-    for (const std::string& spelled : {root.string(), root.string() + "/", (root / "media" / "..").string()}) {
+    for (const std::string& spelled :
+         {root.string(), root.string() + "/", (root / "media" / "..").string()}) {
         DirectorySource source(spelled);
         EXPECT_EQ(source.List("media"), expected) << spelled;
         EXPECT_EQ(source.Read("media/pictures/b.png"), std::optional<std::string>("x")) << spelled;

@@ -8,9 +8,9 @@
 #include "engine/core/camera.h"
 #include "engine/core/content.h"
 #include "engine/core/registry.h"
+#include "engine/core/world.h"
 #include "engine/draw/batch.h"
 #include "engine/tween/tween.h"
-#include "engine/core/world.h"
 
 using namespace Engine;
 
@@ -18,7 +18,7 @@ namespace {
 
 // Turns the hero red on the animation event "Flash".
 class Flasher : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Flasher";
     bool OnAnimationEvent(std::string_view name, const AnimationEventArg&) override {
         if (name != "Flash") return false;
@@ -30,27 +30,33 @@ public:
 // A camera, a hero (sprite "a"), a tree (sprite "b", on the back layer) and a
 // label; with `animated` the hero's clip shows "b" at 1 s and flashes at 1.5 s.
 class DrawListTest : public testing::Test {
-public:  // the cases below reach in
+  public:  // the cases below reach in
     // `more`: objects added to the scene, each after a comma.
     void Load(bool animated = false, const std::string& more = "") {
         Registry::Instance().Register<Flasher>();
         MemorySource files;
-        files.Add("build.json", R"({"scenes": ["S"], "sortingLayers": ["Default", "Back", "Front"]})");
+        files.Add("build.json",
+                  R"({"scenes": ["S"], "sortingLayers": ["Default", "Back", "Front"]})");
         files.Add("media/a.png", "");
         files.Add("media/b.png", "");
         files.Add("media/f.ttf", "");  // headless: never read
         files.Add("assets/Blink.json", R"({"type": "AnimationClip", "length": 2, "tracks": [
             {"property": "Sprite", "keys": [{"time": 0, "sprite": "a"}, {"time": 1, "sprite": "b"}]}],
             "events": [{"time": 1.5, "name": "Flash"}]})");
-        files.Add("assets/BlinkController.json",
-                  R"({"type": "AnimatorController", "states": [{"name": "Blink", "clip": "Blink"}]})");
-        std::string animator = animated ? R"({"type": "Animator", "controller": "BlinkController"}, {"type": "Flasher"}, )"
-                                    : "";
+        files.Add(
+            "assets/BlinkController.json",
+            R"({"type": "AnimatorController", "states": [{"name": "Blink", "clip": "Blink"}]})");
+        std::string animator =
+            animated
+                ? R"({"type": "Animator", "controller": "BlinkController"}, {"type": "Flasher"}, )"
+                : "";
         files.Add("scenes/S.json", R"({"objects": [
             {"name": "Camera", "components": [{"type": "Camera"}]},
-            {"name": "Hero", "components": [)" + animator + R"({"type": "SpriteRenderer", "sprite": "a"}]},
+            {"name": "Hero", "components": [)" +
+                                       animator + R"({"type": "SpriteRenderer", "sprite": "a"}]},
             {"name": "Tree", "components": [{"type": "SpriteRenderer", "sprite": "b", "sortingLayer": "Back"}]},
-            {"name": "Label", "components": [{"type": "TextMesh", "text": "hello"}]})" + more + "]}");
+            {"name": "Label", "components": [{"type": "TextMesh", "text": "hello"}]})" +
+                                       more + "]}");
         content = Content::FromMemory(std::move(files));
         ASSERT_TRUE(content);
         world = std::make_unique<World>(content.get());
@@ -105,22 +111,30 @@ TEST_F(DrawListTest, EachChangeOfWhatIsSeenDrawsOneFrame) {
         {"turned", [](DrawListTest& t) { t.hero->transform.localRotation = 30; }, 1},
         {"recoloured", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").color.a = 0.5f; }, 1},
         {"picture swapped",
-         [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sprite = t.content->assets().Get<Sprite>("b"); }, 1},
+         [](DrawListTest& t) {
+             t.On<SpriteRenderer>("Hero").sprite = t.content->assets().Get<Sprite>("b");
+         },
+         1},
         {"mirrored", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").flipX = true; }, 1},
         {"hidden", [](DrawListTest& t) { t.hero->SetActive(false); }, 1},
         {"disabled", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").enabled = false; }, 1},
         {"reordered", [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sortingOrder = -1; }, 1},
         {"text changed", [](DrawListTest& t) { t.On<TextMesh>("Label").text = "hellp"; }, 1},
-        {"text anchored", [](DrawListTest& t) { t.On<TextMesh>("Label").anchor = TextAnchor::Left; }, 1},
-        {"camera moved", [](DrawListTest& t) { t.scene->FindPath("Camera")->transform.localPosition.y = 2; }, 1},
+        {"text anchored",
+         [](DrawListTest& t) { t.On<TextMesh>("Label").anchor = TextAnchor::Left; }, 1},
+        {"camera moved",
+         [](DrawListTest& t) { t.scene->FindPath("Camera")->transform.localPosition.y = 2; }, 1},
         {"camera zoomed", [](DrawListTest& t) { t.On<Camera>("Camera").orthographicSize = 3; }, 1},
-        {"background", [](DrawListTest& t) { t.On<Camera>("Camera").background = Color(0, 0, 1); }, 1},
+        {"background", [](DrawListTest& t) { t.On<Camera>("Camera").background = Color(0, 0, 1); },
+         1},
         {"object added",
          [](DrawListTest& t) {
-             t.scene->CreateObject("New").AddComponent<SpriteRenderer>().sprite = t.content->assets().Get<Sprite>("a");
+             t.scene->CreateObject("New").AddComponent<SpriteRenderer>().sprite =
+                 t.content->assets().Get<Sprite>("a");
          },
          1},
-        {"object destroyed", [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Tree")); }, 1},
+        {"object destroyed", [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Tree")); },
+         1},
         {"the same values set again",
          [](DrawListTest& t) {
              t.On<SpriteRenderer>("Hero").color = Color();
@@ -128,7 +142,8 @@ TEST_F(DrawListTest, EachChangeOfWhatIsSeenDrawsOneFrame) {
              t.hero->transform.localPosition = {};
          },
          0},
-        {"an object without renderers added", [](DrawListTest& t) { t.scene->CreateObject("Empty"); }, 0},
+        {"an object without renderers added",
+         [](DrawListTest& t) { t.scene->CreateObject("Empty"); }, 0},
     };
     for (const Case& c : cases) {
         Load();
@@ -153,37 +168,92 @@ TEST_F(DrawListTest, QuadsTextsScalesParentsAndCamerasDrawOneFrameEach) {
     };
     auto none = [](DrawListTest&) {};
     const Case cases[] = {
-        {"quad resized", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").size = {2, 1}; }, 1, {}},
-        {"quad's uv moved", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").uvMin = {0.5f, 0}; }, 1, {}},
-        {"quad's uv shrunk", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").uvMax = {1, 0.5f}; }, 1, {}},
-        {"quad's texture swapped", none,
-         [](DrawListTest& t) { t.On<QuadMesh>("Tile").texture = t.content->assets().Get<Texture>("b"); }, 1, {}},
-        {"quad's texture taken away", none, [](DrawListTest& t) { t.On<QuadMesh>("Tile").texture = nullptr; }, 1,
+        {"quad resized",
+         none,
+         [](DrawListTest& t) {
+             t.On<QuadMesh>("Tile").size = {2, 1};
+         },
+         1,
+         {}},
+        {"quad's uv moved",
+         none,
+         [](DrawListTest& t) {
+             t.On<QuadMesh>("Tile").uvMin = {0.5f, 0};
+         },
+         1,
+         {}},
+        {"quad's uv shrunk",
+         none,
+         [](DrawListTest& t) {
+             t.On<QuadMesh>("Tile").uvMax = {1, 0.5f};
+         },
+         1,
+         {}},
+        {"quad's texture swapped",
+         none,
+         [](DrawListTest& t) {
+             t.On<QuadMesh>("Tile").texture = t.content->assets().Get<Texture>("b");
+         },
+         1,
+         {}},
+        {"quad's texture taken away",
+         none,
+         [](DrawListTest& t) { t.On<QuadMesh>("Tile").texture = nullptr; },
+         1,
          {}},
         {"text's size", none, [](DrawListTest& t) { t.On<TextMesh>("Label").size = 1; }, 1, {}},
-        {"text's font", none,
-         [](DrawListTest& t) { t.On<TextMesh>("Label").font = t.content->assets().Get<Font>("f"); }, 1, {}},
-        {"scaled only", none, [](DrawListTest& t) { t.hero->transform.localScale = {2, 2, 1}; }, 1, {}},
+        {"text's font",
+         none,
+         [](DrawListTest& t) { t.On<TextMesh>("Label").font = t.content->assets().Get<Font>("f"); },
+         1,
+         {}},
+        {"scaled only",
+         none,
+         [](DrawListTest& t) {
+             t.hero->transform.localScale = {2, 2, 1};
+         },
+         1,
+         {}},
         {"a parent scaled",
          [](DrawListTest& t) { t.hero->SetParent(t.scene->FindPath("Tile")); },
-         [](DrawListTest& t) { t.scene->FindPath("Tile")->transform.localScale = {1, 3, 1}; }, 1, {}},
+         [](DrawListTest& t) {
+             t.scene->FindPath("Tile")->transform.localScale = {1, 3, 1};
+         },
+         1,
+         {}},
         {"reparented: later in tree order, nothing moved",
-         none, [](DrawListTest& t) { t.hero->SetParent(t.scene->FindPath("Tile")); }, 1,
+         none,
+         [](DrawListTest& t) { t.hero->SetParent(t.scene->FindPath("Tile")); },
+         1,
          {"Label", "Tile", "Hero", "Tree"}},
-        {"the camera disabled: the next one takes over", none,
-         [](DrawListTest& t) { t.On<Camera>("Camera").enabled = false; }, 1, {}},
-        {"the camera's object hidden: the next one takes over", none,
-         [](DrawListTest& t) { t.scene->FindPath("Camera")->SetActive(false); }, 1, {}},
-        {"the camera destroyed: the next one takes over", none,
-         [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Camera")); }, 1, {}},
+        {"the camera disabled: the next one takes over",
+         none,
+         [](DrawListTest& t) { t.On<Camera>("Camera").enabled = false; },
+         1,
+         {}},
+        {"the camera's object hidden: the next one takes over",
+         none,
+         [](DrawListTest& t) { t.scene->FindPath("Camera")->SetActive(false); },
+         1,
+         {}},
+        {"the camera destroyed: the next one takes over",
+         none,
+         [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Camera")); },
+         1,
+         {}},
         {"the only camera disabled: the design frame",
          [](DrawListTest& t) {
              t.On<Camera>("Backup").enabled = false;
              t.On<Camera>("Camera").background = Color(0, 0, 1);
          },
-         [](DrawListTest& t) { t.On<Camera>("Camera").enabled = false; }, 1, {}},
-        {"a camera that is not the main one changed", none,
-         [](DrawListTest& t) { t.On<Camera>("Backup").orthographicSize = 7; }, 0, {}},
+         [](DrawListTest& t) { t.On<Camera>("Camera").enabled = false; },
+         1,
+         {}},
+        {"a camera that is not the main one changed",
+         none,
+         [](DrawListTest& t) { t.On<Camera>("Backup").orthographicSize = 7; },
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         Load(false, more);
@@ -244,12 +314,15 @@ TEST_F(DrawListTest, TheOrderFollowsChangesBetweenFrames) {
         std::vector<std::string> order;
     };
     const Step steps[] = {
-        {"the label before the hero", [](DrawListTest& t) { t.On<TextMesh>("Label").sortingOrder = -5; },
+        {"the label before the hero",
+         [](DrawListTest& t) { t.On<TextMesh>("Label").sortingOrder = -5; },
          {"Label", "Hero", "Tree"}},
         {"the hero on the front layer",
-         [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sortingLayer = "Front"; }, {"Label", "Tree", "Hero"}},
+         [](DrawListTest& t) { t.On<SpriteRenderer>("Hero").sortingLayer = "Front"; },
+         {"Label", "Tree", "Hero"}},
         {"the tree there too, after the hero in tree order",
-         [](DrawListTest& t) { t.On<SpriteRenderer>("Tree").sortingLayer = "Front"; }, {"Label", "Hero", "Tree"}},
+         [](DrawListTest& t) { t.On<SpriteRenderer>("Tree").sortingLayer = "Front"; },
+         {"Label", "Hero", "Tree"}},
         {"an unknown layer sorts as the first",
          [](DrawListTest& t) {
              t.On<SpriteRenderer>("Hero").sortingLayer = "Nowhere";
@@ -264,15 +337,18 @@ TEST_F(DrawListTest, TheOrderFollowsChangesBetweenFrames) {
          {"Hero", "Label", "Twin", "Tree"}},
         {"a child of the label with the label's order follows it in tree order",
          [](DrawListTest& t) {
-             auto& r = t.scene->FindPath("Label")->CreateChild("Tag").AddComponent<SpriteRenderer>();
+             auto& r =
+                 t.scene->FindPath("Label")->CreateChild("Tag").AddComponent<SpriteRenderer>();
              r.sprite = t.content->assets().Get<Sprite>("b");
              r.sortingOrder = -5;
          },
          {"Hero", "Label", "Tag", "Twin", "Tree"}},
-        {"the label hidden with its child", [](DrawListTest& t) { t.scene->FindPath("Label")->SetActive(false); },
+        {"the label hidden with its child",
+         [](DrawListTest& t) { t.scene->FindPath("Label")->SetActive(false); },
          {"Hero", "Twin", "Tree"}},
         {"nothing changed", [](DrawListTest&) {}, {"Hero", "Twin", "Tree"}},
-        {"the tree destroyed", [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Tree")); },
+        {"the tree destroyed",
+         [](DrawListTest& t) { t.world->Destroy(*t.scene->FindPath("Tree")); },
          {"Hero", "Twin"}},
     };
     for (const Step& s : steps) {

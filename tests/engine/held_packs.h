@@ -14,12 +14,14 @@
 namespace Testing {
 
 class HeldPacks : public Engine::FileSource, public Engine::PackSource {
-public:
+  public:
     explicit HeldPacks(std::unique_ptr<Engine::FileSource> all) : all_(std::move(all)) {}
 
     void Release(const std::string& pack) { released_.insert(pack); }
     // The pack's next ask fails with this problem (once).
-    void FailNext(const std::string& pack, std::string problem) { failing_[pack] = std::move(problem); }
+    void FailNext(const std::string& pack, std::string problem) {
+        failing_[pack] = std::move(problem);
+    }
     int asks(const std::string& pack) const {
         auto it = asks_.find(pack);
         return it == asks_.end() ? 0 : it->second;
@@ -45,7 +47,7 @@ public:
         return {Engine::PackStatus::State::Coming, {}};
     }
 
-protected:
+  protected:
     std::optional<std::string> ReadInside(std::string_view path, size_t,
                                           std::string& why) const override {
         if (!Here(path)) {
@@ -55,7 +57,7 @@ protected:
         return all_->Read(path, why);
     }
 
-private:
+  private:
     bool Here(std::string_view path) const {
         std::string pack = Engine::Content::PackOf(path);
         return pack.empty() || released_.count(pack) > 0;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/visual.h"
 #include "engine/core/world.h"
 

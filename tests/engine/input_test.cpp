@@ -1,9 +1,9 @@
+#include "engine/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/input/input.h"
 
 using namespace Engine;
 
@@ -20,8 +20,8 @@ std::string Phases(const Input& in) {
 }
 
 std::string Button(const Input& in) {
-    return std::string(in.GetMouseButtonDown() ? "down " : "") + (in.GetMouseButton() ? "held " : "") +
-           (in.GetMouseButtonUp() ? "up" : "");
+    return std::string(in.GetMouseButtonDown() ? "down " : "") +
+           (in.GetMouseButton() ? "held " : "") + (in.GetMouseButtonUp() ? "up" : "");
 }
 
 TEST(InputTest, TheButtonGoesDownIsHeldAndGoesUpOnceEach) {

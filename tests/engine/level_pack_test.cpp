@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "tests/engine/held_packs.h"
 
@@ -47,7 +47,8 @@ struct LevelPackLoadTest : testing::Test {
         files.Add("scenes/L2 Broken.json", R"({"objects": [)");
         files.Add("media/pictures/level2/claw-arm.png", "not read here");
         files.Add("media/pictures/door.png", "not read here");
-        auto held = std::make_unique<Testing::HeldPacks>(std::make_unique<MemorySource>(std::move(files)));
+        auto held =
+            std::make_unique<Testing::HeldPacks>(std::make_unique<MemorySource>(std::move(files)));
         packs = held.get();
         content = std::make_unique<Content>(std::move(held));
         content->SetPacks(packs);
@@ -94,7 +95,8 @@ TEST_F(LevelPackLoadTest, ALoadWaitsForItsPackAndGoesOnWhenItArrives) {
         EXPECT_TRUE(content->assets().Knows("claw-arm"));
         EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{});
         std::vector<std::string> warnings;
-        if (failsOnce) warnings.push_back("Level pack 'level2' could not be fetched (HTTP 503); trying again");
+        if (failsOnce)
+            warnings.push_back("Level pack 'level2' could not be fetched (HTTP 503); trying again");
         EXPECT_EQ(log.Warnings(), warnings);
         EXPECT_EQ(log.Count("Level pack 'level2' arrived"), 1);
         // Here once: no more asking.
@@ -111,7 +113,8 @@ TEST_F(LevelPackLoadTest, ASingleLoadKeepsTheScreenUntilThePackIsHereAndABrokenS
     LogCapture log;
     EXPECT_TRUE(world->LoadScene("L2 Room"));
     world->Frame(1.0f / 60);
-    EXPECT_EQ(SceneNames(), std::vector<std::string>{"Home"}) << "the screen stays while the pack comes";
+    EXPECT_EQ(SceneNames(), std::vector<std::string>{"Home"})
+        << "the screen stays while the pack comes";
     packs->Release("level2");
     world->Frame(1.0f / 60);
     EXPECT_EQ(SceneNames(), std::vector<std::string>{"L2 Room"});
@@ -124,6 +127,7 @@ TEST_F(LevelPackLoadTest, ASingleLoadKeepsTheScreenUntilThePackIsHereAndABrokenS
     EXPECT_FALSE(world->LoadScene("L2 Broken"));
     world->Frame(1.0f / 60);
     EXPECT_EQ(SceneNames(), std::vector<std::string>{"L2 Room"});
-    const std::string error = "scenes/L2 Broken.json: not valid JSON; the scene 'L2 Broken' cannot be loaded";
+    const std::string error =
+        "scenes/L2 Broken.json: not valid JSON; the scene 'L2 Broken' cannot be loaded";
     EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{error, error}));
 }

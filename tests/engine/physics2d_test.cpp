@@ -1,3 +1,5 @@
+#include "engine/physics2d/physics2d.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/content.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 
@@ -22,7 +23,7 @@ std::vector<std::string> Names(const std::vector<Collider2D*>& hits) {
 }
 
 class PhysicsTest : public testing::Test {
-protected:
+  protected:
     World world;
     Scene& scene = world.CreateScene("Main");
     void Awake() {
@@ -96,12 +97,16 @@ TEST_F(PhysicsTest, ShapesFollowTheirObjectsTransform) {
     };
     // The box, turned a quarter and stretched 2x along its own x: local x runs up the world y.
     std::vector<Case> cases = {
-        {{2, 2}, &b, true},     {{2, 3}, &b, true},      {{2, 3.01f}, &b, false},
-        {{2.25f, 2}, &b, true}, {{2.3f, 2}, &b, false},  {{2, 0.99f}, &b, false},
-        {{1, 0}, &c, true},     {{1, 1.5f}, &c, true},   {{1, 1.6f}, &c, false},  // stays round: r 1.5
-        {{-1.8f, 1}, &p, true}, {{-2, 0.3f}, &p, true},  {{-2.5f, 0.3f}, &p, false},  // the notch
-        {{-2.5f, 1}, &p, false}, {{-2, 1.9f}, &p, true},  // on the inner edge
-        {{-3, 0}, &p, true},    {{-1, 0}, &p, true},     {{-3.01f, 0}, &p, false},
+        {{2, 2}, &b, true},         {{2, 3}, &b, true},
+        {{2, 3.01f}, &b, false},    {{2.25f, 2}, &b, true},
+        {{2.3f, 2}, &b, false},     {{2, 0.99f}, &b, false},
+        {{1, 0}, &c, true},         {{1, 1.5f}, &c, true},
+        {{1, 1.6f}, &c, false},  // stays round: r 1.5
+        {{-1.8f, 1}, &p, true},     {{-2, 0.3f}, &p, true},
+        {{-2.5f, 0.3f}, &p, false},                          // the notch
+        {{-2.5f, 1}, &p, false},    {{-2, 1.9f}, &p, true},  // on the inner edge
+        {{-3, 0}, &p, true},        {{-1, 0}, &p, true},
+        {{-3.01f, 0}, &p, false},
     };
     for (auto& k : cases)
         EXPECT_EQ(k.collider->OverlapPoint(k.point), k.inside)
@@ -249,7 +254,7 @@ TEST_F(PhysicsTest, ShapesOverlapEachOther) {
         bool overlap;
     };
     std::vector<Case> cases = {
-        {0.9f, box1, box2, true},       {1.1f, box1, box2, false},
+        {0.9f, box1, box2, true},        {1.1f, box1, box2, false},
         {0.95f, circle1, circle2, true}, {1.05f, circle1, circle2, false},
         {0.9f, box1, circle2, true},     {1.1f, box1, circle2, false},
         {0.55f, box1, poly2, true},      {0.7f, box1, poly2, false},
@@ -263,7 +268,7 @@ TEST_F(PhysicsTest, ShapesOverlapEachOther) {
 
 // Counts trigger contacts of its object.
 class Contact : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Contact";
     std::vector<std::string> seen;
     void OnTriggerEnter(Collider2D& other) override { seen.push_back(other.object().name); }
@@ -369,7 +374,7 @@ TEST_F(PhysicsTest, TriggerContactsEndWhenApartDisabledOrDeactivated) {
 
 // Writes down each contact with where along the move it began.
 class SweptContact : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.SweptContact";
     struct Seen {
         std::string other;
@@ -388,8 +393,8 @@ TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
         Shape shape;
         Vector2 from, to;
         bool touches;
-        float time;           // of the first touch
-        float touchX;         // the mover's x at the touch
+        float time;    // of the first touch
+        float touchX;  // the mover's x at the touch
     };
     // A thin gate (0.1 wide, 2 high) at x = 0; movers half a unit wide each way.
     const Case cases[] = {
@@ -400,7 +405,8 @@ TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
         {"passes above", Shape::Box, {-3, 1.6f}, {3, 1.6f}, false, 0, 0},
         {"stops short", Shape::Box, {-3, 0}, {-0.6f, 0}, false, 0, 0},
         {"ends on the edge", Shape::Box, {-3, 0}, {-0.55f, 0}, true, 1, -0.55f},
-        // Its bottom edge reaches the gate's top corner (t 0.375) after its right edge passed x = -0.05.
+        // Its bottom edge reaches the gate's top corner (t 0.375) after its right edge passed x =
+        // -0.05.
         {"diagonal across a corner", Shape::Box, {-2, 3}, {2, -1}, true, 0.375f, -0.5f},
     };
     for (const Case& k : cases) {
@@ -414,8 +420,12 @@ TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
         Object& mover = sc.CreateObject("Mover");
         mover.transform.localPosition = {k.from.x, k.from.y};
         switch (k.shape) {
-            case Shape::Box: mover.AddComponent<BoxCollider2D>(); break;
-            case Shape::Circle: mover.AddComponent<CircleCollider2D>(); break;
+            case Shape::Box:
+                mover.AddComponent<BoxCollider2D>();
+                break;
+            case Shape::Circle:
+                mover.AddComponent<CircleCollider2D>();
+                break;
             case Shape::ConcavePolygon:
                 // Its notch faces the gate; the sweep takes the hull, whose front is x = +0.5.
                 mover.AddComponent<PolygonCollider2D>().points = {
@@ -430,7 +440,8 @@ TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
         if (!k.touches) continue;
         EXPECT_EQ(log.seen[0].other, "Gate");
         ASSERT_TRUE(log.seen[0].contact);
-        const float slack = k.shape == Shape::Circle ? 0.02f : 1e-4f;  // the circle sweeps as a 16-gon
+        const float slack =
+            k.shape == Shape::Circle ? 0.02f : 1e-4f;  // the circle sweeps as a 16-gon
         EXPECT_NEAR(log.seen[0].contact->time, k.time, slack / 6);
         EXPECT_NEAR(k.to.x - log.seen[0].contact->overshoot.x, k.touchX, slack);
         w.Frame(kFrame);  // the contact began once
@@ -441,7 +452,7 @@ TEST_F(PhysicsTest, AMoveIsSweptSoThatAThinTriggerCannotBeJumpedOver) {
 
 // Writes down each contact with the number of the pass telling it.
 class PassProbe : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.PassProbe";
     struct Seen {
         std::string other;
@@ -519,7 +530,7 @@ TEST_F(PhysicsTest, OnlyRelativeMotionOfLiveCollidersSweeps) {
 
 // Asks, in its update, to hear about the end of the next contact pass.
 class AfterContacts : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.AfterContacts";
     std::vector<std::string>* order = nullptr;
     bool ask = false;

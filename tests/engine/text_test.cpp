@@ -1,7 +1,8 @@
+#include "engine/base/text.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/base/log.h"
-#include "engine/base/text.h"
 #include "engine/core/visual.h"
 
 using namespace Engine;

@@ -1,3 +1,5 @@
+#include "engine/tween/tween.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "engine/audio/audio.h"
 #include "engine/base/log.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
 #include "engine/core/world.h"
 
@@ -48,7 +49,7 @@ TEST(EaseTest, EachCurveFollowsItsFormula) {
 }
 
 class TweenTest : public testing::Test {
-protected:
+  protected:
     World world;
     Scene& scene = world.CreateScene("Main");
     Object& box = scene.CreateObject("Box");
@@ -162,7 +163,9 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
 TEST_F(TweenTest, TimelinesRunPartsInOrderWithCallbacks) {
     std::vector<std::string> log;
     Timeline t = Tweens::Sequence(box);
-    t.Append(Tweens::LocalMoveX(box, 1, 0.5f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("moved"); }))
+    t.Append(Tweens::LocalMoveX(box, 1, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+         log.push_back("moved");
+     }))
         .Join(Tweens::Fade(sprite, 0, 0.25f).SetEase(Ease::Linear))
         .AppendCallback([&] { log.push_back("half"); })
         .AppendInterval(0.25f)
@@ -239,8 +242,8 @@ TEST_F(TweenTest, StepCompletionsComeAtTheEndOfEveryRun) {
             .OnStepComplete([&] { calls.push_back("step"); })
             .OnComplete([&] { calls.push_back("done"); });
         for (float f : c.frames) world.Frame(f);
-        EXPECT_EQ(calls, c.calls) << c.count << " runs, " << EnumName(c.type) << ", " << c.frames.size()
-                                  << " frames";
+        EXPECT_EQ(calls, c.calls) << c.count << " runs, " << EnumName(c.type) << ", "
+                                  << c.frames.size() << " frames";
         Tweens::Kill(o);
         world.Destroy(o);
     }
@@ -264,10 +267,11 @@ TEST_F(TweenTest, ATimelineKilledByItsOwnCallbackFiresNothingMoreThatFrame) {
     world.time.maximumDeltaTime = 10;
     Timeline t = Tweens::Sequence(box);
     t.InsertCallback(0, [&] { calls.push_back("start"); })
-        .InsertCallback(1, [&] {
-            calls.push_back("end");
-            Tweens::Kill(box);
-        })
+        .InsertCallback(1,
+                        [&] {
+                            calls.push_back("end");
+                            Tweens::Kill(box);
+                        })
         .InsertCallback(1, [&] { calls.push_back("after"); })
         .SetLoops(-1);
     world.Frame(0.5f);
@@ -326,7 +330,9 @@ TEST_F(TweenTest, GameTimeDrivesTweens) {
 TEST_F(TweenTest, ZeroDurationsAndValueTweens) {
     std::vector<float> values;
     Tweens::LocalMoveX(box, 7, 0);
-    Tweens::Value(source, 10, 20, 0.05f, [&](float v) { values.push_back(v); }).SetEase(Ease::Linear);
+    Tweens::Value(source, 10, 20, 0.05f, [&](float v) {
+        values.push_back(v);
+    }).SetEase(Ease::Linear);
     Frames(3);
     EXPECT_EQ(box.transform.localPosition.x, 7);
     ASSERT_EQ(values.size(), 3u);
@@ -340,8 +346,9 @@ TEST_F(TweenTest, PartsAlreadyInATimelineCannotJoinAnother) {
     a.Append(move);
     LogCapture log;
     b.Append(move);
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{
-                                  "A tween that already runs in a timeline or has ended cannot join another"});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "A tween that already runs in a timeline or has ended cannot join another"});
     EXPECT_FLOAT_EQ(a.Duration(), 1);
     EXPECT_FLOAT_EQ(b.Duration(), 0);
 }

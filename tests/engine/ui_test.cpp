@@ -1,12 +1,13 @@
+#include "engine/ui/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/core/camera.h"
 #include "engine/core/content.h"
-#include "engine/base/log.h"
-#include "engine/ui/ui.h"
 #include "engine/core/world.h"
 
 using namespace Engine;
@@ -17,7 +18,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // A camera at the origin (4.5 units half height) and widgets made in code.
 class UiTest : public testing::Test {
-protected:
+  protected:
     World world;
     Scene& scene = world.CreateScene("Home");
     Object& cameraObject = scene.CreateObject("Camera");
@@ -91,14 +92,18 @@ TEST_F(UiTest, RectsKeepTheirPlaceOnTheFrameOrTheViewOnEveryWindowShape) {
     Rect(inner, UiAnchor::BottomRight, {0, 0}, {0.5f, 0.5f}).pivot = {1, 0};
     struct Case {
         int w, h;
-        float scale;           // world units per design unit
-        Vector2 cornerWorld;   // the corner image's centre
-        Vector2 edgeWorld;     // the view-anchored rect's centre
+        float scale;          // world units per design unit
+        Vector2 cornerWorld;  // the corner image's centre
+        Vector2 edgeWorld;    // the view-anchored rect's centre
     };
     const std::vector<Case> cases = {
-        {1600, 900, 1, {-7, 3.5f}, {7.5f, 0}},     // 16:9
-        {800, 600, 0.75f, {-5.25f, 2.625f}, {5.625f, 0}},  // 4:3: the frame is narrower, the view taller
-        {1000, 500, 1, {-7, 3.5f}, {8.5f, 0}},     // 2:1: the view reaches past the frame's sides
+        {1600, 900, 1, {-7, 3.5f}, {7.5f, 0}},  // 16:9
+        {800,
+         600,
+         0.75f,
+         {-5.25f, 2.625f},
+         {5.625f, 0}},                          // 4:3: the frame is narrower, the view taller
+        {1000, 500, 1, {-7, 3.5f}, {8.5f, 0}},  // 2:1: the view reaches past the frame's sides
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -113,14 +118,16 @@ TEST_F(UiTest, RectsKeepTheirPlaceOnTheFrameOrTheViewOnEveryWindowShape) {
         EXPECT_EQ(item->scale, Vector2(c.scale, c.scale));
         const UiRectangle* r = UiSystem::Of(world).RectOf(inner);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(Vector2(r->max.x, r->min.y), Vector2(-6.5f, 3)) << "the inner rect's corner is its parent's";
+        EXPECT_EQ(Vector2(r->max.x, r->min.y), Vector2(-6.5f, 3))
+            << "the inner rect's corner is its parent's";
         EXPECT_EQ(inner.LossyScale(), Vector2(c.scale, c.scale));
     }
 }
 
 TEST_F(UiTest, WidgetsDrawOnTheUiLayerAboveTheGame) {
     MemorySource files;
-    files.Add("build.json", R"({"scenes": ["Home"], "sortingLayers": ["Default", "Screen", "SafeFrame"]})");
+    files.Add("build.json",
+              R"({"scenes": ["Home"], "sortingLayers": ["Default", "Screen", "SafeFrame"]})");
     auto content = Content::FromMemory(std::move(files));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->SortingLayerIndex("UI"), 3) << "after every listed layer";
@@ -236,7 +243,7 @@ TEST_F(UiTest, TheTopmostWidgetTakesThePressAndALabelPassesItToItsButton) {
     Click({0.2f, 0});   // both: the later in the tree is on top
     Click({-0.8f, 0});  // only the first
     below.object().GetComponent<UiImage>()->sortingOrder = 5;
-    Click({0.2f, 0});   // a higher order is on top
+    Click({0.2f, 0});  // a higher order is on top
     EXPECT_EQ(clicked, (std::vector<std::string>{"above", "below", "below"}));
 }
 
@@ -336,7 +343,11 @@ TEST_F(UiTest, TypingAndDeletingCzechTextWorksByCodePoint) {
         {"left twice", {{false, Key::Left, 0}, {false, Key::Left, 0}}, "", "ěščřžýáíéů", 8},
         {"typed in the middle", {}, "x", "ěščřžýáíxéů", 9},
         {"delete removes the letter after the caret", key(Key::Delete), "", "ěščřžýáíxů", 9},
-        {"home, backspace does nothing", {{false, Key::Home, 0}, {false, Key::Backspace, 0}}, "", "ěščřžýáíxů", 0},
+        {"home, backspace does nothing",
+         {{false, Key::Home, 0}, {false, Key::Backspace, 0}},
+         "",
+         "ěščřžýáíxů",
+         0},
         {"end", key(Key::End), "", "ěščřžýáíxů", 10},
         {"control characters are not text", {{true, Key::Enter, 0x7F}}, "\t\n", "ěščřžýáíxů", 10},
     };
@@ -448,7 +459,8 @@ TEST_F(UiTest, TextTooLongForTheFieldScrollsToKeepTheCaretInView) {
     EXPECT_LT(shown.size(), longText.size());
     EXPECT_GT(shown.size(), 0u);
     auto* caret = field.object().FindChild("Caret");
-    EXPECT_LE(caret->transform.localPosition.x, 6 - 2 * field.padding + 1e-4f) << "within the field";
+    EXPECT_LE(caret->transform.localPosition.x, 6 - 2 * field.padding + 1e-4f)
+        << "within the field";
 }
 
 TEST_F(UiTest, WidgetsLoadFromContent) {
@@ -483,7 +495,8 @@ TEST_F(UiTest, WidgetsLoadFromContent) {
     auto* name = w.FindFirst<UiText>();
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text, "Čtenář");
-    EXPECT_EQ(name->object().WorldPosition().xy(), Vector2(6.5f, 3.5f)) << "right-aligned at the bar's left edge";
+    EXPECT_EQ(name->object().WorldPosition().xy(), Vector2(6.5f, 3.5f))
+        << "right-aligned at the bar's left edge";
     const UiRectangle* bar = UiSystem::Of(w).RectOf(button->object());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->max, Vector2(7.5f, 4));

@@ -21,13 +21,16 @@ TEST(Utf8Test, DecodesStrictlyAndReplacesEachBrokenSequenceOnce) {
         {"Ab", {'A', 'b'}, true},
         {"\xC5\xA1\xE2\x82\xAC\xF0\x9F\x98\x80", {0x161, 0x20AC, 0x1F600}, true},
         {"\xF4\x8F\xBF\xBF", {0x10FFFF}, true},
-        {"\xC0\x80", {0xFFFD, 0xFFFD}, false},        // overlong NUL: two stray bytes
+        {"\xC0\x80", {0xFFFD, 0xFFFD}, false},              // overlong NUL: two stray bytes
         {"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}, false},  // overlong three-byte form
         {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}, false},  // a surrogate
         {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}, false},  // above U+10FFFF
-        {"\xE2\x82", {0xFFFD}, false},                // cut short
+        {"\xE2\x82", {0xFFFD}, false},                                  // cut short
         {"\xE2\x28\xA1", {0xFFFD, 0x28, 0xFFFD}, false},
-        {"\xFF" "a", {0xFFFD, 'a'}, false},
+        {"\xFF"
+         "a",
+         {0xFFFD, 'a'},
+         false},
     };
     for (const Case& c : cases) {
         std::vector<char32_t> got;
@@ -39,8 +42,9 @@ TEST(Utf8Test, DecodesStrictlyAndReplacesEachBrokenSequenceOnce) {
 }
 
 TEST(Utf8Test, EncodesWhatItDecodes) {
-    for (char32_t cp : {char32_t{'x'}, char32_t{0xE9}, char32_t{0x7FF}, char32_t{0x800},
-                        char32_t{0x20AC}, char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
+    for (char32_t cp :
+         {char32_t{'x'}, char32_t{0xE9}, char32_t{0x7FF}, char32_t{0x800}, char32_t{0x20AC},
+          char32_t{0xFFFF}, char32_t{0x10000}, char32_t{0x10FFFF}}) {
         std::string text;
         Utf8::Append(text, cp);
         size_t i = 0;
@@ -49,7 +53,10 @@ TEST(Utf8Test, EncodesWhatItDecodes) {
         EXPECT_TRUE(valid);
         EXPECT_EQ(i, text.size());
     }
-    EXPECT_EQ(Utf8::Offset("a\xC5\xA1" "b", 2), 3u);
+    EXPECT_EQ(Utf8::Offset("a\xC5\xA1"
+                           "b",
+                           2),
+              3u);
     EXPECT_EQ(Utf8::Offset("ab", 5), 2u);
 }
 

@@ -31,7 +31,7 @@ WorldLocal<Counted> counted;
 
 // The single-instance pattern of the managers (Screenplay::SI, Kiboo::instance).
 class Single : public Component {
-public:
+  public:
     static inline WorldLocal<Single*> SI;
     static inline WorldLocal<std::vector<std::string>> seen;
     std::string tag;
@@ -47,7 +47,7 @@ public:
 
 // Lists itself where it is made, as a camera or the REST client does.
 class Listed : public Component {
-public:
+  public:
     static inline WorldLocal<std::vector<Listed*>> made;
     Listed() { made->push_back(this); }
 };

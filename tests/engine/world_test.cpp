@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 
 using namespace Engine;
@@ -20,7 +20,7 @@ std::vector<std::string> events;
 
 // Records its lifecycle in `events` as "tag:Hook".
 class Probe : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Probe";
     std::string tag = "probe";
     template <typename F>
@@ -36,7 +36,7 @@ public:
 // The single-instance pattern of the managers: the first keeps itself, a later
 // copy destroys its own object.
 class Manager : public Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Manager";
     static Manager* instance;
     void Awake() override {
@@ -70,7 +70,8 @@ std::unique_ptr<Content> TestContent() {
         {"name": "Screen", "components": [{"type": "Probe", "tag": "sub"}]}]})");
     files.Add("scenes/Other.json", R"({"objects": [
         {"name": "Root", "components": [{"type": "Probe", "tag": "other"}, {"type": "Manager"}]}]})");
-    files.Add("templates/Slot.json", R"({"name": "Slot", "components": [{"type": "Probe", "tag": "slot"}],
+    files.Add("templates/Slot.json",
+              R"({"name": "Slot", "components": [{"type": "Probe", "tag": "slot"}],
         "children": [{"name": "Icon"}]})");
     return Content::FromMemory(std::move(files));
 }
@@ -78,7 +79,7 @@ std::unique_ptr<Content> TestContent() {
 constexpr float kFrame = 1.0f / 60;
 
 class WorldTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         events.clear();
         Manager::instance = nullptr;
@@ -265,13 +266,12 @@ TEST_F(WorldTest, RoutineStepsCanEndEarlyAndNest) {
     Scene& scene = world->CreateScene("Code");
     auto& p = scene.CreateObject("A").AddComponent<Probe>();
     std::vector<std::string> steps;
-    p.StartRoutine(Routine()
-                       .Run([&] {
-                           return Routine().Do([&] { steps.push_back("inner"); }).WaitFrames(1);
-                       })
-                       .Do([&] { steps.push_back("after inner"); })
-                       .If([] { return false; })
-                       .Do([&] { steps.push_back("never"); }));
+    p.StartRoutine(
+        Routine()
+            .Run([&] { return Routine().Do([&] { steps.push_back("inner"); }).WaitFrames(1); })
+            .Do([&] { steps.push_back("after inner"); })
+            .If([] { return false; })
+            .Do([&] { steps.push_back("never"); }));
     world->Frame(kFrame);
     world->Frame(kFrame);
     EXPECT_EQ(steps, (std::vector<std::string>{"inner", "after inner"}));
@@ -299,7 +299,7 @@ TEST_F(WorldTest, LifecycleOrderAndLookups) {
     EXPECT_EQ(deep.Path(), "Root/Left/Deep");
 
     world->Frame(kFrame);
-    std::vector<std::string> expected{"deep:Awake",  "right:Awake",  "deep:Start",
+    std::vector<std::string> expected{"deep:Awake",  "right:Awake", "deep:Start",
                                       "right:Start", "deep:Update", "right:Update"};
     EXPECT_EQ(events, expected);
 

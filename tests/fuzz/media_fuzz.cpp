@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto decode : {&Engine::DecodeWav, &Engine::DecodeOgg}) {
         std::string why;
         auto pcm = decode(bytes, why);
-        if (pcm ? (pcm->channels < 1 || pcm->samples.size() % static_cast<size_t>(pcm->channels) != 0)
+        if (pcm ? (pcm->channels < 1 ||
+                   pcm->samples.size() % static_cast<size_t>(pcm->channels) != 0)
                 : why.empty())
             std::abort();
     }
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small pictures only: encoding large ones would make each run slow.
     if (image.width * image.height <= 64 * 64) {
         Engine::Image back;
-        if (!Engine::DecodeImage(Engine::EncodePng(image), back, error) || back.pixels != image.pixels)
+        if (!Engine::DecodeImage(Engine::EncodePng(image), back, error) ||
+            back.pixels != image.pixels)
             std::abort();
     }
     return 0;

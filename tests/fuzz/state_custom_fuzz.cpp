@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "game/microgame/micro_game.h"
 #include "game/register.h"

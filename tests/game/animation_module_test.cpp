@@ -4,8 +4,8 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/app/content_check.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Remembers the stepper it skips.
 class FakeButtonSkip : public Module::IButtonSkip {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakeButtonSkip";
     AnimationStepper* stepper = nullptr;
     int registrations = 0;
@@ -37,7 +37,7 @@ public:
 // A target's module that runs a probe when stepped: it sees the world as the
 // stepping target's command finds it.
 class Witness : public StepCounter {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.Witness";
     std::function<void()> probe;
     void Step(bool successful) override {
@@ -48,12 +48,11 @@ public:
 
 constexpr float kFrame = 1.0f / 60;
 
-
 // A view with a back button and a skip button. Each target reports by creating
 // an item named after the condition ("Step", "Finish"). Changer clips are
 // poses; stepper clips last 0.5 s, speak line 0 at 0.1 s and end with Step_Ani.
 class AnimationModuleTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         Engine::Registry::Instance().Register<FakeButtonSkip>();
         Engine::Registry::Instance().Register<Witness>();
@@ -65,8 +64,8 @@ protected:
         const std::string reports = R"("commandLocal": [
             {"condition": "Step", "command": "Create", "create": "Step"},
             {"condition": "Finish", "command": "Create", "create": "Finish"}])";
-        for (const char* name : {"ChangeOnce", "ChangeLoop", "PlayOnce", "PlayLoop", "PlayAlone", "Bare", "Blank",
-                                 "PlayLost", "PlayBlind", "PlayWrong", "PlayOwn"})
+        for (const char* name : {"ChangeOnce", "ChangeLoop", "PlayOnce", "PlayLoop", "PlayAlone",
+                                 "Bare", "Blank", "PlayLost", "PlayBlind", "PlayWrong", "PlayOwn"})
             Asset("ConfigTarget", name, reports);
         Asset("ConfigTarget", "Witness", R"("trigger": "None")");
         Asset("ConfigTarget", "Watched", R"("commandLocal": [
@@ -75,40 +74,53 @@ protected:
         Asset("ConfigTarget", "PlayQuiet", R"("trigger": "None", )" + reports);
         for (int i = 0; i < 3; ++i) {
             std::string n = std::to_string(i);
-            files.Add("assets/Pose" + n + ".json", R"({"type": "AnimationClip", "loop": true, "length": 1})");
-            files.Add("assets/Act" + n + ".json", R"({"type": "AnimationClip", "length": 0.5, "events": [
+            files.Add("assets/Pose" + n + ".json",
+                      R"({"type": "AnimationClip", "loop": true, "length": 1})");
+            files.Add("assets/Act" + n + ".json",
+                      R"({"type": "AnimationClip", "length": 0.5, "events": [
                 {"time": 0.1, "name": "SoundVoice_Ani", "int": 0}, {"time": 0.2, "name": "SoundVoice_Ani", "int": 4},
                 {"time": 0.3, "name": "Marker_Ani"}, {"time": 0.5, "name": "Step_Ani"}]})");
         }
         // Its default state is none of the changer's: the first activation has to switch.
-        files.Add("assets/Poses.json", R"({"type": "AnimatorController", "defaultState": "Still", "states": [
+        files.Add("assets/Poses.json",
+                  R"({"type": "AnimatorController", "defaultState": "Still", "states": [
             {"name": "Still"}, {"name": "Pose0", "clip": "Pose0"}, {"name": "Pose1", "clip": "Pose1"},
             {"name": "Pose2", "clip": "Pose2"}]})");
         files.Add("assets/Bow.json", R"({"type": "AnimationClip", "length": 0.5, "events": [
             {"time": 0.5, "name": "AnimationStep"}]})");
-        files.Add("assets/Bows.json", R"({"type": "AnimatorController", "states": [{"name": "Bow", "clip": "Bow"}]})");
-        files.Add("assets/Acts.json", R"({"type": "AnimatorController", "defaultState": "Rest", "states": [
+        files.Add("assets/Bows.json",
+                  R"({"type": "AnimatorController", "states": [{"name": "Bow", "clip": "Bow"}]})");
+        files.Add("assets/Acts.json",
+                  R"({"type": "AnimatorController", "defaultState": "Rest", "states": [
             {"name": "Rest"}, {"name": "Act0", "clip": "Act0"}, {"name": "Act1", "clip": "Act1"},
             {"name": "Act2", "clip": "Act2"}]})");
-        Asset("ConfigAnimationChanger", "PosesOnce", R"("mode": "Once", "animation": ["Pose0", "Pose1", "Pose2"])");
-        Asset("ConfigAnimationChanger", "PosesLoop", R"("mode": "Loop", "animation": ["Pose0", "Pose1"])");
-        Asset("ConfigAnimationStepper", "ActsOnce", R"("mode": "Once", "animation": ["Act0", "Act1", "Act2"])");
-        Asset("ConfigAnimationStepper", "ActsLoop", R"("mode": "Loop", "animation": ["Act0", "Act1"])");
+        Asset("ConfigAnimationChanger", "PosesOnce",
+              R"("mode": "Once", "animation": ["Pose0", "Pose1", "Pose2"])");
+        Asset("ConfigAnimationChanger", "PosesLoop",
+              R"("mode": "Loop", "animation": ["Pose0", "Pose1"])");
+        Asset("ConfigAnimationStepper", "ActsOnce",
+              R"("mode": "Once", "animation": ["Act0", "Act1", "Act2"])");
+        Asset("ConfigAnimationStepper", "ActsLoop",
+              R"("mode": "Loop", "animation": ["Act0", "Act1"])");
         Asset("ConfigAnimationStepper", "ActAlone", R"("mode": "Loop", "animation": ["Act0"])");
-        Asset("ConfigAnimationStepper", "ActsLost", R"("mode": "Once", "animation": ["Act0", "Nope", "Act2"])");
-        Asset("ConfigAnimationStepper", "ActsWrong", R"("mode": "Once", "animation": ["Pose0", "Act1"])");
+        Asset("ConfigAnimationStepper", "ActsLost",
+              R"("mode": "Once", "animation": ["Act0", "Nope", "Act2"])");
+        Asset("ConfigAnimationStepper", "ActsWrong",
+              R"("mode": "Once", "animation": ["Pose0", "Act1"])");
         Asset("ConfigAnimationStepper", "BowOnce", R"("mode": "Once", "animation": ["Bow"])");
-        Asset("ConfigAnimationChanger", "PosesSeen", R"("mode": "Once", "animation": ["Pose0", "Pose1"])");
+        Asset("ConfigAnimationChanger", "PosesSeen",
+              R"("mode": "Once", "animation": ["Pose0", "Pose1"])");
     }
 
     // A target (config named like it) with its module and, beneath, the animated picture.
-    static std::string Actor(const std::string& target, const std::string& module, const std::string& controller,
-                             float x = 8) {
+    static std::string Actor(const std::string& target, const std::string& module,
+                             const std::string& controller, float x = 8) {
         return R"({"name": ")" + target + R"(", "position": [)" + Engine::ToText(x) +
                R"(, 0], "components": [{"type": "Target", "config": ")" + target +
                R"("}], "children": [{"name": "Module", "components": [)" + module +
                R"(], "children": [{"name": "Picture", "components": [
-                 {"type": "Animator", "controller": ")" + controller + R"("},
+                 {"type": "Animator", "controller": ")" +
+               controller + R"("},
                  {"type": "AnimationStepperHandler", "soundVoice": ["line0"]},
                  {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1, 1]}],
                  "children": [{"name": "Shadow", "components": [{"type": "SpriteRenderer"},
@@ -118,7 +130,8 @@ protected:
     void Build(const std::string& extra = "") {
         std::string objects;
         float x = -7;
-        auto add = [&](const std::string& target, const std::string& module, const std::string& controller) {
+        auto add = [&](const std::string& target, const std::string& module,
+                       const std::string& controller) {
             objects += Actor(target, module, controller, x);
             x += 2;
         };
@@ -127,25 +140,32 @@ protected:
         add("PlayOnce", R"({"type": "AnimationStepper", "config": "ActsOnce"})", "Acts");
         add("PlayLoop", R"({"type": "AnimationStepper", "config": "ActsLoop"})", "Acts");
         add("PlayQuiet", R"({"type": "AnimationStepper", "config": "ActsOnce"})", "Acts");
-        add("PlayAlone", R"({"type": "AnimationStepper", "config": "ActAlone"})", "Acts");  // starts last
+        add("PlayAlone", R"({"type": "AnimationStepper", "config": "ActAlone"})",
+            "Acts");  // starts last
         objects += extra;
         objects += R"({"name": "Back", "components": [{"type": "FakeButtonBack"}]},
                       {"name": "Skip", "components": [{"type": "FakeButtonSkip"}]})";
-        Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
-            "children": [)" + objects + "]}]}");
+        Scene("Room",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+            "children": [)" +
+                  objects + "]}]}");
         Start();
         Reports();
         Back();
     }
 
-    TargetBase* ModuleOf(const std::string& target) { return TargetNamed(target)->targetBase.Get(); }
+    TargetBase* ModuleOf(const std::string& target) {
+        return TargetNamed(target)->targetBase.Get();
+    }
     AnimationStepper* Stepper(const std::string& target) {
         return dynamic_cast<AnimationStepper*>(ModuleOf(target));
     }
     Engine::Animator* AnimatorOf(const std::string& target) {
         return ModuleOf(target)->object().GetComponentInChildren<Engine::Animator>();
     }
-    std::string StateOf(const std::string& target) { return std::string(AnimatorOf(target)->CurrentState()); }
+    std::string StateOf(const std::string& target) {
+        return std::string(AnimatorOf(target)->CurrentState());
+    }
 
     // What happened since the last call.
     std::vector<std::string> Reports() {
@@ -191,7 +211,8 @@ TEST_F(AnimationModuleTest, ChangerOverThreeClipsInOnceModeFinishesAtTheLastAndR
         EXPECT_EQ(Reports(), std::vector<std::string>{p.report});
         EXPECT_EQ(ModuleOf("ChangeOnce")->CurrentStep, p.step);
     }
-    ModuleOf("ChangeOnce")->SetState(Data::StateTarget("ChangeOnce", Type::Is::Yes, Type::Is::Yes, 3, ""));
+    ModuleOf("ChangeOnce")
+        ->SetState(Data::StateTarget("ChangeOnce", Type::Is::Yes, Type::Is::Yes, 3, ""));
     EXPECT_EQ(ModuleOf("ChangeOnce")->CurrentStep, 2);
     EXPECT_EQ(StateOf("ChangeOnce"), "Pose2");
 }
@@ -206,10 +227,12 @@ TEST_F(AnimationModuleTest, ChangerOverTwoClipsInLoopModeAlternatesAndRestoresWr
     }
     Frames(30);
     float t = AnimatorOf("ChangeLoop")->NormalizedTime();
-    ModuleOf("ChangeLoop")->SetState(Data::StateTarget("ChangeLoop", Type::Is::Yes, Type::Is::Yes, 5, ""));
+    ModuleOf("ChangeLoop")
+        ->SetState(Data::StateTarget("ChangeLoop", Type::Is::Yes, Type::Is::Yes, 5, ""));
     EXPECT_EQ(ModuleOf("ChangeLoop")->CurrentStep, 1);
     EXPECT_EQ(StateOf("ChangeLoop"), "Pose1");
-    EXPECT_EQ(AnimatorOf("ChangeLoop")->NormalizedTime(), t) << "the state that plays is not restarted";
+    EXPECT_EQ(AnimatorOf("ChangeLoop")->NormalizedTime(), t)
+        << "the state that plays is not restarted";
 }
 
 TEST_F(AnimationModuleTest, StepperOverThreeClipsInOnceModeReportsWhenEachClipEnds) {
@@ -286,9 +309,10 @@ TEST_F(AnimationModuleTest, AStepperReplaysTheSameClipFromItsStart) {
 // instead of leaving the player without a back button.
 TEST_F(AnimationModuleTest, AStepperClipThatCannotPlayEndsTheStepAtOnce) {
     LogCapture load;
-    Build(Actor("PlayLost", R"({"type": "AnimationStepper", "config": "ActsLost"})", "Acts") +
-          Actor("PlayWrong", R"({"type": "AnimationStepper", "config": "ActsWrong"})", "Acts") +
-          R"({"name": "PlayBlind", "components": [{"type": "Target", "config": "PlayBlind"}], "children": [
+    Build(
+        Actor("PlayLost", R"({"type": "AnimationStepper", "config": "ActsLost"})", "Acts") +
+        Actor("PlayWrong", R"({"type": "AnimationStepper", "config": "ActsWrong"})", "Acts") +
+        R"({"name": "PlayBlind", "components": [{"type": "Target", "config": "PlayBlind"}], "children": [
                {"name": "Module", "components": [{"type": "AnimationStepper", "config": "ActsOnce"}]}]},)");
     struct Case {
         std::string target;
@@ -297,13 +321,22 @@ TEST_F(AnimationModuleTest, AStepperClipThatCannotPlayEndsTheStepAtOnce) {
         std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"PlayLost", 1, "Finish",
-         {"AnimationStepper 'Room/PlayLost/Module' cannot play animation[1] of 'ActsLost'; the step ends at once"}},
-        {"PlayWrong", 0, "Finish",
+        {"PlayLost",
+         1,
+         "Finish",
+         {"AnimationStepper 'Room/PlayLost/Module' cannot play animation[1] of 'ActsLost'; the "
+          "step ends at once"}},
+        {"PlayWrong",
+         0,
+         "Finish",
          {"Picture (Engine.Animator): the controller 'Acts' has no state 'Pose0'",
-          "AnimationStepper 'Room/PlayWrong/Module' cannot play animation[0] of 'ActsWrong'; the step ends at once"}},
-        {"PlayBlind", 0, "Step",
-         {"AnimationStepper 'Room/PlayBlind/Module' cannot play animation[0] of 'ActsOnce'; the step ends at once"}},
+          "AnimationStepper 'Room/PlayWrong/Module' cannot play animation[0] of 'ActsWrong'; the "
+          "step ends at once"}},
+        {"PlayBlind",
+         0,
+         "Step",
+         {"AnimationStepper 'Room/PlayBlind/Module' cannot play animation[0] of 'ActsOnce'; the "
+          "step ends at once"}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -345,7 +378,8 @@ TEST_F(AnimationModuleTest, TheSkipButtonSkipsTheStepperThatActivatedLast) {
 // An animator on the stepper's own object ends the clip through AnimationStep.
 TEST_F(AnimationModuleTest, AnAnimationStepEventOnTheSteppersOwnObjectEndsTheClip) {
     LogCapture log;
-    Build(R"({"name": "PlayOwn", "components": [{"type": "Target", "config": "PlayOwn"}], "children": [
+    Build(
+        R"({"name": "PlayOwn", "components": [{"type": "Target", "config": "PlayOwn"}], "children": [
                {"name": "Module", "components": [{"type": "AnimationStepper", "config": "BowOnce"},
                  {"type": "Animator", "controller": "Bows"}, {"type": "SpriteRenderer"}]}]},)");
     TargetNamed("PlayOwn")->Step(false);
@@ -375,14 +409,16 @@ TEST_F(AnimationModuleTest, APressDuringARunningClipIsIgnoredAndTheBackButtonSta
     EXPECT_EQ(Back(), std::vector<std::string>{"Show False"});
 }
 
-TEST_F(AnimationModuleTest, TheClipSpeaksThroughTheHandlerAndASkipSilencesFreezesAndReportsNextFrame) {
+TEST_F(AnimationModuleTest,
+       TheClipSpeaksThroughTheHandlerAndASkipSilencesFreezesAndReportsNextFrame) {
     Build();
     auto* skip = Find<FakeButtonSkip>();
     ASSERT_NE(skip->stepper, nullptr) << "a stepper registered itself";
     Voice();
     TargetNamed("PlayOnce")->Step(false);
     Frames(15);
-    EXPECT_EQ(Voice(), std::vector<std::string>{"Play Speaker/Voice line0 loop=False volume=1 pitch=1"})
+    EXPECT_EQ(Voice(),
+              std::vector<std::string>{"Play Speaker/Voice line0 loop=False volume=1 pitch=1"})
         << "id 0 speaks; id 4 is past the list and plays nothing";
     Stepper("PlayOnce")->SkipAnimation();
     EXPECT_EQ(Voice(), std::vector<std::string>{"Stop Speaker/Voice line0"});
@@ -397,7 +433,8 @@ TEST_F(AnimationModuleTest, TheClipSpeaksThroughTheHandlerAndASkipSilencesFreeze
 
     TargetNamed("PlayOnce")->Step(false);
     Frames(15);
-    EXPECT_NEAR(AnimatorOf("PlayOnce")->NormalizedTime(), 15.0f / 30, 1e-5) << "the next clip at normal speed";
+    EXPECT_NEAR(AnimatorOf("PlayOnce")->NormalizedTime(), 15.0f / 30, 1e-5)
+        << "the next clip at normal speed";
 }
 
 TEST_F(AnimationModuleTest, ASkipWhileIdleLetsTheNextStepReportAtOnce) {
@@ -405,7 +442,8 @@ TEST_F(AnimationModuleTest, ASkipWhileIdleLetsTheNextStepReportAtOnce) {
     Stepper("PlayOnce")->SkipAnimation();
     EXPECT_TRUE(Stepper("PlayOnce")->animationFinished);
     TargetNamed("PlayOnce")->Step(false);
-    EXPECT_EQ(Reports(), std::vector<std::string>{"Step"}) << "in the same frame as the clip starts";
+    EXPECT_EQ(Reports(), std::vector<std::string>{"Step"})
+        << "in the same frame as the clip starts";
     EXPECT_EQ(Back(), (std::vector<std::string>{"Hide False", "Show False"}));
     EXPECT_TRUE(Stepper("PlayOnce")->allowStep);
     EXPECT_EQ(AnimatorOf("PlayOnce")->speed, 1.0f);
@@ -418,7 +456,8 @@ TEST_F(AnimationModuleTest, AStepperOnANoneTargetNeverReportsButStillHidesAndSho
     StepAndPlay("PlayQuiet");
     StepAndPlay("PlayQuiet");
     EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(Back(), (std::vector<std::string>{"Hide False", "Show False", "Hide False", "Show False"}));
+    EXPECT_EQ(Back(),
+              (std::vector<std::string>{"Hide False", "Show False", "Hide False", "Show False"}));
     EXPECT_EQ(ModuleOf("PlayQuiet")->CurrentStep, 2);
 }
 
@@ -434,8 +473,14 @@ TEST_F(AnimationModuleTest, RestoringAnUnavailableModuleHidesAndLocksEverythingB
             EXPECT_FALSE(c->enabled) << c->object().name;
         EXPECT_EQ(module->Transform(), module->object().FindChild("Picture"));
         module->SetState(Data::StateTarget(name, Type::Is::Yes, Type::Is::No, 1, ""));
-        EXPECT_TRUE(module->object().FindPath("Picture/Shadow")->GetComponent<Engine::SpriteRenderer>()->enabled);
-        EXPECT_FALSE(module->object().FindPath("Picture/Shadow")->GetComponent<Engine::Collider2D>()->enabled);
+        EXPECT_TRUE(module->object()
+                        .FindPath("Picture/Shadow")
+                        ->GetComponent<Engine::SpriteRenderer>()
+                        ->enabled);
+        EXPECT_FALSE(module->object()
+                         .FindPath("Picture/Shadow")
+                         ->GetComponent<Engine::Collider2D>()
+                         ->enabled);
     }
 }
 
@@ -459,9 +504,11 @@ TEST_F(AnimationModuleTest, ModulesWithoutConfigurationAreReportedAndStayInert) 
              {"name": "Lost", "components": [{"type": "Target", "config": "Blank"}], "children": [
                {"name": "Blank", "components": [{"type": "AnimationChanger"}]}]},)");
     std::vector<std::string> warnings = log.Warnings();
-    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Config of AnimationStepper 'Nothing' is undefined!"),
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        "Config of AnimationStepper 'Nothing' is undefined!"),
               warnings.end());
-    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Config of AnimationChanger 'Blank' is undefined!"),
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                        "Config of AnimationChanger 'Blank' is undefined!"),
               warnings.end());
     TargetNamed("Bare")->Step(false);
     ModuleOf("Bare")->AutoTrigger();
@@ -514,10 +561,15 @@ TEST(AnimationContentCheckTest, ClipsControllersPathsStatesAndStepperEndsAreChec
     files.Add("assets/Moves.json", R"({"type": "AnimatorController",
         "states": [{"name": "Wave", "clip": "Wave"}, {"name": "Nod", "clip": "Nod"}],
         "transitions": [{"from": "Wave", "to": "Nap", "exitTime": 1}]})");
-    files.Add("assets/Acts.json", R"({"type": "ConfigAnimationStepper", "name": "Acts", "animation": ["Wave", "Nod"]})");
-    files.Add("assets/Poses.json", R"({"type": "ConfigAnimationChanger", "name": "Poses", "animation": ["Nod", "Wave", "Spin"]})");
+    files.Add(
+        "assets/Acts.json",
+        R"({"type": "ConfigAnimationStepper", "name": "Acts", "animation": ["Wave", "Nod"]})");
+    files.Add(
+        "assets/Poses.json",
+        R"({"type": "ConfigAnimationChanger", "name": "Poses", "animation": ["Nod", "Wave", "Spin"]})");
     files.Add("assets/Spin.json", R"({"type": "AnimationClip", "loop": true})");
-    files.Add("assets/Lost.json", R"({"type": "ConfigAnimationChanger", "name": "Lost", "animation": ["Nod"]})");
+    files.Add("assets/Lost.json",
+              R"({"type": "ConfigAnimationChanger", "name": "Lost", "animation": ["Nod"]})");
     files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "children": [
         {"name": "Actor", "components": [{"type": "AnimationStepper", "config": "Acts"}], "children": [
           {"name": "Body", "components": [{"type": "Animator", "controller": "Moves"}, {"type": "SpriteRenderer"}]}]},
@@ -537,23 +589,30 @@ TEST(AnimationContentCheckTest, ClipsControllersPathsStatesAndStepperEndsAreChec
     EXPECT_EQ(inAssets, 3);
     std::vector<std::string> warnings = log.Warnings();
     std::sort(warnings.begin(), warnings.end());
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{
-                  "assets/Acts.json: animation[1] names the clip 'Nod', which never calls Step_Ani: the stepper "
-                  "would wait until skipped",
-                  "assets/Moves.json: asset 'Moves', field 'transitions[0].to': unknown state 'Nap'; the "
-                  "transition is left out",
-                  "assets/Wave.json: asset 'Wave', field 'events': the event 'Marker_Ani' at 2 s lies outside "
-                  "the clip (0 to 1 s) and never fires",
-                  "scenes/Room.json: object 'Room/Actor/Body', component Animator, field 'controller': state "
-                  "'Wave', clip 'Wave', tracks[0].path 'Hand' names no object beneath 'Body'",
-                  "scenes/Room.json: object 'Room/Door', component AnimationChanger, field 'config': "
-                  "animation[2] names the clip 'Spin', but the controller 'Moves' of its animator has no state of "
-                  "that name",
-                  "scenes/Room.json: object 'Room/Empty', component AnimationChanger, field 'config': there is "
-                  "no Animator on it or beneath it",
-              }));
-    // The Door's own animator finds its Hand, and the stepper's states exist: nothing said about them.
+    EXPECT_EQ(
+        warnings,
+        (std::vector<std::string>{
+            "assets/Acts.json: animation[1] names the clip 'Nod', which never calls Step_Ani: the "
+            "stepper "
+            "would wait until skipped",
+            "assets/Moves.json: asset 'Moves', field 'transitions[0].to': unknown state 'Nap'; the "
+            "transition is left out",
+            "assets/Wave.json: asset 'Wave', field 'events': the event 'Marker_Ani' at 2 s lies "
+            "outside "
+            "the clip (0 to 1 s) and never fires",
+            "scenes/Room.json: object 'Room/Actor/Body', component Animator, field 'controller': "
+            "state "
+            "'Wave', clip 'Wave', tracks[0].path 'Hand' names no object beneath 'Body'",
+            "scenes/Room.json: object 'Room/Door', component AnimationChanger, field 'config': "
+            "animation[2] names the clip 'Spin', but the controller 'Moves' of its animator has no "
+            "state of "
+            "that name",
+            "scenes/Room.json: object 'Room/Empty', component AnimationChanger, field 'config': "
+            "there is "
+            "no Animator on it or beneath it",
+        }));
+    // The Door's own animator finds its Hand, and the stepper's states exist: nothing said about
+    // them.
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
-#include "engine/audio/audio.h"
 #include "game/services/speaker.h"
 #include "tests/game/fakes.h"
 
@@ -17,7 +17,7 @@ namespace {
 // shed door to the view "Shed"; the view has a back command. Level 2: the view
 // "Gallery". Targets count to three.
 class CommandTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         files.Add("media/creak.wav", TinyWav());
         files.Add("media/hello.wav", TinyWav());
@@ -29,30 +29,37 @@ protected:
             "conditionScreen": [{"target": "Painting", "step": 1}],
             "commandLocal": [{"condition": "Step", "command": "Navigate", "screen": "Shed"}])");
         Asset("ConfigCollectible", "Key");
-        Asset("ConfigTarget", "ShedDoor", R"("voiceStep": [null, "hello"], "soundStep": [null, "creak"],
+        Asset("ConfigTarget", "ShedDoor",
+              R"("voiceStep": [null, "hello"], "soundStep": [null, "creak"],
             "commandLocal": [{"condition": "Step", "command": "Navigate", "screen": "Shed"}])");
         Asset("ConfigTarget", "Fence", R"("allowTurnBack": false)");
-        Asset("ConfigTarget", "Crate", R"("voiceStep": [null, "hello"], "soundStep": [null, "creak"],
+        Asset("ConfigTarget", "Crate",
+              R"("voiceStep": [null, "hello"], "soundStep": [null, "creak"],
             "commandLocal": [{"condition": "Step", "command": "Create", "create": "Key"},
                              {"condition": "Finish", "command": "Back"}])");
-        Asset("ConfigTarget", "Exit", R"("commandLocal": [{"condition": "Step", "command": "Back"}])");
+        Asset("ConfigTarget", "Exit",
+              R"("commandLocal": [{"condition": "Step", "command": "Back"}])");
         Asset("ConfigTarget", "Painting",
               R"("commandLocal": [{"condition": "Step", "command": "Screen"}])");
         Asset("ConfigTarget", "Finale",
               R"("commandLocal": [{"condition": "Step", "command": "Level"}])");
-        Scene("Yard", ScreenSceneJson("Yard",
-                                      {{"ShedDoor", "ShedDoor", {7, 0}}, {"Fence", "Fence", {-1, 2}}},
-                                      R"(, {"type": "FakePuppeteer", "corridor": 4})"));
-        Scene("Shed",
-                  R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Shed"}],
+        Scene("Yard", ScreenSceneJson(
+                          "Yard", {{"ShedDoor", "ShedDoor", {7, 0}}, {"Fence", "Fence", {-1, 2}}},
+                          R"(, {"type": "FakePuppeteer", "corridor": 4})"));
+        Scene(
+            "Shed",
+            R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Shed"}],
                       "children": [)" +
-                      TargetObject({"Crate", "Crate", {0, 0}}) + "," +
-                      TargetObject({"Exit", "Exit", {4, -3}}) +
-                      R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
-        Scene("Gallery", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Gallery"}],
-              "children": [)" + TargetObject({"Painting", "Painting", {0, 0}}) + "," +
-                             TargetObject({"Finale", "Finale", {3, 0}}) +
-                             R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
+                TargetObject({"Crate", "Crate", {0, 0}}) + "," +
+                TargetObject({"Exit", "Exit", {4, -3}}) +
+                R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
+        Scene(
+            "Gallery",
+            R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Gallery"}],
+              "children": [)" +
+                TargetObject({"Painting", "Painting", {0, 0}}) + "," +
+                TargetObject({"Finale", "Finale", {3, 0}}) +
+                R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
     }
 
     FakePuppeteer* Puppeteer() { return Find<FakePuppeteer>(); }
@@ -284,7 +291,7 @@ TEST_F(CommandTest, CommandsAreDroppedWhileNavigating) {
 
 // The shed's file is cut in half: the door's navigation cannot reach it.
 class BrokenShedTest : public CommandTest {
-protected:
+  protected:
     void Check(const GameParts& parts, const std::vector<std::string>& fades) {
         files.Add("scenes/Shed.json", R"({"objects": [{"name": "Screen", "comp)");
         Start(parts);
@@ -335,7 +342,8 @@ TEST_F(CommandTest, ALevelWhoseNextStartCannotBeBuiltIsNotLeft) {
     Click({3, 0});  // Finale: Level
     Frames(40);
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
-              std::vector<std::string>{"scenes/Yard.json: not valid JSON; the scene 'Yard' cannot be loaded"});
+              std::vector<std::string>{
+                  "scenes/Yard.json: not valid JSON; the scene 'Yard' cannot be loaded"});
     EXPECT_EQ(CurrentName(), "Gallery");
     EXPECT_EQ(screenplay->State->LevelID(), 0);
     EXPECT_TRUE(director->calls.empty());
@@ -419,9 +427,8 @@ TEST_F(CommandTest, FinishingALevelSavesTheNextAndTheLastGoesHome) {
 
     director->calls.clear();
     Click({3, 0});
-    EXPECT_EQ(director->calls,
-              (std::vector<std::string>{"StopStopwatch 1", "StoreLevelTime 1 12.5",
-                                        "TrackLevel 2 12.5", "NavigateToHome"}));
+    EXPECT_EQ(director->calls, (std::vector<std::string>{"StopStopwatch 1", "StoreLevelTime 1 12.5",
+                                                         "TrackLevel 2 12.5", "NavigateToHome"}));
 }
 
 // Without a way home (no Director, or a home scene that cannot be loaded) the
@@ -434,9 +441,10 @@ TEST_F(CommandTest, TheLastLevelWithoutAWayHomeKeepsPlayGoing) {
         Engine::LogCapture log;
         Click({3, 0});  // Finale: Level
         EXPECT_FALSE(screenplay->NavigationInProgress);
-        EXPECT_EQ(log.Texts(Engine::LogLevel::Warning),
-                  std::vector<std::string>{
-                      "Level 1 was the last one and the home scene cannot be reached; play stays here"});
+        EXPECT_EQ(
+            log.Texts(Engine::LogLevel::Warning),
+            std::vector<std::string>{
+                "Level 1 was the last one and the home scene cannot be reached; play stays here"});
         EXPECT_EQ(CurrentName(), "Gallery");
     }
 }
@@ -457,8 +465,8 @@ TEST_F(CommandTest, ALevelEndFadesByTheLevelTimesAndPreparesTheNextLevel) {
         auto* inventory = Find<FakeInventory>();
         inventory->calls.clear();
         Click({3, 0});  // Finale: Level
-        EXPECT_EQ(transition->calls,
-                  std::vector<std::string>{player ? "FadeIn 1.5 0.25 True" : "FadeIn 1.5 0.25 False"});
+        EXPECT_EQ(transition->calls, std::vector<std::string>{player ? "FadeIn 1.5 0.25 True"
+                                                                     : "FadeIn 1.5 0.25 False"});
         EXPECT_TRUE(screenplay->history.empty()) << "a new level starts without history";
         EXPECT_EQ(screenplay->Teleport.coordinates, Vector2(-2, -1));
         EXPECT_EQ(inventory->calls, (std::vector<std::string>{"Empty", "Add Key"}));

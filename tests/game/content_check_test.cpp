@@ -1,11 +1,12 @@
+#include "game/app/content_check.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
-#include "game/app/content_check.h"
 
 namespace {
 
@@ -14,15 +15,19 @@ namespace {
 TEST(ContentCheckTest, SceneNamesOutsideTheBuildListAreReported) {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["Game", "Yard", "Shed"]})");
-    files.Add("assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Yard"})");
-    files.Add("assets/Level2.json", R"({"type": "ConfigLevel", "name": "Level2", "start": "Attic"})");
+    files.Add("assets/Level1.json",
+              R"({"type": "ConfigLevel", "name": "Level1", "start": "Yard"})");
+    files.Add("assets/Level2.json",
+              R"({"type": "ConfigLevel", "name": "Level2", "start": "Attic"})");
     files.Add("assets/Door.json", R"({"type": "ConfigTarget", "name": "Door", "commandLocal": [
         {"command": "Create"},
         {"command": "Navigate", "screen": "Shed"},
         {"command": "Navigate", "screen": "Cellar"}]})");
-    files.Add("assets/Gallery.json", R"({"type": "ConfigScreen", "name": "Gallery", "commandLocal": [
+    files.Add("assets/Gallery.json",
+              R"({"type": "ConfigScreen", "name": "Gallery", "commandLocal": [
         {"command": "Navigate"}]})");
-    files.Add("assets/Ticket.json", R"({"type": "ConfigCollectible", "name": "Ticket", "commandSpecial": [
+    files.Add("assets/Ticket.json",
+              R"({"type": "ConfigCollectible", "name": "Ticket", "commandSpecial": [
         {"command": "Level"}, {"command": "Navigate", "screen": "Moon"}]})");
     files.Add("assets/Gate.json", R"({"type": "ConfigWaypoint", "name": "Gate", "commandSpecial": [
         {"command": "Navigate", "screen": "Yard"}]})");
@@ -33,13 +38,17 @@ TEST(ContentCheckTest, SceneNamesOutsideTheBuildListAreReported) {
     EXPECT_EQ(problems, 4);
     std::vector<std::string> warnings = log.Warnings();
     std::sort(warnings.begin(), warnings.end());  // the store's order is not the point
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{
-                  "assets/Door.json: commandLocal[2].screen names the scene 'Cellar', which is not in the build list",
-                  "assets/Gallery.json: commandLocal[0].screen names the scene '', which is not in the build list",
-                  "assets/Level2.json: start names the scene 'Attic', which is not in the build list",
-                  "assets/Ticket.json: commandSpecial[1].screen names the scene 'Moon', which is not in the build list",
-              }));
+    EXPECT_EQ(
+        warnings,
+        (std::vector<std::string>{
+            "assets/Door.json: commandLocal[2].screen names the scene 'Cellar', which is not in "
+            "the build list",
+            "assets/Gallery.json: commandLocal[0].screen names the scene '', which is not in the "
+            "build list",
+            "assets/Level2.json: start names the scene 'Attic', which is not in the build list",
+            "assets/Ticket.json: commandSpecial[1].screen names the scene 'Moon', which is not in "
+            "the build list",
+        }));
 }
 
 // A screen whose name holds "Home" or "Game" would start the home screen or
@@ -47,7 +56,8 @@ TEST(ContentCheckTest, SceneNamesOutsideTheBuildListAreReported) {
 TEST(ContentCheckTest, ScreenNamesHoldingHomeOrGameAreReported) {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["2 Game", "Homestead", "Endgame Hall", "Yard"]})");
-    files.Add("assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Homestead"})");
+    files.Add("assets/Level1.json",
+              R"({"type": "ConfigLevel", "name": "Level1", "start": "Homestead"})");
     files.Add("assets/Door.json", R"({"type": "ConfigTarget", "name": "Door", "commandLocal": [
         {"command": "Navigate", "screen": "Yard"}, {"command": "Navigate", "screen": "Endgame Hall"}]})");
     auto content = Engine::Content::FromMemory(files);
@@ -56,11 +66,11 @@ TEST(ContentCheckTest, ScreenNamesHoldingHomeOrGameAreReported) {
     EXPECT_EQ(Game::CheckSceneReferences(*content), 1);
     std::vector<std::string> warnings = log.Warnings();
     std::sort(warnings.begin(), warnings.end());
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{
-                  "assets/Level1.json: start names the screen 'Homestead', whose name contains 'Home': loading "
-                  "it would start the home screen again",
-              }));
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "assets/Level1.json: start names the screen 'Homestead', whose name "
+                            "contains 'Home': loading "
+                            "it would start the home screen again",
+                        }));
 }
 
 }  // namespace
@@ -90,13 +100,14 @@ TEST(ContentCheckTest, TargetsWithoutConfigOrSharingANameAreReported) {
     content->BuildScene("Yard", scene);
     Engine::LogCapture log;
     EXPECT_EQ(Game::CheckSceneTargets(scene, "scenes/Yard.json"), 2);
-    EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{
-                  "scenes/Yard.json: object 'Yard/Nameless', component Target, field 'config': the target has no "
-                  "configuration",
-                  "scenes/Yard.json: objects 'Yard/FrontDoor' and 'Yard/Shelf/BackDoor' are both the target 'Door' "
-                  "of one screen: the second would be ignored",
-              }));
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
+                                  "scenes/Yard.json: object 'Yard/Nameless', component Target, "
+                                  "field 'config': the target has no "
+                                  "configuration",
+                                  "scenes/Yard.json: objects 'Yard/FrontDoor' and "
+                                  "'Yard/Shelf/BackDoor' are both the target 'Door' "
+                                  "of one screen: the second would be ignored",
+                              }));
 }
 
 }  // namespace
@@ -132,7 +143,8 @@ std::string YardWith(const std::string& object) {
 }
 
 // An animated object with an animator playing one clip.
-const char* kPebbleController = R"({"type": "AnimatorController", "states": [{"name": "Hop", "clip": "Hop"}]})";
+const char* kPebbleController =
+    R"({"type": "AnimatorController", "states": [{"name": "Hop", "clip": "Hop"}]})";
 
 void PrintTo(const PackCase& c, std::ostream* out) { *out << c.what; }
 
@@ -160,13 +172,17 @@ const PackCase kPackCases[] = {
      {{"scenes/Cellar.json", R"({"objects": []})"}},
      {"scenes/Cellar.json: the scene 'Cellar' is not in the build list: nothing can load it"}},
     {"a screen whose scene name holds Game",
-     {{"build.json", R"({"scenes": ["Game Room"]})"}, {"scenes/Game Room.json", YardWith(R"({"name": "Rug"})")}},
-     {"scenes/Game Room.json: object 'Yard', component Screen: the screen's scene name 'Game Room' contains "
+     {{"build.json", R"({"scenes": ["Game Room"]})"},
+      {"scenes/Game Room.json", YardWith(R"({"name": "Rug"})")}},
+     {"scenes/Game Room.json: object 'Yard', component Screen: the screen's scene name 'Game Room' "
+      "contains "
       "'Game': loading it would start the game again",
       "scenes/Yard.json: the scene 'Yard' is not in the build list: nothing can load it"}},
     {"a screen whose scene name holds Home",
-     {{"build.json", R"({"scenes": ["Home Yard"]})"}, {"scenes/Home Yard.json", YardWith(R"({"name": "Rug"})")}},
-     {"scenes/Home Yard.json: object 'Yard', component Screen: the screen's scene name 'Home Yard' contains "
+     {{"build.json", R"({"scenes": ["Home Yard"]})"},
+      {"scenes/Home Yard.json", YardWith(R"({"name": "Rug"})")}},
+     {"scenes/Home Yard.json: object 'Yard', component Screen: the screen's scene name 'Home Yard' "
+      "contains "
       "'Home': loading it would start the home screen again",
       "scenes/Yard.json: the scene 'Yard' is not in the build list: nothing can load it"}},
     {"an unknown asset name, reported once by the loader",
@@ -176,38 +192,48 @@ const PackCase kPackCases[] = {
     {"unknown pictures, clips and templates",
      {{"scenes/Yard.json", YardWith(R"(
          {"name": "Rug", "template": "Carpet", "components": [{"type": "SpriteRenderer", "sprite": "rug-red"}]})")},
-      {"assets/LampActs.json", R"({"type": "ConfigAnimationStepper", "name": "LampActs", "animation": ["Glow"]})"}},
+      {"assets/LampActs.json",
+       R"({"type": "ConfigAnimationStepper", "name": "LampActs", "animation": ["Glow"]})"}},
      {"assets/LampActs.json: asset 'LampActs', field 'animation[0]': unknown asset 'Glow'",
-      "scenes/Yard.json: object 'Yard/Rug', component SpriteRenderer, field 'sprite': unknown asset 'rug-red'",
+      "scenes/Yard.json: object 'Yard/Rug', component SpriteRenderer, field 'sprite': unknown "
+      "asset 'rug-red'",
       "scenes/Yard.json: object 'Yard/Rug', field 'template': unknown template 'Carpet' (no file "
       "templates/Carpet.json)"}},
     {"a table of spoken lines naming a clip the pack lacks",
      {{"assets/YardLines.json", R"({"type": "Lines", "voice": "hero", "lines": [
          {"clip": "yard-hello", "cs": "Ahoj!", "en": "Hello!"}]})"}},
-     {"assets/YardLines.json: asset 'YardLines', field 'lines[0].clip': the pack has no clip 'yard-hello': the "
+     {"assets/YardLines.json: asset 'YardLines', field 'lines[0].clip': the pack has no clip "
+      "'yard-hello': the "
       "line would never be heard"}},
     {"a level's start and a Navigate naming scenes outside the build list",
      {{"assets/Level1.json", R"({"type": "ConfigLevel", "name": "Level1", "start": "Garden"})"},
       {"assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp", "commandLocal": [
          {"command": "Navigate", "screen": "Loft"}]})"}},
-     {"assets/Lamp.json: commandLocal[0].screen names the scene 'Loft', which is not in the build list",
+     {"assets/Lamp.json: commandLocal[0].screen names the scene 'Loft', which is not in the build "
+      "list",
       "assets/Level1.json: start names the scene 'Garden', which is not in the build list"}},
     {"a target without a module",
-     {{"scenes/Yard.json", YardWith(R"({"name": "Bare", "components": [{"type": "Target", "config": "Bare"}]})")},
+     {{"scenes/Yard.json",
+       YardWith(R"({"name": "Bare", "components": [{"type": "Target", "config": "Bare"}]})")},
       {"assets/Bare.json", R"({"type": "ConfigTarget", "name": "Bare"})"}},
-     {"scenes/Yard.json: object 'Yard/Bare', component Target: there is no module on its object or beneath it: "
+     {"scenes/Yard.json: object 'Yard/Bare', component Target: there is no module on its object or "
+      "beneath it: "
       "the target cannot step"}},
     {"local records without the subject, property or item they need",
      {{"assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp", "commandLocal": [
          {"command": "Overwrite", "subject": "Lamp"}, {"command": "Step"}, {"command": "Reset"},
          {"command": "Create"}, {"command": "Back"}, {"command": "Screen"}, {"command": "Level"}]})"}},
-     {"assets/Lamp.json: asset 'Lamp', field 'commandLocal[0].property': the Overwrite names no property "
+     {"assets/Lamp.json: asset 'Lamp', field 'commandLocal[0].property': the Overwrite names no "
+      "property "
       "(Available or Interactive) and would change nothing",
-      "assets/Lamp.json: asset 'Lamp', field 'commandLocal[1].subject': the Step names no target and would do "
+      "assets/Lamp.json: asset 'Lamp', field 'commandLocal[1].subject': the Step names no target "
+      "and would do "
       "nothing",
-      "assets/Lamp.json: asset 'Lamp', field 'commandLocal[2].subject': the Reset names no target and would do "
+      "assets/Lamp.json: asset 'Lamp', field 'commandLocal[2].subject': the Reset names no target "
+      "and would do "
       "nothing",
-      "assets/Lamp.json: asset 'Lamp', field 'commandLocal[3].create': the Create names no item and would add "
+      "assets/Lamp.json: asset 'Lamp', field 'commandLocal[3].create': the Create names no item "
+      "and would add "
       "nothing"}},
     {"a local subject that is no target of the screen",
      {{"assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp", "commandLocal": [
@@ -216,11 +242,14 @@ const PackCase kPackCases[] = {
       {"assets/Yard.json", R"({"type": "ConfigScreen", "name": "Yard", "screen": "View",
          "conditionScreen": [{"target": "Gate", "step": 1}],
          "commandLocal": [{"command": "Reset", "subject": "Gate"}]})"}},
-     {"scenes/Yard.json: object 'Yard', component Screen, field 'config': commandLocal[0] of 'Yard' names the "
+     {"scenes/Yard.json: object 'Yard', component Screen, field 'config': commandLocal[0] of "
+      "'Yard' names the "
       "subject 'Gate', which is no target of this screen: the Reset would do nothing",
-      "scenes/Yard.json: object 'Yard', component Screen, field 'config': conditionScreen[0] of 'Yard' names the "
+      "scenes/Yard.json: object 'Yard', component Screen, field 'config': conditionScreen[0] of "
+      "'Yard' names the "
       "target 'Gate', which is no target of this screen: the condition can never hold",
-      "scenes/Yard.json: object 'Yard/Lamp', component Target, field 'config': commandLocal[0] of 'Lamp' names "
+      "scenes/Yard.json: object 'Yard/Lamp', component Target, field 'config': commandLocal[0] of "
+      "'Lamp' names "
       "the subject 'Gate', which is no target of this screen: the Step would do nothing"}},
     {"remote records without screen or subject, or aimed at what no screen shows",
      {{"assets/Lamp.json", R"({"type": "ConfigTarget", "name": "Lamp", "commandRemote": [
@@ -230,42 +259,56 @@ const PackCase kPackCases[] = {
          {"command": "Step", "screen": "Yard", "subject": "Lamp"}]})"},
       {"assets/Gate.json", R"({"type": "ConfigTarget", "name": "Gate"})"},
       {"assets/Loft.json", R"({"type": "ConfigScreen", "name": "Loft"})"}},
-     {"assets/Lamp.json: asset 'Lamp', field 'commandRemote[0].screen': the remote Step names no screen: it is "
+     {"assets/Lamp.json: asset 'Lamp', field 'commandRemote[0].screen': the remote Step names no "
+      "screen: it is "
       "skipped",
-      "assets/Lamp.json: asset 'Lamp', field 'commandRemote[1].subject': the remote Reset names no target: it is "
+      "assets/Lamp.json: asset 'Lamp', field 'commandRemote[1].subject': the remote Reset names no "
+      "target: it is "
       "skipped",
-      "assets/Lamp.json: asset 'Lamp', field 'commandRemote[2].subject': 'Gate' is no target of the screen 'Yard' "
+      "assets/Lamp.json: asset 'Lamp', field 'commandRemote[2].subject': 'Gate' is no target of "
+      "the screen 'Yard' "
       "(scene 'Yard'): the change would never be seen",
-      "assets/Lamp.json: asset 'Lamp', field 'commandRemote[3].screen': no scene of the build list shows the "
+      "assets/Lamp.json: asset 'Lamp', field 'commandRemote[3].screen': no scene of the build list "
+      "shows the "
       "screen 'Loft': the change would never be seen"}},
     {"a clip event naming no operation, and one outside its clip",
      {{"assets/Hop.json", R"({"type": "AnimationClip", "length": 1, "events": [
          {"time": 0.5, "name": "Step_Anim"}, {"time": 2, "name": "Marker_Ani"}]})"}},
-     {"assets/Hop.json: asset 'Hop', field 'events': the event 'Marker_Ani' at 2 s lies outside the clip (0 to "
+     {"assets/Hop.json: asset 'Hop', field 'events': the event 'Marker_Ani' at 2 s lies outside "
+      "the clip (0 to "
       "1 s) and never fires",
-      "assets/Hop.json: asset 'Hop', field 'events[0].name': no component of the game offers the operation "
+      "assets/Hop.json: asset 'Hop', field 'events[0].name': no component of the game offers the "
+      "operation "
       "'Step_Anim': the event would do nothing"}},
-    {"a stepper beside its target, a handler without a stepper, events with no receiver on the object",
+    {"a stepper beside its target, a handler without a stepper, events with no receiver on the "
+     "object",
      {{"scenes/Yard.json", YardWith(R"(
          {"name": "Pebble", "components": [{"type": "Target", "config": "Pebble"},
              {"type": "AnimationStepper", "config": "PebbleActs"}, {"type": "Animator", "controller": "PebbleController"},
              {"type": "BoxCollider2D"}]},
          {"name": "Stray", "components": [{"type": "AnimationStepperHandler"}]})")},
       {"assets/Pebble.json", R"({"type": "ConfigTarget", "name": "Pebble"})"},
-      {"assets/PebbleActs.json", R"({"type": "ConfigAnimationStepper", "name": "PebbleActs", "animation": ["Hop"]})"},
+      {"assets/PebbleActs.json",
+       R"({"type": "ConfigAnimationStepper", "name": "PebbleActs", "animation": ["Hop"]})"},
       {"assets/PebbleController.json", kPebbleController},
       {"assets/Hop.json", R"({"type": "AnimationClip", "length": 1, "events": [
          {"time": 0.2, "name": "SoundVoice_Ani"}, {"time": 0.5, "name": "SoundVoice_Ani", "int": 1},
          {"time": 1, "name": "Step_Ani"}]})"}},
-     {"scenes/Yard.json: object 'Yard/Pebble', component AnimationStepper: its object must be a direct child of "
+     {"scenes/Yard.json: object 'Yard/Pebble', component AnimationStepper: its object must be a "
+      "direct child of "
       "its Target's object, where the stepper reads the trigger at the end of each act",
-      "scenes/Yard.json: object 'Yard/Pebble', component Animator, field 'controller': state 'Hop', clip 'Hop', "
-      "events[0] calls 'SoundVoice_Ani', which only the component AnimationStepperHandler takes, and the animated "
+      "scenes/Yard.json: object 'Yard/Pebble', component Animator, field 'controller': state "
+      "'Hop', clip 'Hop', "
+      "events[0] calls 'SoundVoice_Ani', which only the component AnimationStepperHandler takes, "
+      "and the animated "
       "object has none: the event would do nothing",
-      "scenes/Yard.json: object 'Yard/Pebble', component Animator, field 'controller': state 'Hop', clip 'Hop', "
-      "events[2] calls 'Step_Ani', which only the component AnimationStepperHandler takes, and the animated "
+      "scenes/Yard.json: object 'Yard/Pebble', component Animator, field 'controller': state "
+      "'Hop', clip 'Hop', "
+      "events[2] calls 'Step_Ani', which only the component AnimationStepperHandler takes, and the "
+      "animated "
       "object has none: the event would do nothing",
-      "scenes/Yard.json: object 'Yard/Stray', component AnimationStepperHandler: there is no AnimationStepper at "
+      "scenes/Yard.json: object 'Yard/Stray', component AnimationStepperHandler: there is no "
+      "AnimationStepper at "
       "or above it: its Step_Ani would end nothing"}},
     {"a stepper placed as it must be",
      {{"scenes/Yard.json", YardWith(R"(
@@ -274,9 +317,11 @@ const PackCase kPackCases[] = {
                  {"name": "Face", "components": [{"type": "Animator", "controller": "PebbleController"},
                      {"type": "AnimationStepperHandler"}, {"type": "BoxCollider2D"}]}]}]})")},
       {"assets/Pebble.json", R"({"type": "ConfigTarget", "name": "Pebble"})"},
-      {"assets/PebbleActs.json", R"({"type": "ConfigAnimationStepper", "name": "PebbleActs", "animation": ["Hop"]})"},
+      {"assets/PebbleActs.json",
+       R"({"type": "ConfigAnimationStepper", "name": "PebbleActs", "animation": ["Hop"]})"},
       {"assets/PebbleController.json", kPebbleController},
-      {"assets/Hop.json", R"({"type": "AnimationClip", "length": 1, "events": [{"time": 1, "name": "Step_Ani"}]})"}},
+      {"assets/Hop.json",
+       R"({"type": "AnimationClip", "length": 1, "events": [{"time": 1, "name": "Step_Ani"}]})"}},
      {}},
     {"a module's clip whose state of that name plays another clip",
      {{"scenes/Yard.json", YardWith(R"(
@@ -290,8 +335,10 @@ const PackCase kPackCases[] = {
          {"name": "Dark", "clip": "Dark"}, {"name": "Bright", "clip": "Dark"}]})"},
       {"assets/Dark.json", R"({"type": "AnimationClip", "length": 1})"},
       {"assets/Bright.json", R"({"type": "AnimationClip", "length": 1})"}},
-     {"scenes/Yard.json: object 'Yard/Lantern/Module', component AnimationChanger, field 'config': animation[1] "
-      "names the clip 'Bright', but the state 'Bright' of the controller 'LanternController' plays the clip 'Dark'"}},
+     {"scenes/Yard.json: object 'Yard/Lantern/Module', component AnimationChanger, field 'config': "
+      "animation[1] "
+      "names the clip 'Bright', but the state 'Bright' of the controller 'LanternController' plays "
+      "the clip 'Dark'"}},
     {"the home screen's and the jingle's states, which they play by name",
      {{"build.json", R"({"scenes": ["Yard", "Start"]})"},
       {"scenes/Start.json", R"({"objects": [
@@ -299,7 +346,8 @@ const PackCase kPackCases[] = {
          {"name": "Jingle", "components": [{"type": "Tamvoro.Jingle"}]}]})"},
       {"assets/Intro.json", R"({"type": "AnimatorController", "states": [{"name": "AnimIn"},
          {"name": "ButtonInPlay"}, {"name": "ButtonsInAgain"}, {"name": "AllOutPlay"}, {"name": "AllOutAgain"}]})"}},
-     {"scenes/Start.json: object 'Home', component Home: the controller 'Intro' of its animator has no state "
+     {"scenes/Start.json: object 'Home', component Home: the controller 'Intro' of its animator "
+      "has no state "
       "'ButtonsHide', which the home screen plays",
       "scenes/Start.json: object 'Jingle', component Jingle: there is no Animator for it to play"}},
 };

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/character/waypoint.h"
@@ -23,9 +23,10 @@ namespace {
 // What the screens of the build list hold.
 struct Coverage {
     std::set<std::string> components;  // short type names at or beneath a configured target
-    std::set<std::string> commands;    // kinds of the records that can run, local, remote and special
+    std::set<std::string> commands;  // kinds of the records that can run, local, remote and special
     std::set<const Game::Data::ConfigTarget*> targets;
-    std::set<const Game::Data::ConfigCollectible*> items;  // the items a level gives, creates or merges into
+    std::set<const Game::Data::ConfigCollectible*>
+        items;  // the items a level gives, creates or merges into
 };
 
 template <typename Record>
@@ -55,10 +56,13 @@ Coverage Survey(Engine::Content& content) {
                     c.targets.insert(target->config);
                     AddCommands(c, target->config->commandLocal);
                     AddCommands(c, target->config->commandRemote);
-                    for (auto* component : target->object().GetComponentsInChildren<Engine::Component>(true))
-                        if (auto* info = Engine::Registry::Instance().Find(std::type_index(typeid(*component))))
+                    for (auto* component :
+                         target->object().GetComponentsInChildren<Engine::Component>(true))
+                        if (auto* info = Engine::Registry::Instance().Find(
+                                std::type_index(typeid(*component))))
                             c.components.insert(info->shortName);
-                    for (auto* waypoint : target->object().GetComponentsInChildren<Game::Waypoint>(true))
+                    for (auto* waypoint :
+                         target->object().GetComponentsInChildren<Game::Waypoint>(true))
                         if (waypoint->config) AddCommands(c, waypoint->config->commandSpecial);
                 }
             }
@@ -75,7 +79,7 @@ Coverage Survey(Engine::Content& content) {
 }
 
 class ContentCoverageTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Engine::LogCapture quiet;
         content_ = Engine::Content::Open(ADVENTURE_CONTENT_DIR);
@@ -87,7 +91,8 @@ protected:
         coverage_.reset();
         content_.reset();
     }
-    static std::vector<std::string> Missing(const std::set<std::string>& have, const std::vector<std::string>& all) {
+    static std::vector<std::string> Missing(const std::set<std::string>& have,
+                                            const std::vector<std::string>& all) {
         std::vector<std::string> missing;
         for (const std::string& kind : all)
             if (!have.count(kind)) missing.push_back(kind);
@@ -103,9 +108,10 @@ std::unique_ptr<Coverage> ContentCoverageTest::coverage_;
 TEST_F(ContentCoverageTest, EveryModuleAndMicroGameIsOnATarget) {
     ASSERT_TRUE(coverage_);
     EXPECT_EQ(Missing(coverage_->components,
-                      {"Corridor", "SimpleCommand", "ImageChanger", "AudioStepper", "AnimationChanger",
-                       "AnimationStepper", "RemoteStepReceiver", "Waypoint", "MicroGame", "Fifteen", "CatchHidden",
-                       "Metronome", "ToyMachine", "Tuner", "Viola", "Drummer", "Waiter", "NumericLock"}),
+                      {"Corridor", "SimpleCommand", "ImageChanger", "AudioStepper",
+                       "AnimationChanger", "AnimationStepper", "RemoteStepReceiver", "Waypoint",
+                       "MicroGame", "Fifteen", "CatchHidden", "Metronome", "ToyMachine", "Tuner",
+                       "Viola", "Drummer", "Waiter", "NumericLock"}),
               std::vector<std::string>{})
         << "no target of any level's screens carries these";
 }
@@ -114,10 +120,12 @@ TEST_F(ContentCoverageTest, ItemsAreAppliedMergedAndTapped) {
     ASSERT_TRUE(coverage_);
     std::set<std::string> uses;
     for (auto* target : coverage_->targets)
-        if (target->trigger == Game::Type::Trigger::Drop && target->accept && coverage_->items.count(target->accept))
+        if (target->trigger == Game::Type::Trigger::Drop && target->accept &&
+            coverage_->items.count(target->accept))
             uses.insert("applied");
     for (auto* item : coverage_->items) {
-        if (item->accept && item->create && coverage_->items.count(item->accept)) uses.insert("merged");
+        if (item->accept && item->create && coverage_->items.count(item->accept))
+            uses.insert("merged");
         if (!item->commandSpecial.empty()) uses.insert("tapped");
     }
     EXPECT_EQ(Missing(uses, {"applied", "merged", "tapped"}), std::vector<std::string>{})
@@ -126,8 +134,8 @@ TEST_F(ContentCoverageTest, ItemsAreAppliedMergedAndTapped) {
 
 TEST_F(ContentCoverageTest, EveryCommandKindRuns) {
     ASSERT_TRUE(coverage_);
-    EXPECT_EQ(Missing(coverage_->commands,
-                      {"Navigate", "Overwrite", "Step", "Create", "Screen", "Reset", "Level", "Back"}),
+    EXPECT_EQ(Missing(coverage_->commands, {"Navigate", "Overwrite", "Step", "Create", "Screen",
+                                            "Reset", "Level", "Back"}),
               std::vector<std::string>{})
         << "no record of any level's targets, screens, waypoints or items is of these kinds";
 }

@@ -1,8 +1,9 @@
+#include "game/module/corridor.h"
+
 #include <gtest/gtest.h>
 
 #include "game/core/screen.h"
 #include "game/core/target.h"
-#include "game/module/corridor.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
@@ -14,7 +15,7 @@ namespace {
 // One place ("Path") with corridors of every shape and a lever that steps the
 // looping one; a door leads to a view ("Hall") and its hatch back.
 class CorridorTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         Asset("ConfigLevel", "Level1", R"("start": "Path")");
         Asset("ConfigScreen", "Path", R"("screen": "Place")");
@@ -44,12 +45,14 @@ protected:
             R"({"name": "Gaps", "components": [{"type": "Target", "config": "Gaps"},
                 {"type": "Corridor", "config": "GapsPath", "walls": [
                     {"min": null, "max": "Screen/Gaps/R"}, {"min": "Screen/Gaps/L", "max": ""}]}],
-                "children": [)" + WallObject("L", -1) + "," + WallObject("R", 1) + "]}," +
+                "children": [)" +
+            WallObject("L", -1) + "," + WallObject("R", 1) + "]}," +
             // No configuration at all.
             R"({"name": "Bare", "components": [{"type": "Target", "config": "Bare"},
                 {"type": "Corridor"}]})";
-        std::string json = ScreenSceneJson("Path", {{"Lever", "Lever", {-3, 2}}, {"Door", "Door", {3, 2}}},
-                                           R"(, {"type": "FakePuppeteer", "corridor": 8})");
+        std::string json =
+            ScreenSceneJson("Path", {{"Lever", "Lever", {-3, 2}}, {"Door", "Door", {3, 2}}},
+                            R"(, {"type": "FakePuppeteer", "corridor": 8})");
         // The corridors join the lever and the door beneath the screen.
         json.insert(json.rfind("]}]}"), "," + corridors);
         Scene("Path", json);
@@ -71,9 +74,9 @@ protected:
             children += std::string(i ? "," : "") + WallObject(n, pairs[i].x) + "," +
                         WallObject(x, pairs[i].y);
         }
-        return R"({"name": ")" + name + R"(", "components": [{"type": "Target", "config": ")" + name +
-               R"("}, {"type": "Corridor", "config": ")" + config + R"(", "walls": [)" + walls +
-               R"(]}], "children": [)" + children + "]}";
+        return R"({"name": ")" + name + R"(", "components": [{"type": "Target", "config": ")" +
+               name + R"("}, {"type": "Corridor", "config": ")" + config + R"(", "walls": [)" +
+               walls + R"(]}], "children": [)" + children + "]}";
     }
 
     Module::Corridor* CorridorOf(const std::string& target) {
@@ -98,7 +101,7 @@ protected:
 TEST_F(CorridorTest, StepsAndRestoresByMode) {
     struct Case {
         std::string corridor;
-        std::vector<int> steps;  // CurrentStep after each of successive steps
+        std::vector<int> steps;                     // CurrentStep after each of successive steps
         std::vector<std::pair<int, int>> restored;  // saved step -> CurrentStep
     };
     const Case cases[] = {
@@ -141,7 +144,8 @@ TEST_F(CorridorTest, IntervalIsTheCurrentPairsWallX) {
     EXPECT_FLOAT_EQ(CorridorOf("LoopWay")->GetInterval()->max, 2.5f);
     // Relative to their parent: moving the corridor's object moves no limit.
     once->object().transform.localPosition.x = 10;
-    ASSERT_NE(once->walls[1].min.Get()->object().WorldPosition().x, -7.0f) << "world and local differ";
+    ASSERT_NE(once->walls[1].min.Get()->object().WorldPosition().x, -7.0f)
+        << "world and local differ";
     auto moved = once->GetInterval();
     ASSERT_TRUE(moved);
     EXPECT_FLOAT_EQ(moved->min, -7);

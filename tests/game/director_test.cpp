@@ -4,8 +4,8 @@
 
 #include "engine/animation/animator.h"
 #include "engine/base/log.h"
-#include "game/core/screen.h"
 #include "game/app/home.h"
+#include "game/core/screen.h"
 #include "game/services/tracker.h"
 #include "kit/host/kiboo.h"
 #include "platform/analytics.h"
@@ -205,7 +205,7 @@ TEST_F(DirectorTest, PlayOnAFreshDeviceStartsLevelOneAndStoresIt) {
     const auto* button = Last("ButtonHomeScreen");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->values, (Sys::AnalyticsValues{{"Button", std::string("Play")},
-                                                         {"Version", std::string("1.0.0")}}));
+                                                    {"Version", std::string("1.0.0")}}));
     Seconds(0.5f);
     EXPECT_TRUE(Loaded("2 Game"));
     EXPECT_FALSE(Loaded("1 Home"));

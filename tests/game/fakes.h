@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/character/puppeteer.h"
@@ -23,7 +23,7 @@
 namespace Testing {
 
 class FakeInventory : public Game::IInventory {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakeInventory";
     int slots = 3;
     std::vector<std::string> items;
@@ -62,7 +62,7 @@ public:
 
 // Completes a fade-in after its delay and duration, as the real cover does.
 class FakeTransition : public Game::ITransition {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakeTransition";
     std::vector<std::string> calls;
     void FadeIn(float duration, float delay, bool image) override {
@@ -76,7 +76,7 @@ public:
 };
 
 class FakeDirector : public Game::IDirector {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakeDirector";
     std::vector<std::string> calls;
     double StopStopwatch(int levelIndex) override {
@@ -103,7 +103,7 @@ public:
 // Walks at once: clamps x into [-corridor, corridor] and hands the envelope back.
 // It stands in for the whole character: none of the controller's own hooks run.
 class FakePuppeteer : public Game::Puppeteer {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakePuppeteer";
     float corridor = 4;
     std::vector<std::string> calls;
@@ -137,7 +137,7 @@ public:
 };
 
 class FakeButtonBack : public Game::IButtonBack {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FakeButtonBack";
     std::vector<std::string> calls;
     void UpdateVisibility(Game::Type::ButtonDashboard action, bool force) override {
@@ -171,8 +171,8 @@ inline std::string SpeakerObject() {
                     R"(", "components": [{"type": "AudioSource"}, {"type": "Track", "mix": ")" +
                     std::string(name) + R"("}]})";
     }
-    return R"({"name": "Speaker", "components": [{"type": "Speaker"}], "children": [)" +
-           children + "]}";
+    return R"({"name": "Speaker", "components": [{"type": "Speaker"}], "children": [)" + children +
+           "]}";
 }
 
 // A target object with a StepCounter module and a 1 x 1 box collider.
@@ -197,7 +197,8 @@ inline std::string TargetObject(const TargetSpec& t) {
            R"(, {"type": "BoxCollider2D", "size": [1, 1]}]}]})";
 }
 
-inline std::string ScreenSceneJson(const std::string& config, const std::vector<TargetSpec>& targets,
+inline std::string ScreenSceneJson(const std::string& config,
+                                   const std::vector<TargetSpec>& targets,
                                    const std::string& rootExtras = "") {
     std::string children;
     for (auto& t : targets) children += (children.empty() ? "" : ",") + TargetObject(t);
@@ -213,7 +214,7 @@ struct GameParts {
 };
 
 class GameFixture : public testing::Test {
-protected:
+  protected:
     Engine::MemorySource files;
     std::vector<std::string> scenes{"Game"};
 
@@ -235,7 +236,8 @@ protected:
         for (auto& s : scenes) list += (list.empty() ? "\"" : ", \"") + s + "\"";
         files.Add("build.json", R"({"scenes": [)" + list + "]}");
         std::string objects = R"({"name": "Screenplay", "components": [{"type": "Screenplay",
-            "config": )" + parts.levels + "}]}, " + SpeakerObject();
+            "config": )" + parts.levels +
+                              "}]}, " + SpeakerObject();
         if (parts.inventory)
             objects += R"(, {"name": "Inventory", "components": [{"type": "FakeInventory"}]})";
         if (parts.transition)

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/screen.h"
 #include "game/core/target.h"
 #include "game/services/speaker.h"

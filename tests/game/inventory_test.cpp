@@ -1,3 +1,5 @@
+#include "game/character/inventory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,24 +8,23 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
+#include "engine/core/camera.h"
 #include "engine/tween/tween.h"
-#include "game/character/puppet.h"
 #include "game/app/content_check.h"
-#include "game/core/screen.h"
-#include "game/core/target.h"
 #include "game/character/collectible.h"
-#include "game/character/inventory.h"
 #include "game/character/inventory_container.h"
 #include "game/character/inventory_slot.h"
+#include "game/character/puppet.h"
+#include "game/core/screen.h"
+#include "game/core/target.h"
 #include "game/services/safe_frame.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
 using namespace Testing;
-using Engine::LogCapture;
 using Engine::Device;
+using Engine::LogCapture;
 using Engine::Vector2;
 
 namespace {
@@ -42,13 +43,14 @@ Vector2 SlotAt(int i) { return {-6 + 1.5f * static_cast<float>(i), 2}; }
 // in the place "Yard". Items: A, B, C (accepts A, makes D), D, and Ticket,
 // which carries a special command.
 class InventoryTest : public testing::Test {
-protected:
+  protected:
     Engine::MemorySource files;
     // Members of the inventory's own object and its slots; tests change them
     // before Start to build broken bars.
     std::string inventoryComponents = R"({"type": "Inventory", "config": "Bar"},
         {"type": "BoxCollider2D", "size": [1, 1]}, {"type": "SpriteRenderer"})";
-    std::string slotComponents = R"({"type": "InventorySlot"}, {"type": "SpriteRenderer", "sprite": "slot"})";
+    std::string slotComponents =
+        R"({"type": "InventorySlot"}, {"type": "SpriteRenderer", "sprite": "slot"})";
     std::string barFields = R"("collectibleInventory": "Item")";
     std::string itemTemplate = R"({"name": "Item",
         "components": [{"type": "Collectible"}, {"type": "BoxCollider2D", "size": [1, 1]}],
@@ -61,36 +63,46 @@ protected:
 
     void SetUp() override {
         RegisterFakes();
-        for (const char* clip : {"grab", "apply", "merge", "return", "click", "hello", "thanks", "wow", "creak", "hum"})
+        for (const char* clip : {"grab", "apply", "merge", "return", "click", "hello", "thanks",
+                                 "wow", "creak", "hum"})
             files.Add(std::string("media/") + clip + ".wav", TinyWav());
-        for (const char* picture : {"a", "b", "c", "d", "ticket", "slot", "open", "openOver", "close", "closeOver"})
+        for (const char* picture :
+             {"a", "b", "c", "d", "ticket", "slot", "open", "openOver", "close", "closeOver"})
             files.Add(std::string("media/") + picture + ".png", "");
-        const std::string sounds = R"("soundGrab": "grab", "soundApply": "apply", "soundMerge": "merge",
+        const std::string sounds =
+            R"("soundGrab": "grab", "soundApply": "apply", "soundMerge": "merge",
             "soundReturn": "return", "voiceGrab": ["hello"], "voiceApply": "thanks", "voiceMerge": ["wow"])";
         Item("A", R"("sprite": "a", )" + sounds);
         Item("B", R"("sprite": "b", )" + sounds);
         Item("C", R"("sprite": "c", "accept": "A", "create": "D", )" + sounds);
         Item("D", R"("sprite": "d", )" + sounds);
-        Item("Ticket", R"("sprite": "ticket", "commandSpecial": [{"command": "Navigate", "screen": "Shed"}])");
+        Item(
+            "Ticket",
+            R"("sprite": "ticket", "commandSpecial": [{"command": "Navigate", "screen": "Shed"}])");
         Asset("ConfigTarget", "Lock", R"("trigger": "Drop", "accept": "B")");
         Asset("ConfigTarget", "Door", R"("trigger": "Drop", "accept": "A")");
         Asset("ConfigLevel", "Level1", R"("start": "Shed")");
         Asset("ConfigLevel", "Level2", R"("start": "Yard", "directionCharacter": "Left")");
         Asset("ConfigScreen", "Shed", R"("screen": "View")");
         Asset("ConfigScreen", "Yard", R"("screen": "Place")");
-        files.Add("scenes/Shed.json",
-                  R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Shed"}],
-                      "children": [)" + TargetObject({"Lock", "Lock", {0, -2}}) + "," +
-                      TargetObject({"Door", "Door", {4, -2}}) +
-                      R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
-        files.Add("scenes/Yard.json", ScreenSceneJson("Yard", {}, R"(, {"type": "FakePuppeteer"})"));
+        files.Add(
+            "scenes/Shed.json",
+            R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Shed"}],
+                      "children": [)" +
+                TargetObject({"Lock", "Lock", {0, -2}}) + "," +
+                TargetObject({"Door", "Door", {4, -2}}) +
+                R"(, {"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
+        files.Add("scenes/Yard.json",
+                  ScreenSceneJson("Yard", {}, R"(, {"type": "FakePuppeteer"})"));
     }
 
     void Asset(const std::string& type, const std::string& name, const std::string& fields) {
         files.Add("assets/" + name + ".json",
                   R"({"type": ")" + type + R"(", "name": ")" + name + "\", " + fields + "}");
     }
-    void Item(const std::string& name, const std::string& fields) { Asset("ConfigCollectible", name, fields); }
+    void Item(const std::string& name, const std::string& fields) {
+        Asset("ConfigCollectible", name, fields);
+    }
 
     // Builds and loads the game scene; with a level, starts it.
     void Start(int level = 1) {
@@ -103,15 +115,18 @@ protected:
         if (!itemTemplate.empty()) files.Add("templates/Item.json", itemTemplate);
         std::string slots;
         for (int i = 0; i < 4; ++i)
-            slots += std::string(i ? ", " : "") + R"({"name": "Slot)" + std::to_string(i) + R"(", "position": [)" +
-                     Engine::ToText(SlotAt(i).x) + R"(, -1], "components": [)" + slotComponents + "]}";
+            slots += std::string(i ? ", " : "") + R"({"name": "Slot)" + std::to_string(i) +
+                     R"(", "position": [)" + Engine::ToText(SlotAt(i).x) +
+                     R"(, -1], "components": [)" + slotComponents + "]}";
         files.Add("scenes/Game.json", R"({"objects": [
             {"name": "Screenplay", "components": [{"type": "Screenplay", "config": ["Level1", "Level2"]}]},
             )" + SpeakerObject() + R"(,
             {"name": "Transition", "components": [{"type": "FakeTransition"}]},
-            {"name": "Inventory", "position": [0, 3], "components": [)" + inventoryComponents + R"(],
+            {"name": "Inventory", "position": [0, 3], "components": [)" +
+                                          inventoryComponents + R"(],
              "children": [{"name": "Container", "components": [{"type": "InventoryContainer"}],
-                           "children": [)" + slots + "]}]}]}");
+                           "children": [)" +
+                                          slots + "]}]}]}");
         world.reset();  // a test may start twice; the old world goes before its content
         content = Engine::Content::FromMemory(files);
         ASSERT_TRUE(content);
@@ -145,7 +160,9 @@ protected:
         for (auto& s : inventory->slot) out.push_back(s->Config() ? s->Config()->name : "-");
         return out;
     }
-    Collectible* ItemIn(int i) { return inventory->slot[static_cast<size_t>(i)]->collectibleInstance.Get(); }
+    Collectible* ItemIn(int i) {
+        return inventory->slot[static_cast<size_t>(i)]->collectibleInstance.Get();
+    }
     InventorySlot& SlotNo(int i) { return *inventory->slot[static_cast<size_t>(i)]; }
     bool Pulsing(int i) { return Engine::Tweens::Count(*SlotNo(i).spriteRenderer) > 0; }
 
@@ -212,7 +229,8 @@ TEST_F(InventoryTest, MergingReplacesThePartnerByItsCreationAndPulsesIt) {
     EXPECT_FALSE(Pulsing(0));
     EXPECT_TRUE(Pulsing(1));
     Frames(3);
-    EXPECT_NE(SlotNo(1).spriteRenderer->color, SlotNo(1).defaultColor) << "on its way to the highlight";
+    EXPECT_NE(SlotNo(1).spriteRenderer->color, SlotNo(1).defaultColor)
+        << "on its way to the highlight";
     // The pulse of a merge never closes the bar.
     Seconds(3 * kPulse + 1.5f);
     EXPECT_TRUE(inventory->shown);
@@ -237,8 +255,9 @@ TEST_F(InventoryTest, APartnerThatCreatesNothingKeepsBothItems) {
     LogCapture log;
     inventory->Merge(Config("A"), Config("B"));
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "-", "-"}));
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "Collectible 'B' accepts 'A' but creates nothing; they do not merge"}));
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{
+                  "Collectible 'B' accepts 'A' but creates nothing; they do not merge"}));
 }
 
 TEST_F(InventoryTest, RefreshNeverHoldsAnItemTwice) {
@@ -249,7 +268,8 @@ TEST_F(InventoryTest, RefreshNeverHoldsAnItemTwice) {
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "B", "C", "-"}));
     Frames(1);
     EXPECT_EQ(world->FindAll<Collectible>().size(), 3u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(SlotNo(i).object().children().size(), i < 3 ? 1u : 0u) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(SlotNo(i).object().children().size(), i < 3 ? 1u : 0u) << i;
 }
 
 TEST_F(InventoryTest, RemovingAnItemHeldTwiceEmptiesBothSlots) {
@@ -274,7 +294,8 @@ TEST_F(InventoryTest, FreshItemsShowTheirPictureAtOnce) {
     };
     for (bool open : {true, false}) {
         for (const Change& change : changes) {
-            SCOPED_TRACE(std::string(change.what) + (open ? " on an open bar" : " on a closed bar"));
+            SCOPED_TRACE(std::string(change.what) +
+                         (open ? " on an open bar" : " on a closed bar"));
             Start();
             Hold({"A", "B", "C"});
             inventory->Show(open);
@@ -397,7 +418,9 @@ TEST_F(InventoryTest, AddWithoutHighlightOpensWithTheSoundAndStaysOpen) {
 
 TEST_F(InventoryTest, TheButtonTogglesWithASoundAndShowsItsState) {
     Start();
-    auto picture = [&] { return inventory->buttonSprite->sprite ? inventory->buttonSprite->sprite->assetName : ""; };
+    auto picture = [&] {
+        return inventory->buttonSprite->sprite ? inventory->buttonSprite->sprite->assetName : "";
+    };
     MouseMove({0, -4});
     EXPECT_EQ(picture(), "open");
     MouseMove(kButton);
@@ -540,9 +563,10 @@ TEST_F(InventoryTest, TheDraggedItemIsHalfTransparentUntilSomethingAcceptsIt) {
         Vector2 at;
         float alpha;
     };
-    for (const Row& r : {Row{"nothing", {0, 0}, 0.5f}, Row{"the Door, which accepts it", {4, -2}, 1},
-                         Row{"the Lock, which wants B", {0, -2}, 0.5f}, Row{"C, which accepts it", SlotAt(2), 1},
-                         Row{"B, which does not", SlotAt(1), 0.5f}, Row{"nothing again", {2, 0}, 0.5f}}) {
+    for (const Row& r :
+         {Row{"nothing", {0, 0}, 0.5f}, Row{"the Door, which accepts it", {4, -2}, 1},
+          Row{"the Lock, which wants B", {0, -2}, 0.5f}, Row{"C, which accepts it", SlotAt(2), 1},
+          Row{"B, which does not", SlotAt(1), 0.5f}, Row{"nothing again", {2, 0}, 0.5f}}) {
         SCOPED_TRACE(r.over);
         MouseMove(r.at);
         EXPECT_FLOAT_EQ(ItemIn(0)->Sprite->color.a, r.alpha);
@@ -676,7 +700,8 @@ TEST_F(InventoryTest, AMergePartnerWinsOverAnAcceptingTargetUnderIt) {
     MouseUp();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"B", "D", "-", "-"}));
     EXPECT_EQ(door->targetBase->CurrentStep, 0);
-    EXPECT_EQ(screenplay->Drag.DropTargetConfig, door->config) << "a merge leaves the target's register alone";
+    EXPECT_EQ(screenplay->Drag.DropTargetConfig, door->config)
+        << "a merge leaves the target's register alone";
     EXPECT_EQ(Heard("OneShot Speaker/Collectible merge volume=1 pitch=1"), 1);
     EXPECT_EQ(Heard("OneShot Speaker/Collectible apply volume=1 pitch=1"), 0);
 }
@@ -717,12 +742,14 @@ TEST_F(InventoryTest, ATargetThatStopsTakingTheItemMidDragLetsItReturn) {
         void (*change)(Engine::World&, Target&);
     };
     for (const Case& c : {
-             Case{"its screen is unloaded", [](Engine::World& w, Target&) { w.UnloadScene("Shed"); }},
-             Case{"it is made unavailable", [](Engine::World&, Target& t) { t.Available(Type::Is::No); }},
+             Case{"its screen is unloaded",
+                  [](Engine::World&w, Target&) { w.UnloadScene("Shed"); }},
+             Case{"it is made unavailable",
+                  [](Engine::World&, Target&t) { t.Available(Type::Is::No); }},
              Case{"it is made non-interactive",
-                  [](Engine::World&, Target& t) { t.Interactive(Type::Is::No); }},
+                  [](Engine::World&, Target&t) { t.Interactive(Type::Is::No); }},
              Case{"its state makes it non-interactive",
-                  [](Engine::World&, Target& t) {
+                  [](Engine::World&, Target&t) {
                       Data::StateTarget state = t.GetState();
                       state.interactive = Type::Is::No;
                       t.SetState(state);
@@ -784,7 +811,8 @@ TEST_F(InventoryTest, EmptyDuringADragClearsTheDragRegisters) {
 TEST_F(InventoryTest, AnItemClosesTheBarAfterUseOnlyWhenItSaysSo) {
     for (bool closes : {true, false}) {
         SCOPED_TRACE(closes);
-        Item("B", std::string(R"("sprite": "b", "cloaseInventoryAfterApply": )") + (closes ? "true" : "false"));
+        Item("B", std::string(R"("sprite": "b", "cloaseInventoryAfterApply": )") +
+                      (closes ? "true" : "false"));
         Start();
         Hold({"A", "B"});
         DragAndDrop(1, {0, -2});
@@ -796,8 +824,9 @@ TEST_F(InventoryTest, AnItemClosesTheBarAfterUseOnlyWhenItSaysSo) {
 // On a view the target steps with its step sounds; the item's voice line,
 // played last on the same channel, cuts the target's one off.
 TEST_F(InventoryTest, AnApplyOnAViewPlaysTheTargetsStepSoundsWithTheItemsOwn) {
-    Asset("ConfigTarget", "Lock",
-          R"("trigger": "Drop", "accept": "B", "voiceStep": ["hello", "hum"], "soundStep": ["click", "creak"])");
+    Asset(
+        "ConfigTarget", "Lock",
+        R"("trigger": "Drop", "accept": "B", "voiceStep": ["hello", "hum"], "soundStep": ["click", "creak"])");
     Start();
     Hold({"A", "B"});
     DragAndDrop(1, {0, -2});
@@ -805,7 +834,8 @@ TEST_F(InventoryTest, AnApplyOnAViewPlaysTheTargetsStepSoundsWithTheItemsOwn) {
     ASSERT_EQ(lock->targetBase->CurrentStep, 1);
     std::vector<std::string> heard;
     for (const std::string& line : Sounds())
-        if (line.find("Speaker/Target") != std::string::npos || line.find("Speaker/Voice") != std::string::npos ||
+        if (line.find("Speaker/Target") != std::string::npos ||
+            line.find("Speaker/Voice") != std::string::npos ||
             line.find("Collectible apply") != std::string::npos)
             if (line.rfind("End ", 0) != 0) heard.push_back(line);
     EXPECT_EQ(heard, (std::vector<std::string>{
@@ -820,7 +850,8 @@ TEST_F(InventoryTest, AnApplyOnAViewPlaysTheTargetsStepSoundsWithTheItemsOwn) {
 // ---- broken content: a warning naming the object, and play goes on
 
 TEST_F(InventoryTest, ABarWithoutConfigurationIsReportedAndInert) {
-    inventoryComponents = R"({"type": "Inventory"}, {"type": "BoxCollider2D"}, {"type": "SpriteRenderer"})";
+    inventoryComponents =
+        R"({"type": "Inventory"}, {"type": "BoxCollider2D"}, {"type": "SpriteRenderer"})";
     LogCapture log;
     Start();
     EXPECT_TRUE(log.Has("Config of Inventory 'Inventory' is undefined!"));
@@ -837,10 +868,12 @@ TEST_F(InventoryTest, ItemsThatCannotBeMadeLeaveTheSlotsEmpty) {
     };
     std::vector<Case> cases = {
         {"no template named", R"("collectibleInventory": "")", "",
-         "Inventory 'Inventory' has no collectible template (collectibleInventory): no item can be put into it"},
+         "Inventory 'Inventory' has no collectible template (collectibleInventory): no item can be "
+         "put into it"},
         {"a template without a Collectible", R"("collectibleInventory": "Item")",
          R"({"name": "Item", "components": [{"type": "BoxCollider2D"}]})",
-         "Template 'Item' of the inventory has no Collectible on its own object; 'A' cannot be put into slot 'Slot0'"},
+         "Template 'Item' of the inventory has no Collectible on its own object; 'A' cannot be put "
+         "into slot 'Slot0'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -863,18 +896,21 @@ TEST_F(InventoryTest, ASlotWithoutPictureStillTimesItsPulse) {
     slotComponents = R"({"type": "InventorySlot"})";
     LogCapture log;
     Start();
-    EXPECT_TRUE(log.Has("Inventory slot 'Slot0' has no sprite renderer: it shows no picture and no pulse"));
+    EXPECT_TRUE(
+        log.Has("Inventory slot 'Slot0' has no sprite renderer: it shows no picture and no pulse"));
     ASSERT_TRUE(inventory->Add(Config("A"), true));
     Seconds(3 * kPulse + 1.5f);
     EXPECT_FALSE(inventory->shown) << "closed again after the pulse";
 }
 
 TEST_F(InventoryTest, AnItemWithoutPictureCanStillBeDragged) {
-    itemTemplate = R"({"name": "Item", "components": [{"type": "Collectible"}, {"type": "BoxCollider2D"}]})";
+    itemTemplate =
+        R"({"name": "Item", "components": [{"type": "Collectible"}, {"type": "BoxCollider2D"}]})";
     Start();
     LogCapture log;
     Hold({"A", "B"});
-    EXPECT_TRUE(log.Has("Collectible 'Item' has no SpriteRenderer on it or beneath it: it shows no picture"));
+    EXPECT_TRUE(log.Has(
+        "Collectible 'Item' has no SpriteRenderer on it or beneath it: it shows no picture"));
     DragAndDrop(1, {0, -2});
     EXPECT_EQ(Slots(), (std::vector<std::string>{"A", "-", "-", "-"}));
 }
@@ -890,7 +926,8 @@ TEST_F(InventoryTest, AnItemWithoutConfigurationIsReportedOnceAndInert) {
     MouseDown({0, 0});
     MouseMove({1, 1});
     MouseUp();
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Config of Collectible 'Loose' is undefined!"});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Config of Collectible 'Loose' is undefined!"});
     EXPECT_EQ(screenplay->Drag.DragCollectibleConfig, nullptr);
     EXPECT_EQ(loose.WorldPosition().xy(), Vector2(0, 0));
 }
@@ -903,12 +940,14 @@ namespace {
 TEST(InventoryContentCheckTest, TemplatesAndMergesThatCannotWorkAreReported) {
     Engine::MemorySource files;
     files.Add("build.json", R"({"scenes": ["Game"]})");
-    files.Add("templates/Item.json", R"({"name": "Item", "components": [{"type": "Collectible"}]})");
+    files.Add("templates/Item.json",
+              R"({"name": "Item", "components": [{"type": "Collectible"}]})");
     files.Add("assets/Bar.json", R"({"type": "ConfigInventory", "collectibleInventory": "Item"})");
     files.Add("assets/NoTemplate.json", R"({"type": "ConfigInventory"})");
     files.Add("assets/Lost.json", R"({"type": "ConfigInventory", "collectibleInventory": "Gone"})");
     files.Add("assets/A.json", R"({"type": "ConfigCollectible", "name": "A"})");
-    files.Add("assets/C.json", R"({"type": "ConfigCollectible", "name": "C", "accept": "A", "create": "A"})");
+    files.Add("assets/C.json",
+              R"({"type": "ConfigCollectible", "name": "C", "accept": "A", "create": "A"})");
     files.Add("assets/E.json", R"({"type": "ConfigCollectible", "name": "E", "accept": "A"})");
     auto content = Engine::Content::FromMemory(files);
     ASSERT_TRUE(content);
@@ -919,8 +958,10 @@ TEST(InventoryContentCheckTest, TemplatesAndMergesThatCannotWorkAreReported) {
     EXPECT_EQ(warnings,
               (std::vector<std::string>{
                   "assets/E.json: accept names 'A' but create names nothing: they could not merge",
-                  "assets/Lost.json: collectibleInventory names the template 'Gone', which is not in the pack",
-                  "assets/NoTemplate.json: collectibleInventory names no template: the inventory could hold nothing",
+                  "assets/Lost.json: collectibleInventory names the template 'Gone', which is not "
+                  "in the pack",
+                  "assets/NoTemplate.json: collectibleInventory names no template: the inventory "
+                  "could hold nothing",
               }));
 }
 

@@ -4,8 +4,8 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/audio/audio.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/screen.h"
 #include "game/module/image_changer.h"
 #include "game/module/simple_command.h"
@@ -20,7 +20,7 @@ namespace {
 
 // Each report of a target creates an item named after it: "Step" or "Finish".
 class ModuleTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         files.Add("media/one.png", "");
         files.Add("media/two.png", "");
@@ -43,17 +43,20 @@ protected:
         std::string objects;
         auto add = [&](const std::string& name, const std::string& module, float x) {
             if (!objects.empty()) objects += ",";
-            objects += R"({"name": ")" + name + R"(", "position": [)" + Engine::ToText(x) +
-                       R"(, 0], "components": [{"type": "Target", "config": ")" + name +
-                       R"("}], "children": [{"name": "Module", "components": [)" + module +
-                       R"(, {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1, 1]}]}]})";
+            objects +=
+                R"({"name": ")" + name + R"(", "position": [)" + Engine::ToText(x) +
+                R"(, 0], "components": [{"type": "Target", "config": ")" + name +
+                R"("}], "children": [{"name": "Module", "components": [)" + module +
+                R"(, {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1, 1]}]}]})";
         };
         add("Once", R"({"type": "ImageChanger", "config": "ThreeOnce"})", -6);
         add("Loop", R"({"type": "ImageChanger", "config": "TwoLoop"})", -3);
         add("Quiet", R"({"type": "ImageChanger", "config": "ThreeOnce"})", 0);
         add("Plain", R"({"type": "SimpleCommand"})", 3);
-        Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
-            "children": [)" + objects + "]}]}");
+        Scene("Room",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+            "children": [)" +
+                  objects + "]}]}");
     }
 
     Module::ImageChanger* Changer(const std::string& target) {
@@ -122,12 +125,13 @@ TEST_F(ModuleTest, RestoredStatesClampByModeAndSimpleCommandKeepsStepZero) {
         const char* picture;
     };
     const Case cases[] = {
-        {"Once", 1, 1, "two"},   {"Once", 4, 2, "three"}, {"Once", 5, 2, "three"},
-        {"Loop", 1, 1, "two"},   {"Loop", 4, 0, "one"},   {"Loop", 5, 1, "two"},
+        {"Once", 1, 1, "two"}, {"Once", 4, 2, "three"}, {"Once", 5, 2, "three"},
+        {"Loop", 1, 1, "two"}, {"Loop", 4, 0, "one"},   {"Loop", 5, 1, "two"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target) + " " + std::to_string(c.saved));
-        Changer(c.target)->SetState(Data::StateTarget("x", Type::Is::Yes, Type::Is::No, c.saved, ""));
+        Changer(c.target)->SetState(
+            Data::StateTarget("x", Type::Is::Yes, Type::Is::No, c.saved, ""));
         EXPECT_EQ(Changer(c.target)->CurrentStep, c.restored);
         EXPECT_EQ(Picture(c.target), c.picture);
         EXPECT_FALSE(Changer(c.target)->collider2d->enabled);
@@ -145,7 +149,8 @@ TEST_F(ModuleTest, MissingConfigurationIsReportedAndTheModuleStaysInert) {
     Asset("ConfigTarget", "Counter", R"("commandLocal": [
         {"condition": "Step", "command": "Create", "create": "Step"},
         {"condition": "Finish", "command": "Create", "create": "Finish"}])");
-    files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+    files.Add("scenes/Room.json",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
         "children": [
           {"name": "A", "components": [{"type": "Target", "config": "Once"}],
            "children": [{"name": "Bare", "components": [{"type": "ImageChanger"}, {"type": "SpriteRenderer"},
@@ -159,22 +164,24 @@ TEST_F(ModuleTest, MissingConfigurationIsReportedAndTheModuleStaysInert) {
               {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"}]}]}]}]})");
     LogCapture log;
     Start();
-    EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"Config of ImageChanger 'Bare' is undefined!",
-                                        "Config of ImageChanger 'Single' contains less then 2 images!",
-                                        "Config of AudioStepper 'Mute' is undefined!",
-                                        "Config of RemoteStepReceiver 'Uncounted' is undefined!"}));
+    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
+                                  "Config of ImageChanger 'Bare' is undefined!",
+                                  "Config of ImageChanger 'Single' contains less then 2 images!",
+                                  "Config of AudioStepper 'Mute' is undefined!",
+                                  "Config of RemoteStepReceiver 'Uncounted' is undefined!"}));
     Reports();
     for (const char* name : {"Once", "Plain", "Counter"}) {  // A, C and D by their configurations
         ASSERT_NE(TargetNamed(name), nullptr) << name;
         TargetNamed(name)->Step(true);
-        EXPECT_TRUE(Reports().empty()) << name << ": a module without its configuration reports nothing";
+        EXPECT_TRUE(Reports().empty())
+            << name << ": a module without its configuration reports nothing";
     }
     EXPECT_EQ(TargetNamed("Once")->targetBase->CurrentStep, 0);
 }
 
 TEST_F(ModuleTest, APictureModuleSwitchesItsOutlineRatherThanAnotherCollider) {
-    files.Add("scenes/Room.json", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+    files.Add("scenes/Room.json",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
         "children": [{"name": "Once", "components": [{"type": "Target", "config": "Once"}],
            "children": [{"name": "Module", "components": [{"type": "ImageChanger", "config": "ThreeOnce"},
               {"type": "SpriteRenderer"}, {"type": "BoxCollider2D"},
@@ -191,7 +198,7 @@ namespace {
 
 // A view with an audio stepper (automatic or pressed) and a step receiver.
 class StepperTest : public GameFixture {
-protected:
+  protected:
     void Build(const std::string& mode, const std::string& trigger,
                const std::string& voice = R"(["line0", "line1"])") {
         files.Add("media/line0.wav", TinyWav());
@@ -206,11 +213,10 @@ protected:
         Asset("ConfigTarget", "Counter", R"("commandLocal": [
             {"condition": "Step", "command": "Create", "create": "Step"},
             {"condition": "Finish", "command": "Create", "create": "Finish"}])");
-        Asset("ConfigAudioStepper", "Lines",
-              R"("mode": ")" + mode + R"(", "voice": )" + voice);
-        Asset("ConfigRemoteStepReceiver", "Three",
-              R"("steps": 3, "image": ["count0", "count1"])");
-        Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+        Asset("ConfigAudioStepper", "Lines", R"("mode": ")" + mode + R"(", "voice": )" + voice);
+        Asset("ConfigRemoteStepReceiver", "Three", R"("steps": 3, "image": ["count0", "count1"])");
+        Scene("Room",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
             "children": [
               {"name": "Talker", "components": [{"type": "Target", "config": "Talker"},
                  {"type": "AudioStepper", "config": "Lines"}],
@@ -276,8 +282,9 @@ TEST_F(StepperTest, AReceiverRestoresAtMostItsCountAndReportsCompleteness) {
         int saved, restored;
         std::string report;
     };
-    const Case cases[] = {
-        {1, 1, "Add Step highlighted"}, {2, 2, "Add Step highlighted"}, {5, 3, "Add Finish highlighted"}};
+    const Case cases[] = {{1, 1, "Add Step highlighted"},
+                          {2, 2, "Add Step highlighted"},
+                          {5, 3, "Add Finish highlighted"}};
     for (auto& c : cases) {
         receiver->SetState(Data::StateTarget("Counter", Type::Is::Yes, Type::Is::Yes, c.saved, ""));
         EXPECT_EQ(receiver->CurrentStep, c.restored);

@@ -1,3 +1,5 @@
+#include "game/character/puppeteer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,12 +9,11 @@
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/base/random.h"
-#include "engine/ui/ui.h"
 #include "engine/core/visual.h"
-#include "game/character/puppet.h"
-#include "game/character/puppeteer.h"
-#include "game/character/waypoint.h"
+#include "engine/ui/ui.h"
 #include "game/app/content_check.h"
+#include "game/character/puppet.h"
+#include "game/character/waypoint.h"
 #include "game/core/screen.h"
 #include "game/module/corridor.h"
 #include "game/services/safe_frame.h"
@@ -54,14 +55,15 @@ PlaceLayout WithGates(std::vector<std::pair<float, std::string>> gates, float sp
 }
 
 class PuppeteerTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         Engine::Random::Seed(7);
         files.Add("media/step.wav", TinyWav());
         files.Add("media/hum.wav", TinyWav());
         // Walking loops with a footfall; grab and idle end with their events.
         Clip("StandClip", R"("length": 1, "loop": true)");
-        Clip("WalkClip", R"("length": 0.5, "loop": true, "events": [{"time": 0.25, "name": "Ani_Step"}])");
+        Clip("WalkClip",
+             R"("length": 0.5, "loop": true, "events": [{"time": 0.25, "name": "Ani_Step"}])");
         Clip("GrabClip", R"("length": 0.5, "events": [{"time": 0.5, "name": "Ani_GrabComplete"}])");
         Clip("BackClip", R"("length": 1, "loop": true)");
         Clip("IdleClip", R"("length": 1, "events": [{"time": 1, "name": "Ani_IdleComplete"}])");
@@ -69,25 +71,32 @@ protected:
         const char* names[] = {"Stand", "Walk", "Grab", "Back", "Idle"};
         for (int i = 0; i < 5; ++i) {
             std::string n = names[i];
-            states += std::string(i ? ", " : "") + R"({"name": ")" + n + R"(", "clip": ")" + n + R"(Clip"})";
-            transitions += std::string(i ? ", " : "") + R"({"from": "Any", "to": ")" + n +
-                           R"(", "conditions": [{"parameter": "State", "mode": "Equals", "value": )" +
-                           std::to_string(i) + "}]}";
+            states += std::string(i ? ", " : "") + R"({"name": ")" + n + R"(", "clip": ")" + n +
+                      R"(Clip"})";
+            transitions +=
+                std::string(i ? ", " : "") + R"({"from": "Any", "to": ")" + n +
+                R"(", "conditions": [{"parameter": "State", "mode": "Equals", "value": )" +
+                std::to_string(i) + "}]}";
         }
-        files.Add("assets/HeroController.json",
-                  R"({"type": "AnimatorController", "parameters": [{"name": "State", "type": "Int"}],
-                      "states": [)" + states + R"(], "transitions": [)" + transitions + "]}");
-        Asset("ConfigLevel", "Level1",
-              R"("start": "Meadow", "coordinatesCharacter": [0, -2], "directionCharacter": "Right")");
+        files.Add(
+            "assets/HeroController.json",
+            R"({"type": "AnimatorController", "parameters": [{"name": "State", "type": "Int"}],
+                      "states": [)" +
+                states + R"(], "transitions": [)" + transitions + "]}");
+        Asset(
+            "ConfigLevel", "Level1",
+            R"("start": "Meadow", "coordinatesCharacter": [0, -2], "directionCharacter": "Right")");
         Asset("ConfigScreen", "Shed", R"("screen": "View")");
         Asset("ConfigCollectible", "Key");
         Asset("ConfigCorridor", "MeadowPath");
         Asset("ConfigTarget", "Way", R"("trigger": "None")");
-        for (const char* gate : {"Gate0", "Gate1"}) Asset("ConfigTarget", gate, R"("trigger": "None")");
+        for (const char* gate : {"Gate0", "Gate1"})
+            Asset("ConfigTarget", gate, R"("trigger": "None")");
         Asset("ConfigTarget", "Crate", R"("allowTurnBack": false,
             "commandLocal": [{"condition": "Step", "command": "Create", "create": "Key"}])");
         Asset("ConfigTarget", "Sign");
-        Asset("ConfigWaypoint", "ToShed", R"("coordinatesPuppet": [5, -2], "directionPuppet": "Left",
+        Asset("ConfigWaypoint", "ToShed",
+              R"("coordinatesPuppet": [5, -2], "directionPuppet": "Left",
             "commandSpecial": [{"command": "Navigate", "screen": "Shed"}])");
         Asset("ConfigWaypoint", "Fence");  // no special commands: it only stops the character
         // Bad content: its Finish steps itself, which finishes again.
@@ -106,9 +115,11 @@ protected:
     }
 
     void Build(const PlaceLayout& layout) {
-        Asset("ConfigScreen", "Meadow", R"("screen": "Place", "dimensions": [)" + Engine::ToText(layout.width) + ", 9]");
-        Asset("ConfigPuppet", "Hero", R"("speed": )" + Engine::ToText(layout.speed) +
-                                          R"(, "size": 1, "puppet": "HeroController",
+        Asset("ConfigScreen", "Meadow",
+              R"("screen": "Place", "dimensions": [)" + Engine::ToText(layout.width) + ", 9]");
+        Asset("ConfigPuppet", "Hero",
+              R"("speed": )" + Engine::ToText(layout.speed) +
+                  R"(, "size": 1, "puppet": "HeroController",
             "intarvalIdle": {"min": 2, "max": 4}, "soundWalk": ["step"], "voiceIdle": ["hum"])");
         std::string children =
             R"({"name": "Hero", "position": [0, -2], "components": [{"type": "Puppet", "config": "Hero"},
@@ -117,20 +128,27 @@ protected:
                 {"type": "Corridor", "config": "MeadowPath", "walls": [{"min": "Screen/Way/L", "max": "Screen/Way/R"}]}],
                "children": [)" +
             WallObject("L", layout.walls.x) + "," + WallObject("R", layout.walls.y) + "]}," +
-            TargetObject({"Crate", "Crate", layout.crate}) + "," + TargetObject({"Sign", "Sign", {-4, 0}});
+            TargetObject({"Crate", "Crate", layout.crate}) + "," +
+            TargetObject({"Sign", "Sign", {-4, 0}});
         for (const TargetSpec& t : layout.targets) children += "," + TargetObject(t);
         int i = 0;
         for (auto& [x, config] : layout.gates) {
-            std::string waypoint = R"({"type": "Waypoint")" + (config.empty() ? "" : R"(, "config": ")" + config + "\"") + "}";
+            std::string waypoint = R"({"type": "Waypoint")" +
+                                   (config.empty() ? "" : R"(, "config": ")" + config + "\"") + "}";
             std::string name = "Gate" + std::to_string(i++);
             children += R"(, {"name": ")" + name + R"(", "position": [)" + Engine::ToText(x) +
-                        R"(, 0], "components": [{"type": "Target", "config": ")" + name + R"("}], "children": [
+                        R"(, 0], "components": [{"type": "Target", "config": ")" + name +
+                        R"("}], "children": [
                   {"name": "Module", "components": [{"type": "StepCounter"}]},
-                  {"name": "Area", "components": [)" + waypoint +
+                  {"name": "Area", "components": [)" +
+                        waypoint +
                         R"(, {"type": "BoxCollider2D", "size": [0.1, 9], "isTrigger": true}]}]})";
         }
-        Scene("Meadow", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Meadow"},
-            {"type": "Puppeteer"}], "children": [)" + children + "]}]}");
+        Scene(
+            "Meadow",
+            R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Meadow"},
+            {"type": "Puppeteer"}], "children": [)" +
+                children + "]}]}");
         Start();
         ASSERT_EQ(CurrentName(), "Meadow");
         ASSERT_NE(P(), nullptr);
@@ -285,9 +303,11 @@ TEST_F(PuppeteerTest, AWideScreenScrollsInStepWithTheWalkNeverPastItsEdges) {
 }
 
 TEST_F(PuppeteerTest, PlacingOnAWideScreenScrollsToTheCharacterAtOnce) {
-    Asset("ConfigLevel", "Level1", R"("start": "Meadow", "coordinatesCharacter": [10, -2], "directionCharacter": "Left")");
+    Asset("ConfigLevel", "Level1",
+          R"("start": "Meadow", "coordinatesCharacter": [10, -2], "directionCharacter": "Left")");
     Build(Wide());
-    EXPECT_EQ(Hero().WorldPosition().x, 10 - 8) << "the world x was set before the screen scrolled by -8";
+    EXPECT_EQ(Hero().WorldPosition().x, 10 - 8)
+        << "the world x was set before the screen scrolled by -8";
     EXPECT_EQ(ScreenX(), -8);
     EXPECT_EQ(Hero().transform.localScale.x, -1);
     EXPECT_EQ(Hero().transform.localPosition.y, -2);
@@ -303,7 +323,8 @@ TEST_F(PuppeteerTest, DuringANavigationTapsAndCommandWalksAreIgnored) {
     envelope.movePuppet = true;
     envelope.coordinatesPuppet = {4, 0};
     screenplay->Command(envelope);
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Screenplay Command skipped, navigation in progress!"});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Screenplay Command skipped, navigation in progress!"});
     Seconds(1);
     EXPECT_EQ(X(), 0);
     EXPECT_EQ(StateNow(), static_cast<int>(State::Stand));
@@ -384,7 +405,8 @@ TEST_F(PuppeteerTest, FootstepsPlayOnTheCharacterChannelWhileWalking) {
 
 TEST_F(PuppeteerTest, AWaypointStopsTheWalkAtTheTouchAndSendsItsCommands) {
     Build(WithGates({{3, "ToShed"}}));
-    EXPECT_EQ(world->FindFirst<Waypoint>()->object().name, "ToShed") << "named after its configuration";
+    EXPECT_EQ(world->FindFirst<Waypoint>()->object().name, "ToShed")
+        << "named after its configuration";
     Tap(6);
     Seconds(1.4f);  // the touch comes after 1.225 s; the fade takes 0.5 s
     // The gate's left edge is 2.95; the character's box is 1 wide.
@@ -709,7 +731,8 @@ TEST_F(PuppeteerTest, AWalkScrollsToTheScaleRatioTimesTheScroll) {
     Build(Wide());
     Engine::Object& shell = world->CreateScene("Shell").CreateObject("SafeFrame");
     auto& frame = shell.AddComponent<SafeFrame>();
-    for (const char* strip : {"Top", "Bottom"}) shell.CreateChild(strip).AddComponent<Engine::SpriteRenderer>();
+    for (const char* strip : {"Top", "Bottom"})
+        shell.CreateChild(strip).AddComponent<Engine::SpriteRenderer>();
     world->Awaken(shell);
     Frames(1);
     frame.ScaleRatio = 0.8f;
@@ -759,7 +782,8 @@ TEST_F(PuppeteerTest, ScrollFollowsTheSafeFramesScaleRatio) {
     Build(Wide());
     Engine::Object& shell = world->CreateScene("Shell").CreateObject("SafeFrame");
     auto& frame = shell.AddComponent<SafeFrame>();
-    for (const char* strip : {"Top", "Bottom"}) shell.CreateChild(strip).AddComponent<Engine::SpriteRenderer>();
+    for (const char* strip : {"Top", "Bottom"})
+        shell.CreateChild(strip).AddComponent<Engine::SpriteRenderer>();
     world->Awaken(shell);
     ASSERT_EQ(SafeFrame::SI, &frame);
     frame.ScaleRatio = 1;
@@ -787,7 +811,8 @@ TEST_F(PuppeteerTest, ThePuppetTakesItsControllerAndSizeAndAMissingConfigIsRepor
     world.reset();
     SetUp();
     Asset("ConfigScreen", "Meadow", R"("screen": "Place")");
-    Scene("Meadow", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Meadow"},
+    Scene("Meadow",
+          R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Meadow"},
         {"type": "Puppeteer"}], "children": [{"name": "Hero", "components": [{"type": "Puppet"}]}]}]})");
     LogCapture log;
     Start();
@@ -819,18 +844,24 @@ TEST(CharacterContentCheckTest, ACharacterMissingItsPartsIsReported) {
     LogCapture log;
     EXPECT_EQ(Game::CheckSceneCharacter(scene, "scenes/Place.json"), 9);
     const std::string at = "scenes/Place.json: object '";
-    EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{
-                  at + "Screen/Hero', component Puppet, field 'config': the configuration 'Hero' gives no animator controller (puppet)",
-                  at + "Screen/Hero', component Puppet, field 'config': there is no Animator on its object",
-                  at + "Screen/Hero', component Puppet, field 'config': there is no BoxCollider2D on its object: waypoints cannot stop it",
-                  at + "Screen/Gate', component Waypoint, field 'config': the waypoint has no configuration",
-                  at + "Screen/Gate', component Waypoint, field '': there is no trigger collider on its object: the character walks past it",
-                  at + "Lonely', component Puppeteer, field '': there is no Puppet among its children",
-                  at + "Lonely', component Puppeteer, field '': there is no Screen on its object",
-                  at + "Orphan', component Puppet, field 'config': the character has no configuration",
-                  at + "Orphan', component Puppet, field 'config': there is no Puppeteer at or above it",
-              }));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{
+            at + "Screen/Hero', component Puppet, field 'config': the configuration 'Hero' gives "
+                 "no animator controller (puppet)",
+            at + "Screen/Hero', component Puppet, field 'config': there is no Animator on its "
+                 "object",
+            at + "Screen/Hero', component Puppet, field 'config': there is no BoxCollider2D on its "
+                 "object: waypoints cannot stop it",
+            at + "Screen/Gate', component Waypoint, field 'config': the waypoint has no "
+                 "configuration",
+            at + "Screen/Gate', component Waypoint, field '': there is no trigger collider on its "
+                 "object: the character walks past it",
+            at + "Lonely', component Puppeteer, field '': there is no Puppet among its children",
+            at + "Lonely', component Puppeteer, field '': there is no Screen on its object",
+            at + "Orphan', component Puppet, field 'config': the character has no configuration",
+            at + "Orphan', component Puppet, field 'config': there is no Puppeteer at or above it",
+        }));
 }
 
 }  // namespace

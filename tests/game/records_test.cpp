@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/core/registry.h"
-#include "game/core/commands.h"
-#include "game/core/config.h"
 #include "game/character/inventory.h"
 #include "game/character/puppet.h"
+#include "game/core/commands.h"
+#include "game/core/config.h"
 #include "game/data/state.h"
 
 using namespace Game;
@@ -104,8 +104,8 @@ TEST(RecordsTest, EveryDumpReadsExactlyAsLogged) {
 
     State state(1, 3);
     state.SaveStateScreen(screen);
-    const std::string stateText = "@ State\n\nStateLevel '0'\n\nStateLevel '1'\n" + screenText +
-                                  "\nStateLevel '2'\n";
+    const std::string stateText =
+        "@ State\n\nStateLevel '0'\n\nStateLevel '1'\n" + screenText + "\nStateLevel '2'\n";
 
     struct Case {
         const char* what;
@@ -152,7 +152,8 @@ TEST(RecordsTest, FreshRecordsHaveTheirDesignDefaults) {
     EXPECT_FALSE(target.useTeleport);
     EXPECT_TRUE(ConfigCollectible().cloaseInventoryAfterApply);
     EXPECT_EQ(ConfigPuppet().size, 1.0f);
-    EXPECT_EQ(ConfigInventory().slotDefaultColor, Engine::Color(0, 0, 0, 0)) << "zero, unlike a tint";
+    EXPECT_EQ(ConfigInventory().slotDefaultColor, Engine::Color(0, 0, 0, 0))
+        << "zero, unlike a tint";
     EXPECT_EQ(ConfigInventory().slotHighlightColor, Engine::Color(0, 0, 0, 0));
 
     CommandEvnelope envelope;
@@ -185,7 +186,8 @@ TEST(RecordsTest, EnumerationsHaveTheirValuesAndNames) {
         {NamesOf<Type::Is>(), {"Undefined", "Yes", "No"}},
         {NamesOf<Type::Direction>(), {"None", "Left", "Right"}},
         {NamesOf<Type::Mix>(),
-         {"Ambience", "Character", "Music", "Collectible", "Target", "MicroGame", "Voice", "Dashboard"}},
+         {"Ambience", "Character", "Music", "Collectible", "Target", "MicroGame", "Voice",
+          "Dashboard"}},
         {NamesOf<Type::ButtonDashboard>(), {"Show", "Hide"}},
         {NamesOf<CommandEvnelope::Origin>(), {"Target", "Collectible", "Waypoint"}},
         {NamesOf<Navigate>(), {"Scene", "Level"}},

@@ -1,10 +1,11 @@
+#include "game/services/safe_frame.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "game/core/screen.h"
-#include "game/services/safe_frame.h"
 
 using namespace Game;
 using Engine::LogCapture;
@@ -17,7 +18,7 @@ namespace {
 // "First"; "Second" holds another such camera and another safe frame with its
 // own strips; "Room" a screen. The display's pixel size sets the camera's aspect.
 class SafeFrameTest : public testing::Test {
-protected:
+  protected:
     Engine::MemorySource files;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
@@ -26,22 +27,27 @@ protected:
         std::string strip = R"({"type": "SpriteRenderer", "sortingLayer": "SafeFrame"})";
         return R"({"name": ")" + name + R"(", "components": [{"type": "SafeFrame")" +
                (fields.empty() ? "" : ", " + fields) + R"(}], "children": [
-                 {"name": "Strip0", "components": [)" + strip + R"(]},
-                 {"name": "Strip1", "components": [)" + strip + "]}]}";
+                 {"name": "Strip0", "components": [)" +
+               strip + R"(]},
+                 {"name": "Strip1", "components": [)" +
+               strip + "]}]}";
     }
 
     void Start(const std::string& frameFields = "", Engine::Display display = {1600, 900}) {
         files.Add("build.json", R"({"scenes": ["First", "Second", "Room"],
             "sortingLayers": ["Default", "SafeFrame"]})");
-        files.Add("scenes/First.json",
-                  R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]}, )" +
-                      FrameObject("Frame", frameFields) + "]}");
-        files.Add("scenes/Second.json",
-                  R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]}, )" +
-                      FrameObject("Frame2") + "]}");
+        files.Add(
+            "scenes/First.json",
+            R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]}, )" +
+                FrameObject("Frame", frameFields) + "]}");
+        files.Add(
+            "scenes/Second.json",
+            R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]}, )" +
+                FrameObject("Frame2") + "]}");
         files.Add("assets/Room.json", R"({"type": "ConfigScreen", "name": "Room"})");
-        files.Add("scenes/Room.json",
-                  R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}]}]})");
+        files.Add(
+            "scenes/Room.json",
+            R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}]}]})");
         content = Engine::Content::FromMemory(files);
         ASSERT_TRUE(content);
         world = std::make_unique<Engine::World>(content.get());
@@ -79,14 +85,50 @@ TEST_F(SafeFrameTest, FitsTheDesignFrameToEveryAspect) {
         float rotation0, rotation1;
     };
     const Case cases[] = {
-        {"4:3", {1600, 1200}, {13.3333f, 10}, true, 0.8333f, {13.3333f, 7.5f}, {13.3333f, 1.25f},
-         {0, 3.75f, 0}, {0, -3.75f, 0}, 0, 180},
-        {"16:9", {1600, 900}, {17.7778f, 10}, false, 1.1111f, {17.7778f, 10}, {10, 0},
-         {8.8889f, 0, 0}, {-8.8889f, 0, 0}, -90, 90},
-        {"2:1", {1800, 900}, {20, 10}, false, 1.1111f, {17.7778f, 10}, {10, 1.1111f},
-         {8.8889f, 0, 0}, {-8.8889f, 0, 0}, -90, 90},
-        {"19.5:9", {1950, 900}, {21.6667f, 10}, false, 1.1111f, {17.7778f, 10}, {10, 1.9444f},
-         {8.8889f, 0, 0}, {-8.8889f, 0, 0}, -90, 90},
+        {"4:3",
+         {1600, 1200},
+         {13.3333f, 10},
+         true,
+         0.8333f,
+         {13.3333f, 7.5f},
+         {13.3333f, 1.25f},
+         {0, 3.75f, 0},
+         {0, -3.75f, 0},
+         0,
+         180},
+        {"16:9",
+         {1600, 900},
+         {17.7778f, 10},
+         false,
+         1.1111f,
+         {17.7778f, 10},
+         {10, 0},
+         {8.8889f, 0, 0},
+         {-8.8889f, 0, 0},
+         -90,
+         90},
+        {"2:1",
+         {1800, 900},
+         {20, 10},
+         false,
+         1.1111f,
+         {17.7778f, 10},
+         {10, 1.1111f},
+         {8.8889f, 0, 0},
+         {-8.8889f, 0, 0},
+         -90,
+         90},
+        {"19.5:9",
+         {1950, 900},
+         {21.6667f, 10},
+         false,
+         1.1111f,
+         {17.7778f, 10},
+         {10, 1.9444f},
+         {8.8889f, 0, 0},
+         {-8.8889f, 0, 0},
+         -90,
+         90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.aspect);
@@ -121,9 +163,10 @@ TEST_F(SafeFrameTest, FitsTheDesignFrameToEveryAspect) {
 
 TEST_F(SafeFrameTest, ValuesHoldFromCreationOn) {
     files.Add("build.json", R"({"scenes": ["First"]})");
-    files.Add("scenes/First.json",
-              R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]}, )" +
-                  FrameObject("Frame", R"("showStrips": false)") + "]}");
+    files.Add(
+        "scenes/First.json",
+        R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]}, )" +
+            FrameObject("Frame", R"("showStrips": false)") + "]}");
     content = Engine::Content::FromMemory(files);
     world = std::make_unique<Engine::World>(content.get());
     world->display = {1600, 1200};
@@ -163,7 +206,8 @@ TEST_F(SafeFrameTest, ResizeRecomputesInTheNextFrameAndAnUnchangedViewNothing) {
         Frame().showStrips = show;
         world->display = show ? Engine::Display{1600, 900} : Engine::Display{1800, 900};
         Frames(1);
-        for (size_t i = 0; i < 2; ++i) EXPECT_EQ(Frame().strip.at(i).Get()->enabled, show) << "strip " << i;
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(Frame().strip.at(i).Get()->enabled, show) << "strip " << i;
     }
 }
 
@@ -174,7 +218,8 @@ TEST_F(SafeFrameTest, ASecondSafeFrameDestroysItselfAndTheFirstKeepsWorking) {
     Frames(2);
     EXPECT_EQ(SafeFrame::SI, first) << "the first survived the single load";
     EXPECT_EQ(world->FindAll<SafeFrame>().size(), 1u);
-    EXPECT_EQ(world->FindAll<Engine::SpriteRenderer>().size(), 2u) << "the copy's strips went with it";
+    EXPECT_EQ(world->FindAll<Engine::SpriteRenderer>().size(), 2u)
+        << "the copy's strips went with it";
     EXPECT_EQ(first->object().scene()->name(), std::string(Engine::World::kKeptSceneName));
     world->display = {1800, 900};
     Frames(1);

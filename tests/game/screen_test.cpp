@@ -1,11 +1,12 @@
+#include "game/core/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "engine/audio/audio.h"
-#include "game/core/screen.h"
-#include "game/services/speaker.h"
 #include "game/core/target.h"
+#include "game/services/speaker.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
@@ -17,7 +18,7 @@ namespace {
 // Two views ("Hall", "Attic") and a place ("Yard"); each target's module counts
 // to three. Door (Hall) leads to the Attic, Hatch (Attic) back to the Hall.
 class ScreenTest : public GameFixture {
-protected:
+  protected:
     void SetUp() override {
         Asset("ConfigLevel", "Level1", R"("start": "Hall")");
         Asset("ConfigScreen", "Hall", R"("screen": "View")");
@@ -158,7 +159,7 @@ TEST_F(ScreenTest, AfterAMergeLocalCommandsReachTargetsTheRemoteOneDidNotTouch) 
     EXPECT_EQ(ModuleOf("Lid")->CurrentStep, 1);
 
     ModuleOf("Gear")->CurrentStep = 2;  // as a module that moved on by itself
-    Click({5, 2});  // Crank: Reset Gear, on the first tap
+    Click({5, 2});                      // Crank: Reset Gear, on the first tap
     EXPECT_EQ(ModuleOf("Gear")->CurrentStep, 0);
     EXPECT_EQ(Saved("Loft")->stateTarget.Find("Gear")->step, 0);
 }
@@ -185,10 +186,11 @@ TEST_F(ScreenTest, ConditionsNeedEveryTargetAndReportEachMissingOne) {
     Start({.levels = R"(["Level2"])"});
     LogCapture log;
     Current()->ScreenCondition();
-    EXPECT_EQ(log.Warnings(),
-              std::vector<std::string>{"Target 'Ghost' used in ScreenCondition is missing in View!"});
+    EXPECT_EQ(log.Warnings(), std::vector<std::string>{
+                                  "Target 'Ghost' used in ScreenCondition is missing in View!"});
     auto* inventory = Find<FakeInventory>();
-    EXPECT_EQ(std::count(inventory->calls.begin(), inventory->calls.end(), "Add Coin highlighted"), 0);
+    EXPECT_EQ(std::count(inventory->calls.begin(), inventory->calls.end(), "Add Coin highlighted"),
+              0);
 }
 
 TEST_F(ScreenTest, AConditionHoldsOnlyAtExactlyItsStep) {
@@ -229,7 +231,8 @@ TEST_F(ScreenTest, MissingPiecesAreReported) {
     Asset("ConfigScreen", "Odd", R"("screen": "View")");
     Asset("ConfigLevel", "Level2", R"("start": "Odd")");
     // Two targets of one name, and one without configuration.
-    Scene("Odd", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Odd"}],
+    Scene("Odd",
+          R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Odd"}],
         "children": [
           {"name": "A", "components": [{"type": "Target", "config": "Lamp"}],
            "children": [{"name": "M", "components": [{"type": "StepCounter"}]}]},
@@ -315,7 +318,8 @@ TEST_F(ScreenTest, EnteringAViewSetsItsDashboardAndPlaysItsEntrySounds) {
     const Case cases[] = {
         {R"("screen": "View", "ButtonBack": false, "Inventory": false, "voiceEnter": "hello",
             "soundFx": "chime")",
-         {"Hide True"}, {"Invisible"},
+         {"Hide True"},
+         {"Invisible"},
          {"Play Speaker/Voice hello loop=False volume=1 pitch=1"},
          {"OneShot Speaker/Target chime volume=1 pitch=1"}},
         {R"("screen": "View")", {}, {"Visible"}, {}, {}},
@@ -324,8 +328,9 @@ TEST_F(ScreenTest, EnteringAViewSetsItsDashboardAndPlaysItsEntrySounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         Asset("ConfigScreen", "Hall", c.config);
-        files.Add("scenes/Hall.json",
-                  R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Hall"}],
+        files.Add(
+            "scenes/Hall.json",
+            R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Hall"}],
                       "children": [{"name": "Back", "components": [{"type": "FakeButtonBack"}]}]}]})");
         Start({}, false);
         auto* inventory = Find<FakeInventory>();
@@ -357,7 +362,7 @@ TEST_F(ScreenTest, TheSameAmbienceRunsOnAndNoAmbienceSilencesIt) {
     Asset("ConfigTarget", "Trapdoor", R"("commandLocal": [
         {"condition": "Step", "command": "Navigate", "screen": "Cellar"}])");
     files.Add("scenes/Attic.json", ScreenSceneJson("Attic", {{"Hatch", "Hatch", {0, -2}},
-                                                           {"Trapdoor", "Trapdoor", {-4, -3}}}));
+                                                             {"Trapdoor", "Trapdoor", {-4, -3}}}));
     Scene("Cellar", ScreenSceneJson("Cellar", {{"Hatch", "Hatch", {0, -2}}}));
     Start();
     auto& audio = Engine::Audio::Of(*world);

@@ -1,3 +1,5 @@
+#include "game/core/screenplay.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -5,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/content.h"
+#include "apps/adventure/script/random_play.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/core/screen.h"
-#include "game/core/screenplay.h"
 #include "game/core/target.h"
-#include "apps/adventure/script/random_play.h"
 #include "tests/game/fakes.h"
 
 using namespace Game;
@@ -42,7 +43,7 @@ struct GameSetup {
 };
 
 class ScreenplayTest : public testing::Test {
-protected:
+  protected:
     void Load(const GameSetup& setup) {
         Testing::RegisterFakes();
         Engine::MemorySource files;
@@ -63,18 +64,22 @@ protected:
             "transitionInDuration": 0.25, "transitionOutDuration": 0.75})");
         files.Add("assets/Tower.json",
                   R"({"type": "ConfigScreen", "name": "Tower", "screen": "View"})");
-        files.Add("assets/Well.json", R"({"type": "ConfigTarget", "name": "Well", "trigger": "Drop"})");
-        files.Add("scenes/L1.json", setup.brokenFirstScreen ? R"({"objects": [)" : ScreenScene("Garden"));
+        files.Add("assets/Well.json",
+                  R"({"type": "ConfigTarget", "name": "Well", "trigger": "Drop"})");
+        files.Add("scenes/L1.json",
+                  setup.brokenFirstScreen ? R"({"objects": [)" : ScreenScene("Garden"));
         files.Add("scenes/L2.json", ScreenScene("Tower"));
         files.Add("scenes/L3.json", ScreenScene("Tower"));
         files.Add("scenes/Lookout.json", ScreenScene("Tower"));
         std::string objects = R"({"name": "Screenplay", "components": [{"type": "Screenplay",
-            "development": )" + std::string(setup.development ? "true" : "false") +
+            "development": )" +
+                              std::string(setup.development ? "true" : "false") +
                               R"(, "startLevel": )" + std::to_string(setup.startLevel) +
                               R"(, "config": )" + setup.levels + "}]}";
         if (setup.inventory)
             objects += R"(, {"name": "Inventory", "components": [{"type": "FakeInventory",
-                "slots": )" + std::to_string(setup.slots) + "}]}";
+                "slots": )" +
+                       std::to_string(setup.slots) + "}]}";
         if (setup.transition)
             objects += R"(, {"name": "Transition", "components": [{"type": "FakeTransition"}]})";
         objects += R"(, {"name": "Target", "components": [{"type": "Target", "config": "Well"}],
@@ -189,7 +194,8 @@ TEST_F(ScreenplayTest, AFirstScreenThatCannotBeBuiltEndsTheLoadAndKeepsInputAliv
     screenplay->Init(1);
     Frames(2);
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
-              std::vector<std::string>{"scenes/L1.json: not valid JSON; the scene 'L1' cannot be loaded"});
+              std::vector<std::string>{
+                  "scenes/L1.json: not valid JSON; the scene 'L1' cannot be loaded"});
     EXPECT_EQ(LoadedScenes(), std::vector<std::string>{"Game"});
     EXPECT_FALSE(screenplay->NavigationInProgress);
     EXPECT_EQ(transition->calls, std::vector<std::string>{"FadeOut 0.5"});
@@ -227,9 +233,9 @@ TEST_F(ScreenplayTest, InventoryFillStopsWhenFullAndSkipsMissingItems) {
         LogCapture log;
         screenplay->Init(3);  // "Ghost" is not an asset: the level holds a gap there
         EXPECT_EQ(inventory->items, (std::vector<std::string>{"Key", "Rope"}));
-        EXPECT_EQ(log.Warnings(), std::vector<std::string>{
-                                      "Inventory item '1' in the config 'Level 2 (Level3)' is "
-                                      "missing!"});
+        EXPECT_EQ(log.Warnings(),
+                  std::vector<std::string>{"Inventory item '1' in the config 'Level 2 (Level3)' is "
+                                           "missing!"});
         EXPECT_EQ(inventory->calls.back(), "Add Rope") << "without highlight";
     }
 }
@@ -360,7 +366,8 @@ TEST_F(ScreenplayTest, ABackPressDuringANavigationIsIgnored) {
         std::vector<std::string> history;
         for (auto& address : screenplay->history) history.push_back(address.scene);
         EXPECT_EQ(history, c.history);
-        EXPECT_EQ(transition->calls, (std::vector<std::string>{"FadeIn 0.25 0 False", "FadeOut 0.5"}));
+        EXPECT_EQ(transition->calls,
+                  (std::vector<std::string>{"FadeIn 0.25 0 False", "FadeOut 0.5"}));
     }
 }
 
@@ -480,7 +487,7 @@ TEST_F(ScreenplayTest, TheScreenplayForgetsItselfWithTheGameScene) {
 
 // Notes, every frame, which Screenplay its world's pieces reach.
 class SeesScreenplay : public Engine::Component {
-public:
+  public:
     std::vector<const Screenplay*> seen;
     void Update() override { seen.push_back(Screenplay::SI); }
 };

@@ -7,13 +7,13 @@
 #include "engine/base/random.h"
 #include "engine/core/world.h"
 #include "game/core/screen.h"
+#include "game/services/safe_frame.h"
+#include "game/services/speaker.h"
 #include "game/shell/button_back.h"
 #include "game/shell/button_skip.h"
 #include "game/shell/camera_self_destroy.h"
 #include "game/shell/flashing.h"
-#include "game/services/safe_frame.h"
 #include "game/shell/save_game_image.h"
-#include "game/services/speaker.h"
 #include "game/shell/transition.h"
 #include "tests/game/fakes.h"
 
@@ -25,18 +25,21 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-const char* kTransitionObject = R"({"name": "Transition", "components": [{"type": "Game.Transition"}],
+const char* kTransitionObject =
+    R"({"name": "Transition", "components": [{"type": "Game.Transition"}],
     "children": [{"name": "Cover", "components": [{"type": "SpriteRenderer"}]},
                  {"name": "Picture", "components": [{"type": "SpriteRenderer"}]}]})";
 
-const char* kSafeFrameObjects = R"({"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]},
+const char* kSafeFrameObjects =
+    R"({"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5}]},
     {"name": "SafeFrame", "components": [{"type": "SafeFrame"}], "children": [
         {"name": "Strip0", "components": [{"type": "SpriteRenderer"}]},
         {"name": "Strip1", "components": [{"type": "SpriteRenderer"}]}]})";
 
 // A dashboard button object at `at` with a circle of radius 0.5.
-std::string ButtonObject(const std::string& name, const std::string& component, Vector2 at,
-                         const std::string& parts = R"({"type": "SpriteRenderer"}, {"type": "CircleCollider2D"})") {
+std::string ButtonObject(
+    const std::string& name, const std::string& component, Vector2 at,
+    const std::string& parts = R"({"type": "SpriteRenderer"}, {"type": "CircleCollider2D"})") {
     return R"({"name": ")" + name + R"(", "position": [)" + Engine::ToText(at.x) + ", " +
            Engine::ToText(at.y) + R"(], "components": [)" + component +
            (parts.empty() ? "" : ", " + parts) + "]}";
@@ -46,7 +49,7 @@ std::string ButtonObject(const std::string& name, const std::string& component, 
 // in the game scene, it does so in the frame the scene is made, before the
 // transition's own first activation.
 class FadeOnStart : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.FadeOnStart";
     bool fadeIn = false;  // else a fade-out
     template <typename F>
@@ -68,7 +71,7 @@ public:
 // The game scene is a Screenplay, the mixer and whatever a test adds; levels
 // and screens are authored per test.
 class ShellTest : public Testing::GameFixture {
-protected:
+  protected:
     void SetUp() override {
         files.Add("media/click.wav", Testing::TinyWav());
         files.Add("media/arrow.png", "");
@@ -85,7 +88,8 @@ protected:
         for (auto& s : scenes) list += (list.empty() ? "\"" : ", \"") + s + "\"";
         files.Add("build.json", R"({"scenes": [)" + list + "]}");
         std::string all = R"({"name": "Screenplay", "components": [{"type": "Screenplay",
-            "config": )" + levels + "}]}, " + Testing::SpeakerObject();
+            "config": )" + levels +
+                          "}]}, " + Testing::SpeakerObject();
         if (!objects.empty()) all += ", " + objects;
         files.Add("scenes/Game.json", R"({"objects": [)" + all + "]}");
         content = Engine::Content::FromMemory(files);
@@ -126,7 +130,8 @@ TEST_F(ShellTest, TheCoverFitsTheSafeFrameOrTheDesignFrameAndStartsOpaque) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartGame(std::string(c.safeFrame ? kSafeFrameObjects + std::string(", ") : "") + kTransitionObject,
+        StartGame(std::string(c.safeFrame ? kSafeFrameObjects + std::string(", ") : "") +
+                      kTransitionObject,
                   "[]", c.display);
         auto* transition = Find<Transition>();
         ASSERT_NE(transition, nullptr);
@@ -231,9 +236,11 @@ TEST_F(ShellTest, HideScreenCoversAtOnceAndStopsAFadeOut) {
 TEST_F(ShellTest, ATransitionWithoutPicturesIsReportedAndStillCallsBack) {
     LogCapture log;
     StartGame(R"({"name": "Transition", "components": [{"type": "Game.Transition"}]})");
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "Transition 'Transition' has no cover: its first child needs a SpriteRenderer",
-                                  "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{
+            "Transition 'Transition' has no cover: its first child needs a SpriteRenderer",
+            "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"}));
     screenplay->sceneNavigate = SceneNavigate(Navigate::Scene, "");
     Find<Transition>()->FadeIn(0.5f, 0.25f, true);
     Frames(40);
@@ -273,7 +280,8 @@ TEST_F(ShellTest, AFadeOutCancelsTheSwapOfAFadeInUnderWay) {
         bool image;
         int frames;  // before the fade-out: within the fade-in, or the flash
     };
-    const std::string bare = R"({"name": "Transition", "components": [{"type": "Game.Transition"}]})";
+    const std::string bare =
+        R"({"name": "Transition", "components": [{"type": "Game.Transition"}]})";
     // The swap would come at 0.75 s, or after the flash that begins at 1.55 s.
     const Case cases[] = {
         {"cover", kTransitionObject, false, 40},
@@ -311,8 +319,10 @@ TEST_F(ShellTest, AFadeInAskingForAMissingPictureSwapsWhenTheCoverIsOpaque) {
     LogCapture log;
     StartGame(R"({"name": "Transition", "components": [{"type": "Game.Transition"}],
         "children": [{"name": "Cover", "components": [{"type": "SpriteRenderer"}]}]})");
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{
-                                  "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"});
+    EXPECT_EQ(
+        log.Warnings(),
+        std::vector<std::string>{
+            "Transition 'Transition' has no picture: its second child needs a SpriteRenderer"});
     auto* transition = Find<Transition>();
     screenplay->sceneNavigate = SceneNavigate(Navigate::Scene, "");
     transition->FadeIn(0.5f, 0.25f, true);
@@ -326,23 +336,26 @@ TEST_F(ShellTest, AFadeInAskingForAMissingPictureSwapsWhenTheCoverIsOpaque) {
 // Two views, each with a back button at (7, 3.5); Tower keeps itself in the
 // history, so Loft leads back to it.
 class NavigationShellTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         Asset("ConfigLevel", "Level1", R"("start": "Tower")");
         Asset("ConfigLevel", "Level2", R"("start": "Loft")");
-        Asset("ConfigScreen", "Tower", R"("screen": "View", "ButtonBack": true, "addViewToHistory": true,
+        Asset("ConfigScreen", "Tower",
+              R"("screen": "View", "ButtonBack": true, "addViewToHistory": true,
             "transitionInDuration": 0.5, "transitionOutDuration": 0.25, "transitionInDurationLevel": 1)");
-        Asset("ConfigScreen", "Loft", R"("screen": "View", "ButtonBack": true, "transitionInDuration": 0.25,
+        Asset("ConfigScreen", "Loft",
+              R"("screen": "View", "ButtonBack": true, "transitionInDuration": 0.25,
             "transitionOutDuration": 0.25)");
         Asset("ConfigScreen", "Yard", R"("screen": "Place")");
         Scene("Yard", Testing::ScreenSceneJson("Yard", {}));
         Scene("Loft", View("Loft", ""));
     }
     static std::string View(const std::string& config, const std::string& children) {
-        return R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": ")" + config +
-               R"("}], "children": [)" + children + (children.empty() ? "" : ", ") +
-               ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) + "]}]}";
+        return R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": ")" +
+               config + R"("}], "children": [)" + children + (children.empty() ? "" : ", ") +
+               ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) +
+               "]}]}";
     }
     static CommandEvnelope NavigateTo(const std::string& scene) {
         CommandEvnelope envelope;
@@ -415,7 +428,8 @@ TEST_F(NavigationShellTest, TheCoverFadesByTheLeavingScreensTimeForwardAndBack) 
     std::tie(opaque, swap) = RunSwap("Loft", pressed);
     EXPECT_NEAR(opaque, 0.25, 1.5 * kFrame);
     EXPECT_NEAR(swap, 0.25, 1.5 * kFrame);
-    EXPECT_TRUE(Stops("Speaker/MicroGame").empty()) << "the back button leaves the micro game's sound alone";
+    EXPECT_TRUE(Stops("Speaker/MicroGame").empty())
+        << "the back button leaves the micro game's sound alone";
     Frames(20);
     EXPECT_EQ(CurrentName(), "Tower");
     EXPECT_FALSE(screenplay->NavigationInProgress);
@@ -428,10 +442,12 @@ TEST_F(NavigationShellTest, TheCoverFadesByTheLeavingScreensTimeForwardAndBack) 
 TEST_F(NavigationShellTest, TheBackButtonShownDuringAStepperNavigationIgnoresPresses) {
     files.Add("assets/Act.json", R"({"type": "AnimationClip", "length": 0.5, "events": [
         {"time": 0.5, "name": "Step_Ani"}]})");
-    files.Add("assets/Acts.json", R"({"type": "AnimatorController", "defaultState": "Rest", "states": [
+    files.Add("assets/Acts.json",
+              R"({"type": "AnimatorController", "defaultState": "Rest", "states": [
         {"name": "Rest"}, {"name": "Act", "clip": "Act"}]})");
     Asset("ConfigAnimationStepper", "Dance", R"("mode": "Once", "animation": ["Act"])");
-    const std::string dancer = R"({"name": "Dancer", "components": [{"type": "Target", "config": "Dancer"}],
+    const std::string dancer =
+        R"({"name": "Dancer", "components": [{"type": "Target", "config": "Dancer"}],
         "children": [{"name": "Module", "components": [{"type": "AnimationStepper", "config": "Dance"}],
           "children": [{"name": "Picture", "components": [{"type": "Animator", "controller": "Acts"},
             {"type": "AnimationStepperHandler"}, {"type": "SpriteRenderer"}]}]}]})";
@@ -447,7 +463,8 @@ TEST_F(NavigationShellTest, TheBackButtonShownDuringAStepperNavigationIgnoresPre
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Asset("ConfigTarget", "Dancer", std::string(R"("trigger": "Press", "commandLocal": [)") + c.command + "]");
+        Asset("ConfigTarget", "Dancer",
+              std::string(R"("trigger": "Press", "commandLocal": [)") + c.command + "]");
         StartGame(kTransitionObject, R"(["Level1", "Level2"])");
         screenplay->Init(1);
         Frames(30);
@@ -472,7 +489,8 @@ TEST_F(NavigationShellTest, TheBackButtonShownDuringAStepperNavigationIgnoresPre
         EXPECT_EQ(screenplay->sceneNavigate->navigate, request.navigate);
         EXPECT_EQ(screenplay->sceneNavigate->scene, request.scene);
         // The act's navigation kept Tower's address; the level's emptied the history.
-        EXPECT_EQ(screenplay->history.size(), request.navigate == Navigate::Scene ? history.size() + 1 : 0u);
+        EXPECT_EQ(screenplay->history.size(),
+                  request.navigate == Navigate::Scene ? history.size() + 1 : 0u);
         Frames(90);
         EXPECT_EQ(CurrentName(), c.arrives);
         EXPECT_FALSE(screenplay->NavigationInProgress);
@@ -522,9 +540,11 @@ TEST_F(ShellTest, TheBackButtonHidesAtOnceAndTakesPressesOnlyWhenShown) {
 TEST_F(ShellTest, AViewWithoutBackButtonHidesItAsTheScreenStarts) {
     Asset("ConfigLevel", "Level1", R"("start": "Tower")");
     Asset("ConfigScreen", "Tower", R"("screen": "View", "ButtonBack": false)");
-    Scene("Tower", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Tower"}],
-        "children": [)" + ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) +
-                           "]}]}");
+    Scene("Tower",
+          R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Tower"}],
+        "children": [)" +
+              ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) +
+              "]}]}");
     StartGame("", R"(["Level1"])");
     screenplay->Init(1);
     Frames(2);
@@ -537,12 +557,15 @@ TEST_F(ShellTest, AViewWithoutBackButtonHidesItAsTheScreenStarts) {
 // The rollover picture, and a press: back through the history, then the sound.
 TEST_F(ShellTest, TheBackButtonShowsItsRolloverAndNavigatesBackWithItsSound) {
     Asset("ConfigLevel", "Level1", R"("start": "Tower")");
-    Asset("ConfigScreen", "Tower", R"("screen": "View", "ButtonBack": true, "transitionInDuration": 0.1)");
+    Asset("ConfigScreen", "Tower",
+          R"("screen": "View", "ButtonBack": true, "transitionInDuration": 0.1)");
     Asset("ConfigScreen", "Yard", R"("screen": "Place")");
     Scene("Yard", Testing::ScreenSceneJson("Yard", {}, R"(, {"type": "FakePuppeteer"})"));
-    Scene("Tower", R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Tower"}],
-        "children": [)" + ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) +
-                           "]}]}");
+    Scene("Tower",
+          R"({"objects": [{"name": "Screen", "components": [{"type": "Screen", "config": "Tower"}],
+        "children": [)" +
+              ButtonObject("Back", R"({"type": "ButtonBack", "config": "Button"})", {7, 3.5f}) +
+              "]}]}");
     StartGame(kTransitionObject, R"(["Level1"])");
     screenplay->Init(1);
     Frames(2);
@@ -560,7 +583,8 @@ TEST_F(ShellTest, TheBackButtonShowsItsRolloverAndNavigatesBackWithItsSound) {
     EXPECT_TRUE(screenplay->history.empty());
     ASSERT_TRUE(screenplay->sceneNavigate);
     EXPECT_EQ(screenplay->sceneNavigate->scene, "Yard");
-    EXPECT_EQ(DashboardSounds(), std::vector<std::string>{"OneShot Speaker/Dashboard click volume=1 pitch=1"});
+    EXPECT_EQ(DashboardSounds(),
+              std::vector<std::string>{"OneShot Speaker/Dashboard click volume=1 pitch=1"});
     Frames(10);
     EXPECT_EQ(CurrentName(), "Yard");
     EXPECT_EQ(Find<Testing::FakePuppeteer>()->at, Vector2(1, -2));
@@ -571,11 +595,13 @@ TEST_F(ShellTest, AButtonWithMissingPartsIsReportedAndHarmless) {
     StartGame(ButtonObject("Back", R"({"type": "ButtonBack"})", {0, 0}, "") + ", " +
               ButtonObject("Skip", R"({"type": "ButtonSkip", "config": "Button"})", {3, 0},
                            R"({"type": "SpriteRenderer"})"));
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "Config of ButtonBack 'Back' is undefined!",
-                                  "ButtonBack 'Back' has no SpriteRenderer on its object",
-                                  "ButtonBack 'Back' has no CircleCollider2D on its object; it cannot be pressed",
-                                  "ButtonSkip 'Skip' has no CircleCollider2D on its object; it cannot be pressed"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{
+            "Config of ButtonBack 'Back' is undefined!",
+            "ButtonBack 'Back' has no SpriteRenderer on its object",
+            "ButtonBack 'Back' has no CircleCollider2D on its object; it cannot be pressed",
+            "ButtonSkip 'Skip' has no CircleCollider2D on its object; it cannot be pressed"}));
     auto* back = Find<ButtonBack>();
     back->UpdateVisibility(Type::ButtonDashboard::Show, false);
     back->UpdateVisibility(Type::ButtonDashboard::Hide, true);
@@ -589,12 +615,14 @@ TEST_F(ShellTest, AButtonWithMissingPartsIsReportedAndHarmless) {
 // ---- ButtonSkip
 
 class SkipTest : public ShellTest {
-protected:
+  protected:
     void StartWith(bool stepper) {
         Asset("ConfigAnimationStepper", "Dance");
-        std::string objects = ButtonObject("Skip", R"({"type": "ButtonSkip", "config": "Button"})", {-7, 3.5f});
+        std::string objects =
+            ButtonObject("Skip", R"({"type": "ButtonSkip", "config": "Button"})", {-7, 3.5f});
         if (stepper)
-            objects += R"(, {"name": "Dancer", "components": [{"type": "AnimationStepper", "config": "Dance"}]})";
+            objects +=
+                R"(, {"name": "Dancer", "components": [{"type": "AnimationStepper", "config": "Dance"}]})";
         StartGame(objects);
         skip = Find<ButtonSkip>();
         ASSERT_NE(skip, nullptr);
@@ -632,7 +660,8 @@ TEST_F(SkipTest, TheRegisteredStepperIsSkippedOnceAndTheButtonIsSpent) {
     Click({-7, 3.5f});
     EXPECT_TRUE(stepper->animationFinished);
     EXPECT_FALSE(skip->circleCollider2D->enabled);
-    EXPECT_EQ(DashboardSounds(), std::vector<std::string>{"OneShot Speaker/Dashboard click volume=1 pitch=1"});
+    EXPECT_EQ(DashboardSounds(),
+              std::vector<std::string>{"OneShot Speaker/Dashboard click volume=1 pitch=1"});
 
     stepper->animationFinished = false;
     Click({-7, 3.5f});
@@ -645,14 +674,15 @@ TEST_F(SkipTest, TheRegisteredStepperIsSkippedOnceAndTheButtonIsSpent) {
 // One picture flickering with alpha drawn from [0.2, 0.8] (never a resting
 // value), in active periods of 1 s and pauses of 0.5 s.
 class FlashingTest : public testing::Test {
-protected:
+  protected:
     void Start(const std::string& fields) {
         Engine::Random::Seed(7);
         files.Add("build.json", R"({"scenes": ["Room"]})");
         files.Add("scenes/Room.json", R"({"objects": [{"name": "Candle", "components": [
             {"type": "SpriteRenderer"}, {"type": "Flashing", "skipFrame": 2, "probability": 1,
              "alphaInterval": {"min": 0.2, "max": 0.8}, "actionInterval": {"min": 1, "max": 1},
-             "pauseInterval": {"min": 0.5, "max": 0.5})" + fields + "}]}]}");
+             "pauseInterval": {"min": 0.5, "max": 0.5})" +
+                                          fields + "}]}]}");
         content = Engine::Content::FromMemory(files);
         ASSERT_TRUE(content);
         world = std::make_unique<Engine::World>(content.get());
@@ -692,7 +722,8 @@ TEST_F(FlashingTest, ARandomAlphaOnOneFrameInThreeWhileActiveAndTheRestingAlphaO
         std::vector<Shown> shown = Run(270);
         int draws = 0, activeFrames = 0, switches = 0;
         for (size_t i = 0; i < shown.size(); ++i) {
-            const int frame = static_cast<int>(i + 1) % 3;  // the cycle's frame before this one's update
+            const int frame =
+                static_cast<int>(i + 1) % 3;  // the cycle's frame before this one's update
             const bool draw = shown[i].active && frame == 0;
             if (draw) {
                 EXPECT_TRUE(Random(shown[i].alpha)) << i << ": " << shown[i].alpha;
@@ -723,7 +754,8 @@ TEST_F(FlashingTest, LeftLastDuringPauseHoldsTheRandomAlphaUntilTheNextDraw) {
         if (draw)
             EXPECT_TRUE(Random(shown[i].alpha)) << i;
         else
-            EXPECT_EQ(shown[i].alpha, last) << i << (shown[i].active ? " between draws" : " in a pause");
+            EXPECT_EQ(shown[i].alpha, last)
+                << i << (shown[i].active ? " between draws" : " in a pause");
         pauseFrames += !shown[i].active;
         last = shown[i].alpha;
     }
@@ -733,19 +765,22 @@ TEST_F(FlashingTest, LeftLastDuringPauseHoldsTheRandomAlphaUntilTheNextDraw) {
 TEST_F(FlashingTest, WithoutAPictureItIsReportedAndStill) {
     LogCapture log;
     files.Add("build.json", R"({"scenes": ["Room"]})");
-    files.Add("scenes/Room.json", R"({"objects": [{"name": "Candle", "components": [{"type": "Flashing"}]}]})");
+    files.Add("scenes/Room.json",
+              R"({"objects": [{"name": "Candle", "components": [{"type": "Flashing"}]}]})");
     content = Engine::Content::FromMemory(files);
     world = std::make_unique<Engine::World>(content.get());
     ASSERT_TRUE(world->LoadScene("Room"));
     for (int i = 0; i < 300; ++i) world->Frame(kFrame);
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{"Flashing 'Candle' has no SpriteRenderer on its object"});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{"Flashing 'Candle' has no SpriteRenderer on its object"});
     EXPECT_FALSE(world->FindFirst<Flashing>()->animate);
 }
 
 // ---- SaveGameImage, CameraSelfDestroy
 
 TEST_F(ShellTest, TheSavePictureIsHiddenUntilShown) {
-    StartGame(R"({"name": "Saving", "components": [{"type": "SpriteRenderer"}, {"type": "SaveGameImage"}]})");
+    StartGame(
+        R"({"name": "Saving", "components": [{"type": "SpriteRenderer"}, {"type": "SaveGameImage"}]})");
     auto* image = Find<SaveGameImage>();
     EXPECT_EQ(image->spriteRenderer->color, Engine::Color(1, 1, 1, 0));
     image->Show(true);
@@ -761,7 +796,8 @@ TEST_F(ShellTest, OnlyTheMainCameraKeepsItsObject) {
         {"name": "RoomCamera", "components": [{"type": "Camera"}, {"type": "CameraSelfDestroy"}]},
         {"name": "Stray", "components": [{"type": "CameraSelfDestroy"}]},
         {"name": "Lamp", "components": [{"type": "SpriteRenderer"}]}]})");
-    StartGame(R"({"name": "MainCamera", "components": [{"type": "Camera"}, {"type": "CameraSelfDestroy"}]})");
+    StartGame(
+        R"({"name": "MainCamera", "components": [{"type": "Camera"}, {"type": "CameraSelfDestroy"}]})");
     ASSERT_NE(world->FindScene("Game")->FindPath("MainCamera"), nullptr);
     world->LoadSceneAdditive("Room");
     Frames(2);
@@ -771,7 +807,8 @@ TEST_F(ShellTest, OnlyTheMainCameraKeepsItsObject) {
     EXPECT_EQ(room->FindPath("Stray"), nullptr);
     EXPECT_NE(room->FindPath("Lamp"), nullptr);
     EXPECT_NE(world->FindScene("Game")->FindPath("MainCamera"), nullptr);
-    EXPECT_EQ(&Engine::Camera::Main(*world)->object(), world->FindScene("Game")->FindPath("MainCamera"));
+    EXPECT_EQ(&Engine::Camera::Main(*world)->object(),
+              world->FindScene("Game")->FindPath("MainCamera"));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "game/services/speaker.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,18 +9,17 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
-#include "engine/tween/tween.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
-#include "game/services/speaker.h"
+#include "engine/tween/tween.h"
 #include "tests/silent_wav.h"
 
 using namespace Game;
-using Testing::SilentSeconds;
 using Engine::AudioClip;
 using Engine::LogCapture;
+using Testing::SilentSeconds;
 using Mix = Type::Mix;
 
 namespace {
@@ -40,12 +41,13 @@ std::unique_ptr<Engine::Content> MixerContent(bool withVoice = true) {
                   std::string(mix) + R"("}]})";
     }
     files.Add("scenes/Game.json", R"({"objects": [{"name": "Speaker",
-        "components": [{"type": "Speaker"}], "children": [)" + tracks + "]}]}");
+        "components": [{"type": "Speaker"}], "children": [)" +
+                                      tracks + "]}]}");
     return Engine::Content::FromMemory(std::move(files));
 }
 
 class SpeakerTest : public testing::Test {
-protected:
+  protected:
     std::unique_ptr<Engine::Content> content = MixerContent();
     Engine::World world{content.get()};
     Speaker* speaker = nullptr;
@@ -58,9 +60,7 @@ protected:
         ASSERT_TRUE(speaker);
         Engine::Audio::Of(world).ClearEvents();
     }
-    const AudioClip* Clip(const char* name) {
-        return content->assets().Get<AudioClip>(name);
-    }
+    const AudioClip* Clip(const char* name) { return content->assets().Get<AudioClip>(name); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Frame(kFrame);
     }
@@ -92,17 +92,18 @@ TEST_F(SpeakerTest, AmbienceAndMusicGoOnWithTheSameClipAndRestartAfterStop) {
         EXPECT_EQ(Source(mix).clip, nullptr);
         speaker->Play(mix, Clip("Birds"), true, 1, 1);
         speaker->Play(mix, Clip("Rain"), true, 1, 1);
-        EXPECT_EQ(Lines(), (std::vector<std::string>{
-                               "Play " + path + " Birds loop=True volume=1 pitch=1",
-                               "Stop " + path + " Birds",
-                               "Play " + path + " Birds loop=True volume=1 pitch=1",
-                               "Play " + path + " Rain loop=True volume=1 pitch=1"}))
+        EXPECT_EQ(Lines(),
+                  (std::vector<std::string>{"Play " + path + " Birds loop=True volume=1 pitch=1",
+                                            "Stop " + path + " Birds",
+                                            "Play " + path + " Birds loop=True volume=1 pitch=1",
+                                            "Play " + path + " Rain loop=True volume=1 pitch=1"}))
             << path;
     }
 }
 
 TEST_F(SpeakerTest, PlainChannelsStartFromTheBeginningEveryTime) {
-    for (Mix mix : {Mix::Character, Mix::Collectible, Mix::Target, Mix::MicroGame, Mix::Dashboard}) {
+    for (Mix mix :
+         {Mix::Character, Mix::Collectible, Mix::Target, Mix::MicroGame, Mix::Dashboard}) {
         std::string path = "Speaker/" + Engine::ToText(mix);
         Engine::Audio::Of(world).ClearEvents();
         speaker->Play(mix, Clip("Step"), false, 0.5f, 1.25f);
@@ -119,10 +120,10 @@ TEST_F(SpeakerTest, VoicesCutEachOtherAndNeverLoop) {
     Frames(5);
     speaker->Play(Mix::Voice, nullptr, false, 1, 1);  // ignored: the line goes on
     speaker->Play(Mix::Voice, Clip("Bye"), false, 0.8f, 1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
-                           "Play Speaker/Voice Hello loop=False volume=1 pitch=1",
-                           "Stop Speaker/Voice Hello",
-                           "Play Speaker/Voice Bye loop=False volume=0.8 pitch=1"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Play Speaker/Voice Hello loop=False volume=1 pitch=1",
+                                        "Stop Speaker/Voice Hello",
+                                        "Play Speaker/Voice Bye loop=False volume=0.8 pitch=1"}));
     Frames(120);  // two seconds: the line has ended by itself
     EXPECT_FALSE(Source(Mix::Voice).isPlaying());
     EXPECT_EQ(Lines().back(), "End Speaker/Voice Bye");
@@ -135,7 +136,7 @@ TEST_F(SpeakerTest, ArraysPlayOnlyOnTheVoiceChannel) {
     EXPECT_TRUE(Lines().empty());
 
     speaker->Play(Mix::Voice, Clip("Theme"), false, 1, 1);
-    speaker->Play(Mix::Voice, std::vector<const AudioClip*>{});  // leaves the line alone
+    speaker->Play(Mix::Voice, std::vector<const AudioClip*>{});         // leaves the line alone
     speaker->Play(Mix::Voice, std::vector<const AudioClip*>{nullptr});  // silence this time
     EXPECT_EQ(Lines().size(), 1u);
     EXPECT_TRUE(Source(Mix::Voice).isPlaying());
@@ -226,7 +227,7 @@ TEST_F(SpeakerTest, KillOscilationLeavesThePitchReachedOrStops) {
     speaker->Play(Mix::MicroGame, Clip("Theme"), true, 1, 1);
     speaker->OscilatePitch(Mix::MicroGame, 0.5f, 1.5f, 1);
     EXPECT_EQ(Source(Mix::MicroGame).pitch, 0.5f);  // at once
-    Frames(30);  // linear: half way
+    Frames(30);                                     // linear: half way
     EXPECT_NEAR(Source(Mix::MicroGame).pitch, 1.0f, 1e-4);
     speaker->Volume(Mix::MicroGame, 0, 2);
     speaker->KillOscilation(Mix::MicroGame, false);

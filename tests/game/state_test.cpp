@@ -1,6 +1,7 @@
+#include "game/data/state.h"
+
 #include <gtest/gtest.h>
 
-#include "game/data/state.h"
 #include "game/data/storage.h"
 
 using namespace Game;
@@ -36,8 +37,8 @@ TEST(StateTest, ScreenStatesAreStoredObjectsReplacedByName) {
     EXPECT_EQ(state.LoadStateScreen("Hall"), first) << "the very object stored";
 
     // Callers change a loaded state in place.
-    state.LoadStateScreen("Hall")->stateTarget.Set("Door", StateTarget("Door", Type::Is::Yes,
-                                                                       Type::Is::Yes, 0, ""));
+    state.LoadStateScreen("Hall")->stateTarget.Set(
+        "Door", StateTarget("Door", Type::Is::Yes, Type::Is::Yes, 0, ""));
     EXPECT_TRUE(first->stateTarget.Contains("Door"));
 
     auto second = std::make_shared<StateScreen>("Hall", false);

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/registry.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/core/target_base.h"
 
 namespace Testing {
 
 class StepCounter : public Game::TargetBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.StepCounter";
     int steps = 3;
     Game::Type::Mode mode = Game::Type::Mode::Once;
@@ -51,7 +51,7 @@ public:
                                          : Game::Type::Condition::Step);
     }
 
-private:
+  private:
     int Fit(int step) const {
         if (steps <= 0) return 0;
         if (mode == Game::Type::Mode::Loop) return step % steps;

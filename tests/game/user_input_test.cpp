@@ -1,3 +1,5 @@
+#include "game/services/user_input.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,11 +7,10 @@
 #include <vector>
 
 #include "apps/adventure/runner.h"
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
+#include "engine/core/camera.h"
 #include "engine/core/world.h"
-#include "game/services/user_input.h"
+#include "engine/physics2d/physics2d.h"
 
 using namespace Game;
 using Engine::Device;
@@ -24,13 +25,13 @@ class Blocker : public Engine::Component, public GroundPressBlocker {};
 class Scenery : public Engine::Component {};
 
 class UserInputTest : public testing::Test {
-protected:
+  protected:
     Engine::World world;
     Engine::Scene& scene = world.CreateScene("Screen");
-    Engine::Object& target = scene.CreateObject("Target");    // a 2 x 2 box at the origin
-    Engine::Object& parent = scene.CreateObject("Parent");    // its collider is on a child
-    Engine::Object& item = scene.CreateObject("Item");        // carries a blocker
-    Engine::Object& wall = scene.CreateObject("Wall");        // scenery with a collider
+    Engine::Object& target = scene.CreateObject("Target");  // a 2 x 2 box at the origin
+    Engine::Object& parent = scene.CreateObject("Parent");  // its collider is on a child
+    Engine::Object& item = scene.CreateObject("Item");      // carries a blocker
+    Engine::Object& wall = scene.CreateObject("Wall");      // scenery with a collider
     UserInput input{world};
 
     void SetUp() override {
@@ -62,33 +63,81 @@ TEST_F(UserInputTest, SummaryOfEveryQuestionByPointerState) {
     };
     auto& in = world.input;
     std::vector<Row> rows = {
-        {"mouse went down", Device::Desktop, [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); },
+        {"mouse went down", Device::Desktop,
+         [&] {
+             MouseTo(on);
+             in.FeedMouseButton(true);
+             Frame();
+         },
          true, true, true, true, true},
-        {"mouse held", Device::Browser, [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); Frame(); },
+        {"mouse held", Device::Browser,
+         [&] {
+             MouseTo(on);
+             in.FeedMouseButton(true);
+             Frame();
+             Frame();
+         },
          true, false, false, true, false},
         {"mouse went up", Device::Desktop,
-         [&] { MouseTo(on); in.FeedMouseButton(true); Frame(); in.FeedMouseButton(false); Frame(); },
+         [&] {
+             MouseTo(on);
+             in.FeedMouseButton(true);
+             Frame();
+             in.FeedMouseButton(false);
+             Frame();
+         },
          true, false, false, false, false},
-        {"mouse hovering", Device::Browser, [&] { MouseTo(on); Frame(); },
+        {"mouse hovering", Device::Browser,
+         [&] {
+             MouseTo(on);
+             Frame();
+         },
          true, false, false, true, false},
         {"mouse down elsewhere", Device::Desktop,
-         [&] { MouseTo({0, -4}); in.FeedMouseButton(true); Frame(); },
+         [&] {
+             MouseTo({0, -4});
+             in.FeedMouseButton(true);
+             Frame();
+         },
          false, false, false, false, true},
-        {"touch Began", Device::Touch, [&] { in.FeedTouchDown(0, Px(on)); Frame(); },
+        {"touch Began", Device::Touch,
+         [&] {
+             in.FeedTouchDown(0, Px(on));
+             Frame();
+         },
          false, true, true, true, true},
         {"touch Moved", Device::Touch,
-         [&] { in.FeedTouchDown(0, Px(on)); Frame(); in.FeedTouchMove(0, Px(alsoOn)); Frame(); },
+         [&] {
+             in.FeedTouchDown(0, Px(on));
+             Frame();
+             in.FeedTouchMove(0, Px(alsoOn));
+             Frame();
+         },
          true, false, false, true, true},
-        {"touch Stationary", Device::Touch, [&] { in.FeedTouchDown(0, Px(on)); Frame(); Frame(); },
+        {"touch Stationary", Device::Touch,
+         [&] {
+             in.FeedTouchDown(0, Px(on));
+             Frame();
+             Frame();
+         },
          true, false, false, true, true},
         {"touch Ended", Device::Touch,
-         [&] { in.FeedTouchDown(0, Px(on)); Frame(); in.FeedTouchUp(0, Px(on)); Frame(); },
+         [&] {
+             in.FeedTouchDown(0, Px(on));
+             Frame();
+             in.FeedTouchUp(0, Px(on));
+             Frame();
+         },
          true, false, false, false, true},
         {"touch Canceled", Device::Touch,
-         [&] { in.FeedTouchDown(0, Px(on)); Frame(); in.FeedTouchCancel(0); Frame(); },
+         [&] {
+             in.FeedTouchDown(0, Px(on));
+             Frame();
+             in.FeedTouchCancel(0);
+             Frame();
+         },
          false, false, false, true, true},
-        {"no touch", Device::Touch, [&] { Frame(); },
-         false, false, false, true, false},
+        {"no touch", Device::Touch, [&] { Frame(); }, false, false, false, true, false},
     };
     for (auto& row : rows) {
         // A fresh pointer: release everything and let it settle.
@@ -260,7 +309,7 @@ namespace {
 
 // Runs a call every frame, for reading the pointer as a component would.
 class Probe : public Engine::Component {
-public:
+  public:
     std::function<void()> each;
     void Update() override {
         if (each) each();
@@ -268,7 +317,7 @@ public:
 };
 
 class ScriptedPointerTest : public UserInputTest {
-protected:
+  protected:
     Adventure::ScriptRunner runner{world};
     bool Run(const std::string& line) { return runner.Execute(line, "test"); }
 };
@@ -327,10 +376,24 @@ TEST_F(ScriptedPointerTest, FingersLandMoveLiftAndCancel) {
 TEST_F(ScriptedPointerTest, BadPointerLinesFailWithTheReason) {
     Engine::LogCapture log;
     parent.FindChild("Hand")->GetComponent<Engine::BoxCollider2D>()->enabled = false;
-    std::vector<std::string> lines = {"mouse", "mouse 1", "mouse 1 2 3", "click a b", "touch 1e9 0",
-                                      "down now", "lift", "lift2", "cancel", "tap", "tap Nobody",
-                                      "tap Hand", "drag", "drag Nobody Hand", "drag Target Hand",
-                                      "drag Target", "drag Target 1 2 3", "drag Target a b"};
+    std::vector<std::string> lines = {"mouse",
+                                      "mouse 1",
+                                      "mouse 1 2 3",
+                                      "click a b",
+                                      "touch 1e9 0",
+                                      "down now",
+                                      "lift",
+                                      "lift2",
+                                      "cancel",
+                                      "tap",
+                                      "tap Nobody",
+                                      "tap Hand",
+                                      "drag",
+                                      "drag Nobody Hand",
+                                      "drag Target Hand",
+                                      "drag Target",
+                                      "drag Target 1 2 3",
+                                      "drag Target a b"};
     for (auto& l : lines) EXPECT_FALSE(Run(l)) << l;
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
               (std::vector<std::string>{
@@ -361,12 +424,15 @@ TEST_F(ScriptedPointerTest, WhereSaysOnOrOffTheScreenOrNoCollider) {
     wall.transform.localPosition = {0, -8};  // below the frame, like a button not offered
     Frame();
     Engine::LogCapture log;
-    for (const char* line : {"where Target", "where Wall", "where Nobody"}) EXPECT_TRUE(Run(line)) << line;
+    for (const char* line : {"where Target", "where Wall", "where Nobody"})
+        EXPECT_TRUE(Run(line)) << line;
     EXPECT_FALSE(Run("where"));
     EXPECT_EQ(log.Texts(Engine::LogLevel::Info),
-              (std::vector<std::string>{"Object 'Target' is on the screen", "Object 'Wall' is off the screen",
+              (std::vector<std::string>{"Object 'Target' is on the screen",
+                                        "Object 'Wall' is off the screen",
                                         "Object 'Nobody' has no enabled collider"}));
-    EXPECT_EQ(log.Texts(Engine::LogLevel::Error), std::vector<std::string>{"test: where needs the name of an object"});
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              std::vector<std::string>{"test: where needs the name of an object"});
 }
 
 // A drag as a hand makes it: grabbed on the object, carried in steps, let go
@@ -582,11 +648,13 @@ TEST(PlatformOptionTest, PicksThePlatformByName) {
                    Case{"phone", false, Device::Desktop}, Case{"", false, Device::Desktop}}) {
         Adventure::Options options;
         std::string error;
-        EXPECT_EQ(Adventure::ParseOptions({"--platform", c.value}, options, error), c.ok) << c.value;
+        EXPECT_EQ(Adventure::ParseOptions({"--platform", c.value}, options, error), c.ok)
+            << c.value;
         if (c.ok)
             EXPECT_EQ(options.platform, c.platform) << c.value;
         else
-            EXPECT_EQ(error, "--platform needs browser, desktop or touch, not '" + std::string(c.value) + "'");
+            EXPECT_EQ(error, "--platform needs browser, desktop or touch, not '" +
+                                 std::string(c.value) + "'");
     }
 }
 

@@ -1,3 +1,5 @@
+#include "game/services/voices.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,18 +7,17 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "game/app/button_setting.h"
 #include "game/services/speaker.h"
-#include "game/services/voices.h"
 #include "platform/preferences.h"
 #include "tests/silent_wav.h"
 
 using namespace Game;
-using Testing::SilentSeconds;
 using Engine::LogCapture;
+using Testing::SilentSeconds;
 using Mix = Type::Mix;
 
 namespace {
@@ -48,7 +49,7 @@ Engine::MemorySource Pack() {
 }
 
 class VoicesTest : public testing::Test {
-protected:
+  protected:
     Sys::MemoryPreferences prefs;
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
@@ -72,15 +73,20 @@ protected:
         Engine::Audio::Of(*world).ClearEvents();
         return voices;
     }
-    const Engine::AudioClip* Clip(const char* name) { return content->assets().Get<Engine::AudioClip>(name); }
-    void Say(const char* clip, Mix mix = Mix::Voice) { speaker->Play(mix, Clip(clip), false, 1, 1); }
+    const Engine::AudioClip* Clip(const char* name) {
+        return content->assets().Get<Engine::AudioClip>(name);
+    }
+    void Say(const char* clip, Mix mix = Mix::Voice) {
+        speaker->Play(mix, Clip(clip), false, 1, 1);
+    }
     void Seconds(float s) {
         for (int i = 0, n = static_cast<int>(s * 60 + 0.5f); i < n; ++i) world->Frame(kFrame);
     }
     std::vector<std::string> Played() {
         std::vector<std::string> out;
         for (auto& e : Engine::Audio::Of(*world).events())
-            if (e.kind == Engine::AudioEvent::Kind::Play || e.kind == Engine::AudioEvent::Kind::OneShot ||
+            if (e.kind == Engine::AudioEvent::Kind::Play ||
+                e.kind == Engine::AudioEvent::Kind::OneShot ||
                 e.kind == Engine::AudioEvent::Kind::End)
                 out.push_back(e.Text());
         return out;
@@ -107,15 +113,17 @@ TEST_F(VoicesTest, EnglishPlaysTheEnglishClipWhereThereIsOne) {
         const char* clip;
         const char* played;
     };
-    for (Case c : {Case{"en", "Hello", "Hello@en"}, Case{"en", "Bye", "Bye"}, Case{"cs", "Hello", "Hello"},
-                   Case{"en", "Beep", "Beep"}}) {
+    for (Case c : {Case{"en", "Hello", "Hello@en"}, Case{"en", "Bye", "Bye"},
+                   Case{"cs", "Hello", "Hello"}, Case{"en", "Beep", "Beep"}}) {
         prefs.SetString("language", c.language);
         Start();
         Say(c.clip);
         ASSERT_EQ(Played().size(), 1u) << c.language << " " << c.clip;
-        EXPECT_EQ(Played()[0], std::string("Play Speaker/Voice ") + c.played + " loop=False volume=1 pitch=1")
+        EXPECT_EQ(Played()[0],
+                  std::string("Play Speaker/Voice ") + c.played + " loop=False volume=1 pitch=1")
             << c.language;
-        EXPECT_EQ(speaker->track(Mix::Voice)->Clip, Clip(c.clip)) << "the track keeps the clip asked for";
+        EXPECT_EQ(speaker->track(Mix::Voice)->Clip, Clip(c.clip))
+            << "the track keeps the clip asked for";
         EXPECT_EQ(speaker->track(Mix::Voice)->source->playingClip(), Clip(c.played));
     }
 }
@@ -126,9 +134,10 @@ TEST_F(VoicesTest, TheEnglishClipKeepsTheChannelSettingsAndItsOwnLength) {
     speaker->Play(Mix::Music, Clip("Theme"), true, 0.5f, 1);
     speaker->track(Mix::Voice)->PlayOneShot(Clip("Hello"));
     Say("Hello");
-    EXPECT_EQ(Played(), (std::vector<std::string>{"Play Speaker/Music Theme@en loop=True volume=0.5 pitch=1",
-                                                  "OneShot Speaker/Voice Hello@en volume=1 pitch=1",
-                                                  "Play Speaker/Voice Hello@en loop=False volume=1 pitch=1"}));
+    EXPECT_EQ(Played(), (std::vector<std::string>{
+                            "Play Speaker/Music Theme@en loop=True volume=0.5 pitch=1",
+                            "OneShot Speaker/Voice Hello@en volume=1 pitch=1",
+                            "Play Speaker/Voice Hello@en loop=False volume=1 pitch=1"}));
     // Waiting for the line's end waits for the English clip (1 s, not 2 s).
     Seconds(0.9f);
     EXPECT_TRUE(speaker->track(Mix::Voice)->IsPlaying());
@@ -147,8 +156,9 @@ TEST_F(VoicesTest, SwitchingTheLanguageTakesEffectAtTheNextPlay) {
     Say("Hello");
     voices.SetLanguage(Language::Cs);
     Say("Hello");
-    EXPECT_EQ(Played(), (std::vector<std::string>{"Play Speaker/Voice Hello@en loop=False volume=1 pitch=1",
-                                                  "Play Speaker/Voice Hello loop=False volume=1 pitch=1"}));
+    EXPECT_EQ(Played(),
+              (std::vector<std::string>{"Play Speaker/Voice Hello@en loop=False volume=1 pitch=1",
+                                        "Play Speaker/Voice Hello loop=False volume=1 pitch=1"}));
 }
 
 // ---- subtitles
@@ -273,17 +283,20 @@ TEST_F(VoicesTest, BadSettingsAreReportedOnceAndTheDefaultIsUsed) {
     prefs.SetInt("subtitles", 7);
     LogCapture log;
     Voices& voices = Start();
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "Setting 'language' from the preference store is 'de', not cs or en; using cs",
-                                  "Setting 'subtitles' from the preference store is '7', not on or off; using off"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{
+            "Setting 'language' from the preference store is 'de', not cs or en; using cs",
+            "Setting 'subtitles' from the preference store is '7', not on or off; using off"}));
     EXPECT_EQ(voices.language(), Language::Cs);
     EXPECT_FALSE(voices.subtitles());
     log.Clear();
     EXPECT_FALSE(voices.Give("language", "EN", "--language"));
     EXPECT_FALSE(voices.Give("subtitles", "yes", "?subtitles"));
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{
-                                  "Setting 'language' from --language is 'EN', not cs or en; using cs",
-                                  "Setting 'subtitles' from ?subtitles is 'yes', not on or off; using off"}));
+    EXPECT_EQ(log.Warnings(),
+              (std::vector<std::string>{
+                  "Setting 'language' from --language is 'EN', not cs or en; using cs",
+                  "Setting 'subtitles' from ?subtitles is 'yes', not on or off; using off"}));
     EXPECT_EQ(prefs.GetString("language"), "de") << "a bad value is not stored";
 }
 
@@ -299,8 +312,9 @@ TEST_F(VoicesTest, GivenSettingsApplyAndAreStored) {
         const char* value;
         const char* stored;
     };
-    for (Case c : {Case{"language", "cs", "cs"}, Case{"language", "en", "en"}, Case{"subtitles", "off", "off"},
-                   Case{"subtitles", "1", "on"}, Case{"subtitles", "0", "off"}, Case{"subtitles", "on", "on"}}) {
+    for (Case c : {Case{"language", "cs", "cs"}, Case{"language", "en", "en"},
+                   Case{"subtitles", "off", "off"}, Case{"subtitles", "1", "on"},
+                   Case{"subtitles", "0", "off"}, Case{"subtitles", "on", "on"}}) {
         EXPECT_TRUE(voices.Give(c.setting, c.value, "--x")) << c.value;
         EXPECT_EQ(prefs.GetString(c.setting), c.stored) << c.value;
     }
@@ -318,16 +332,20 @@ TEST_F(VoicesTest, ProblemsOfTheTablesAreReportedWithFileAndFieldAndPlayGoesOn) 
         {"clip": "Bye", "en": "No Czech"},
         {"clip": "Hello", "cs": "Znovu ahoj", "en": "Hello again"},
         {"clip": "Beep", "cs": "Píp"}]})");
-    files.Add("assets/level2/Stray.json", R"({"type": "Lines", "lines": [{"clip": "Bye", "cs": "x"}]})");
+    files.Add("assets/level2/Stray.json",
+              R"({"type": "Lines", "lines": [{"clip": "Bye", "cs": "x"}]})");
     prefs.SetString("subtitles", "on");
     LogCapture log;
     Voices& voices = Start(files);
     const std::vector<std::string> expected = {
-        "assets/level2/WorkshopLines.json: asset 'WorkshopLines', field 'lines[0].clip': a line needs the name of "
+        "assets/level2/WorkshopLines.json: asset 'WorkshopLines', field 'lines[0].clip': a line "
+        "needs the name of "
         "its clip; it is left out",
-        "assets/level2/WorkshopLines.json: asset 'WorkshopLines', field 'lines[1].cs': the line of 'Bye' has no "
+        "assets/level2/WorkshopLines.json: asset 'WorkshopLines', field 'lines[1].cs': the line of "
+        "'Bye' has no "
         "Czech text; it is left out",
-        "assets/level2/WorkshopLines.json: asset 'WorkshopLines', field 'lines[2].clip': the clip 'Hello' already "
+        "assets/level2/WorkshopLines.json: asset 'WorkshopLines', field 'lines[2].clip': the clip "
+        "'Hello' already "
         "has a line in assets/level1/GardenLines.json; this one is left out"};
     EXPECT_EQ(log.Warnings(), expected);
     Say("Hello");
@@ -344,7 +362,8 @@ TEST_F(VoicesTest, ProblemsOfTheTablesAreReportedWithFileAndFieldAndPlayGoesOn) 
     EXPECT_EQ(CheckLinesAssets(*content), 4);
     std::vector<std::string> checked = expected;
     checked.insert(checked.begin() + 0,
-                   "assets/level2/Stray.json: the table of lines 'Stray' must have a name ending in 'Lines', or "
+                   "assets/level2/Stray.json: the table of lines 'Stray' must have a name ending "
+                   "in 'Lines', or "
                    "the game does not find it");
     std::vector<std::string> got = log.Warnings();
     std::sort(got.begin(), got.end());
@@ -358,7 +377,9 @@ TEST_F(VoicesTest, TheTogglesSwitchTheirSettingAndShowItsState) {
     Engine::MemorySource files = Pack();
     for (const char* p : {"on", "off", "cs", "en"})
         files.Add(std::string("media/pictures/home-") + p + ".png", "");
-    files.Add("scenes/Home.json", R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 4.5}]},
+    files.Add(
+        "scenes/Home.json",
+        R"({"objects": [{"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 4.5}]},
         {"name": "Subtitles", "position": [-7, -3.7], "components": [
           {"type": "Game.ButtonSetting", "setting": "Subtitles", "imageOff": "home-off", "imageOn": "home-on"},
           {"type": "SpriteRenderer"}, {"type": "BoxCollider2D", "size": [1.2, 1.2]}]},

@@ -36,7 +36,7 @@ std::vector<std::string> Lines(const Sys::RecordingSink& sink) {
 }
 
 class TrackerTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Kiboo::ResetForNewRun();
         previous = Sys::Analytics::Use(&sink);
@@ -54,7 +54,7 @@ protected:
     Sys::RecordingSink sink;
     Kiboo host;
 
-private:
+  private:
     Sys::AnalyticsSink* previous = nullptr;
 };
 
@@ -86,13 +86,21 @@ const std::vector<Call>& Calls() {
          "Bonus LevelId=#3"},
         {"level and comment", [] { Tracker::Track("Bonus", -7, "gold"); },
          "Bonus LevelId=#-7 Comment=gold Version=2.5.1", "Bonus LevelId=#-7 Comment=gold"},
-        {"data in its order", [] { Tracker::Send("Mix", {{"b", std::string("1")}, {"a", int64_t{2}}}); },
+        {"data in its order",
+         [] {
+             Tracker::Send("Mix", {{"b", std::string("1")}, {"a", int64_t{2}}});
+         },
          "Mix b=1 a=#2 Version=2.5.1", "Mix b=1 a=#2"},
         // A Version of the caller's is the host's in its place; without a host it stays.
         {"data with a Version",
-         [] { Tracker::Send("Mix", {{"Version", std::string("old")}, {"z", true}}); },
+         [] {
+             Tracker::Send("Mix", {{"Version", std::string("old")}, {"z", true}});
+         },
          "Mix Version=2.5.1 z=true", "Mix Version=old z=true"},
-        {"a key twice", [] { Tracker::Send("Mix", {{"k", int64_t{1}}, {"m", 0.5}, {"k", int64_t{9}}}); },
+        {"a key twice",
+         [] {
+             Tracker::Send("Mix", {{"k", int64_t{1}}, {"m", 0.5}, {"k", int64_t{9}}});
+         },
          "Mix k=#9 m=0.5 Version=2.5.1", "Mix k=#9 m=0.5"},
     };
     return calls;
@@ -101,7 +109,7 @@ const std::vector<Call>& Calls() {
 }  // namespace
 
 TEST_F(TrackerTest, LabelsNameEveryActionOnce) {
-    const std::vector<std::string> names = {"HomeOpen",     "SettingsOpen",   "SettingsClose",
+    const std::vector<std::string> names = {"HomeOpen",      "SettingsOpen",   "SettingsClose",
                                             "SettingsLogin", "SettingsLogout", "SettingsRegister"};
     ASSERT_EQ(Tracker::label().size(), names.size());
     for (size_t i = 0; i < names.size(); ++i)
@@ -162,6 +170,7 @@ TEST_F(HostHomeOpenTest, EveryHomeLoadSendsHomeOpenWithTheHostsVersion) {
     Kiboo::instance->gameVersion = "9.9";  // the survivor's, told apart from the copy's "1.0.0"
     world->LoadScene("1 Home");
     Frames(2);
-    EXPECT_EQ(Lines(analytics), (std::vector<std::string>{"HomeOpen Version=1.0.0", "HomeOpen Version=9.9"}));
+    EXPECT_EQ(Lines(analytics),
+              (std::vector<std::string>{"HomeOpen Version=1.0.0", "HomeOpen Version=9.9"}));
     EXPECT_EQ(CountHosts(), 1);
 }

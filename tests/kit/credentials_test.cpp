@@ -1,5 +1,7 @@
 // The credentials of the last login on the device, the e-mail check and the
 // credentials record.
+#include "platform/credentials.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include "kit/network/records.h"
 #include "kit/network/validator.h"
 #include "kit/tools/local_storage.h"
-#include "platform/credentials.h"
 #include "platform/preferences.h"
 
 using Engine::LogCapture;
@@ -22,7 +23,7 @@ using Tamvoro::Tools::LocalStorage;
 namespace {
 
 class LocalStorageTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previousPrefs = Sys::Prefs::Use(&prefs);
         previousStore = Sys::Keyring::Use(&store);
@@ -36,7 +37,7 @@ protected:
     Sys::MemoryPreferences prefs;
     Sys::MemoryCredentialStore store;
 
-private:
+  private:
     Sys::Preferences* previousPrefs = nullptr;
     Sys::CredentialStore* previousStore = nullptr;
 };
@@ -111,7 +112,8 @@ TEST_F(LocalStorageTest, SavingAnEmptyPasswordRemovesTheKeptOne) {
 // A device without a protected store: the password is used for this run, never
 // written in the clear, and the player is told once.
 TEST_F(LocalStorageTest, WithoutAProtectedStoreThePasswordIsNotKeptAndNeverWrittenInTheClear) {
-    std::string folder = (std::filesystem::temp_directory_path() / "adventure-creds-XXXXXX").string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "adventure-creds-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     Sys::FilePreferences file(folder);
     Sys::UnkeptCredentialStore unkept;
@@ -139,8 +141,11 @@ TEST(Credentials, ValidateWantsBothTexts) {
         Credentials c;
         bool valid;
     };
-    const Case cases[] = {
-        {{"ann", "pw"}, true}, {{"", "pw"}, false}, {{"ann", ""}, false}, {{"", ""}, false}, {{" ", " "}, true}};
+    const Case cases[] = {{{"ann", "pw"}, true},
+                          {{"", "pw"}, false},
+                          {{"ann", ""}, false},
+                          {{"", ""}, false},
+                          {{" ", " "}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.c.user + "/" + c.c.password);
         EXPECT_EQ(c.c.Validate(), c.valid);

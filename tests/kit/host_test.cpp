@@ -6,8 +6,8 @@
 
 using namespace Tamvoro;
 using Engine::LogCapture;
-using Network::RestAPI;
 using KitTest::HomeSetup;
+using Network::RestAPI;
 
 namespace {
 
@@ -40,13 +40,14 @@ TEST_F(HostTest, HomeSetUpFixesPlatformStartsRestAndSendsHomeOpen) {
     EXPECT_EQ(KitTest::InitProbe::seen, (std::vector<std::string>{"OK token="}));
     // The six services, in order, on the host's object.
     std::vector<std::string> types;
-    for (auto& c : Kiboo::instance->object().components()) types.push_back(std::string(c->TypeName()));
-    EXPECT_EQ(types, (std::vector<std::string>{
-                         "Tamvoro.Network.RestAPI", "Test.InitProbe", "Tamvoro.Kiboo",
-                         "Tamvoro.Network.Events.RestAPIEvent", "Tamvoro.Network.Token",
-                         "Tamvoro.Network.AppConfig", "Tamvoro.Network.ServerStatus",
-                         "Tamvoro.Network.AppState", "Tamvoro.Network.Ranking",
-                         "Tamvoro.Network.Metric"}));
+    for (auto& c : Kiboo::instance->object().components())
+        types.push_back(std::string(c->TypeName()));
+    EXPECT_EQ(types,
+              (std::vector<std::string>{"Tamvoro.Network.RestAPI", "Test.InitProbe",
+                                        "Tamvoro.Kiboo", "Tamvoro.Network.Events.RestAPIEvent",
+                                        "Tamvoro.Network.Token", "Tamvoro.Network.AppConfig",
+                                        "Tamvoro.Network.ServerStatus", "Tamvoro.Network.AppState",
+                                        "Tamvoro.Network.Ranking", "Tamvoro.Network.Metric"}));
     EXPECT_TRUE(RestAPI::tokenService && RestAPI::metricService);
     EXPECT_EQ(RestAPI::metricService->planck, 1000);
     EXPECT_TRUE(log.Warnings().empty());
@@ -61,7 +62,7 @@ TEST_F(HostTest, InitAndTheRestHubsWorkWhateverTheOrderOfComponents) {
         {"RestAPI InitProbe Kiboo", {"OK token="}},
         {"InitProbe Kiboo RestAPI", {"OK token="}},  // host and subscriber before the client
         {"Kiboo RestAPI", {}},
-        {"Kiboo InitProbe RestAPI", {}},  // subscribes after INIT went out
+        {"Kiboo InitProbe RestAPI", {}},               // subscribes after INIT went out
         {"InitProbe | Kiboo RestAPI", {"OK token="}},  // a subscriber on an earlier object
         {"InitProbe | RestAPI Kiboo", {"OK token="}},
     };
@@ -177,8 +178,9 @@ TEST_F(HostTest, SoundMuteReadsABooleanTextInAnyCase) {
 TEST_F(HostTest, OffTheBrowserTheContestFormClosesAtOnce) {
     Start();
     ContestListener listener;
-    IntegrativeContainerEvent::AddEventListener(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED,
-                                                &listener, &ContestListener::OnClosed);
+    IntegrativeContainerEvent::AddEventListener(
+        IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED, &listener,
+        &ContestListener::OnClosed);
     Kiboo::verbose = true;
     LogCapture log;
     Kiboo::ShowContestForm(0);
@@ -188,7 +190,8 @@ TEST_F(HostTest, OffTheBrowserTheContestFormClosesAtOnce) {
     EXPECT_TRUE(page.calls.empty());
 
     IntegrativeContainerEvent::RemoveEventListener(
-        IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED, &listener, &ContestListener::OnClosed);
+        IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED, &listener,
+        &ContestListener::OnClosed);
     Kiboo::ShowContestForm(0);  // no listener: nothing happens
     EXPECT_EQ(listener.seen.size(), 1u);
     EXPECT_TRUE(log.Warnings().empty());
@@ -198,8 +201,9 @@ TEST_F(HostTest, InTheBrowserThePageShowsTheFormAndClosesItLater) {
     page.embedded = true;
     Start();
     ContestListener listener;
-    IntegrativeContainerEvent::AddEventListener(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED,
-                                                &listener, &ContestListener::OnClosed);
+    IntegrativeContainerEvent::AddEventListener(
+        IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED, &listener,
+        &ContestListener::OnClosed);
     Kiboo::ShowContestForm(12);
     EXPECT_EQ(page.calls, (std::vector<std::string>{"ShowContestForm(12)"}));
     EXPECT_TRUE(listener.seen.empty());
@@ -225,10 +229,11 @@ TEST_F(HostTest, OffTheBrowserTheGettersAnswerEmptyAndTraceOnlyWhenVerbose) {
     Kiboo::GetToken();
     Kiboo::GetTargetServer();
     Kiboo::GetAppConfig();
-    EXPECT_EQ(log.Texts(Engine::LogLevel::Info),
-              (std::vector<std::string>{"Unity -> Integrative Container -> Unity: GetToken()",
-                                        "Unity -> Integrative Container -> Unity: GetTargetServer()",
-                                        "Unity -> Integrative Container -> Unity: GetAppConfig()"}));
+    EXPECT_EQ(
+        log.Texts(Engine::LogLevel::Info),
+        (std::vector<std::string>{"Unity -> Integrative Container -> Unity: GetToken()",
+                                  "Unity -> Integrative Container -> Unity: GetTargetServer()",
+                                  "Unity -> Integrative Container -> Unity: GetAppConfig()"}));
 }
 
 TEST_F(HostTest, TheBrowserStartTakesTokenServerAndLoginFromThePageAfterInit) {
@@ -238,7 +243,8 @@ TEST_F(HostTest, TheBrowserStartTakesTokenServerAndLoginFromThePageAfterInit) {
     page.config = R"({"status": "OK", "flashvars": {"token": "other", "sessionTicket": 77},
                       "player": {"nick": "Ann", "logged": "TRUE", "id": 5}})";
     Start({.platform = "WEBGL"});
-    EXPECT_EQ(KitTest::InitProbe::seen, (std::vector<std::string>{"OK token="}));  // before the token
+    EXPECT_EQ(KitTest::InitProbe::seen,
+              (std::vector<std::string>{"OK token="}));  // before the token
     EXPECT_EQ(RestAPI::Token(), "page-token");
     EXPECT_EQ(RestAPI::ServerWebGL, RestAPI::TargetServer::TEST);
     EXPECT_TRUE(RestAPI::UserLogged);
@@ -282,9 +288,12 @@ TEST_F(HostTest, TheBrowserStartKeepsThePreviousServerChoiceOnAnUnknownAnswer) {
         TS after;
     };
     const Case cases[] = {
-        {TS::TEST, "STAGING", TS::TEST},         {TS::TEST, "production", TS::TEST},
-        {TS::TEST, "", TS::TEST},                {TS::TEST, "PRODUCTION", TS::PRODUCTION},
-        {TS::PRODUCTION, "test", TS::PRODUCTION}, {TS::PRODUCTION, "TEST", TS::TEST},
+        {TS::TEST, "STAGING", TS::TEST},
+        {TS::TEST, "production", TS::TEST},
+        {TS::TEST, "", TS::TEST},
+        {TS::TEST, "PRODUCTION", TS::PRODUCTION},
+        {TS::PRODUCTION, "test", TS::PRODUCTION},
+        {TS::PRODUCTION, "TEST", TS::TEST},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -338,9 +347,11 @@ TEST_F(HostTest, TheStartupObjectFixesTheFrameRateAndTellsThePage) {
 TEST_F(HostTest, TheContestHubWithoutAHostWarns) {
     LogCapture log;
     ContestListener listener;
-    IntegrativeContainerEvent::AddEventListener(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED,
-                                                &listener, &ContestListener::OnClosed);
-    IntegrativeContainerEvent::InvokeEvent(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED, {});
+    IntegrativeContainerEvent::AddEventListener(
+        IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED, &listener,
+        &ContestListener::OnClosed);
+    IntegrativeContainerEvent::InvokeEvent(IntegrativeContainerEvent::Type::CONTEST_FORM_CLOSED,
+                                           {});
     EXPECT_EQ(log.Warnings(),
               (std::vector<std::string>{"Kiboo prefab is missing!", "Kiboo prefab is missing!"}));
     EXPECT_TRUE(listener.seen.empty());
@@ -355,7 +366,8 @@ TEST_F(HostTest, EachWorldHasItsOwnHostRestClientAndPageReceiver) {
     Kiboo* first = Kiboo::instance.Get();
     ASSERT_NE(first, nullptr);
     ContestListener inFirst, inSecond;
-    Closed::AddEventListener(Closed::Type::CONTEST_FORM_CLOSED, &inFirst, &ContestListener::OnClosed);
+    Closed::AddEventListener(Closed::Type::CONTEST_FORM_CLOSED, &inFirst,
+                             &ContestListener::OnClosed);
     {
         Engine::World second(content.get());
         second.LoadScene("1 Home");

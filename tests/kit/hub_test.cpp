@@ -27,7 +27,7 @@ struct Subscriber {
 };
 
 class ComponentSubscriber : public Engine::Component {
-public:
+  public:
     void On(const Hub::Response&) { calls->push_back("component"); }
 };
 
@@ -72,8 +72,8 @@ TEST_F(HubTest, RemovingATwiceSubscribedListenerTakesTheMostRecentSubscription) 
     Hub::InvokeEvent(Hub::Type::SAVE_APP_STATE, WithStatus("2"));  // a's first place stays
     Hub::RemoveEventListener(Hub::Type::SAVE_APP_STATE, &a, &Subscriber::First);
     Hub::InvokeEvent(Hub::Type::SAVE_APP_STATE, WithStatus("3"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"a.First 1", "b.First 1", "a.First 1", "a.First 2", "b.First 2",
-                                              "b.First 3"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.First 1", "b.First 1", "a.First 1", "a.First 2",
+                                              "b.First 2", "b.First 3"}));
     calls = nullptr;
 }
 

@@ -1,3 +1,5 @@
+#include "kit/animation/jingle.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,10 +8,9 @@
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
-#include "engine/core/content.h"
 #include "engine/base/log.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
-#include "kit/animation/jingle.h"
 #include "tests/silent_wav.h"
 
 using namespace Tamvoro::Animation;
@@ -18,7 +19,6 @@ using Engine::LogCapture;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-
 
 struct JingleSetup {
     std::string playback = "ALWAYS";
@@ -30,7 +30,7 @@ struct JingleSetup {
 // The start-up scene (build index 0) with the jingle, and the scene after it.
 // The jingle's clip lasts 1 s and ends with its completion event.
 class JingleTest : public testing::Test {
-protected:
+  protected:
     void Start(const JingleSetup& s = {}) {
         world.reset();
         Engine::MemorySource files;
@@ -39,15 +39,17 @@ protected:
         const std::string event = s.onChild ? "Anim_JingleComplete" : "JingleComplete_AnimCallback";
         files.Add("assets/JingleClip.json", R"({"type": "AnimationClip", "length": 1, "events": [
             {"time": 1, "name": ")" + event + R"("}]})");
-        files.Add("assets/JingleLogo.json", R"({"type": "AnimatorController", "defaultState": "Idle",
+        files.Add("assets/JingleLogo.json",
+                  R"({"type": "AnimatorController", "defaultState": "Idle",
             "states": [{"name": "Idle"}, {"name": "Jingle", "clip": "JingleClip"}]})");
         const std::string animator = R"({"type": "Animator", "controller": "JingleLogo"})";
         const std::string jingle = R"({"type": "Tamvoro.Jingle", "playback": ")" + s.playback +
                                    R"("}, {"type": "AudioSource", "clip": "chimes"})";
-        std::string root = s.onChild ? R"({"name": "Jingle", "components": [)" + jingle +
-                                           R"(], "children": [{"name": "Logo", "components": [)" + animator +
-                                           R"(, {"type": "Tamvoro.JingleAnimation"}]}]})"
-                                     : R"({"name": "Jingle", "components": [)" + jingle + ", " + animator + "]}";
+        std::string root =
+            s.onChild ? R"({"name": "Jingle", "components": [)" + jingle +
+                            R"(], "children": [{"name": "Logo", "components": [)" + animator +
+                            R"(, {"type": "Tamvoro.JingleAnimation"}]}]})"
+                      : R"({"name": "Jingle", "components": [)" + jingle + ", " + animator + "]}";
         files.Add("scenes/0 Startup.json", R"({"objects": [{"name": "Camera"}, )" + root + "]}");
         files.Add("scenes/1 Next.json", R"({"objects": [{"name": "Next"}]})");
         content = Engine::Content::FromMemory(std::move(files));
@@ -104,7 +106,8 @@ TEST_F(JingleTest, PlaysATenthOfASecondInAndLoadsTheNextSceneOnceAtTheAnimations
             EXPECT_TRUE(Sounds().empty());
             Frames(2);  // 0.1 s passed
             EXPECT_EQ(jingle_->animator->CurrentState(), "Jingle");
-            EXPECT_EQ(Sounds(), (std::vector<std::string>{"Play Jingle chimes loop=False volume=1 pitch=1"}));
+            EXPECT_EQ(Sounds(),
+                      (std::vector<std::string>{"Play Jingle chimes loop=False volume=1 pitch=1"}));
             int frames = FramesToNext();
             EXPECT_GE(frames, 59);  // the clip's second
             EXPECT_LE(frames, 62);
@@ -209,7 +212,8 @@ TEST_F(JingleTest, AJingleAnimationWithoutJingleIsReportedAndDoesNothing) {
     JingleAnimation& animation = stray.AddComponent<JingleAnimation>();
     world->Awaken(stray);
     EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"JingleAnimation 'Stray' has no Jingle on its object or above it"}));
+              (std::vector<std::string>{
+                  "JingleAnimation 'Stray' has no Jingle on its object or above it"}));
     animation.Anim_JingleComplete();
     EXPECT_FALSE(jingle_->stopped());
 }

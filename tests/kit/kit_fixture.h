@@ -26,7 +26,7 @@ constexpr const char* kUuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 // A page that answers from fields and records the game's calls.
 class FakePage : public Sys::HostPage {
-public:
+  public:
     bool embedded = true;
     std::string token, server, config;
     std::vector<std::string> calls;
@@ -42,7 +42,7 @@ public:
 
 // Put before the host on its object: subscribes to INIT before the host's set-up runs.
 class InitProbe : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.InitProbe";
     static inline std::vector<std::string> seen;  // "OK token=..." per INIT
     void Awake() override {
@@ -50,10 +50,11 @@ public:
             Tamvoro::Network::Events::RestAPIEvent::Type::INIT, this, &InitProbe::OnInit);
     }
     void OnInit(const Tamvoro::Network::Events::RestAPIEvent::Response& r) {
-        seen.push_back(std::string(r.eventStatus == Tamvoro::Network::Events::RestAPIEvent::Status::OK
-                                       ? "OK"
-                                       : "ERROR") +
-                       " token=" + Tamvoro::Network::RestAPI::Token());
+        seen.push_back(
+            std::string(r.eventStatus == Tamvoro::Network::Events::RestAPIEvent::Status::OK
+                            ? "OK"
+                            : "ERROR") +
+            " token=" + Tamvoro::Network::RestAPI::Token());
     }
 };
 
@@ -69,7 +70,7 @@ struct HomeSetup {
 };
 
 class KitFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static bool registered = (Engine::Registry::Instance().Register<InitProbe>(), true);
         (void)registered;
@@ -133,10 +134,12 @@ protected:
     void Start(const HomeSetup& s = {}) {
         Engine::MemorySource files;
         files.Add("build.json", R"({"scenes": ["0 Startup", "1 Home", "2 Game"]})");
-        files.Add("assets/Rest.json", R"({"type": "RestSettings", "productionHost": "rest.example.org",
+        files.Add("assets/Rest.json",
+                  R"({"type": "RestSettings", "productionHost": "rest.example.org",
             "testHost": "rest-test.example.org", "planck": 1000})");
-        files.Add("scenes/0 Startup.json",
-                  R"({"objects": [{"name": "Startup", "components": [{"type": "KibooStartup", "verbose": true}]}]})");
+        files.Add(
+            "scenes/0 Startup.json",
+            R"({"objects": [{"name": "Startup", "components": [{"type": "KibooStartup", "verbose": true}]}]})");
         files.Add("scenes/1 Home.json", HomeScene(s));
         files.Add("scenes/2 Game.json", HomeScene(s));
         content = Engine::Content::FromMemory(std::move(files));
@@ -158,7 +161,7 @@ protected:
     std::unique_ptr<Engine::Content> content;
     std::unique_ptr<Engine::World> world;
 
-private:
+  private:
     Sys::HttpClient* previousHttp = nullptr;
     Sys::AnalyticsSink* previousSink = nullptr;
     Sys::HostPage* previousPage = nullptr;

@@ -25,14 +25,20 @@ struct Listener {
     };
     Engine::World* world = nullptr;
     std::vector<Heard> heard;
-    void OnFadeIn(const TransitionEvent::Response&) { Note(TransitionEvent::Type::FADE_IN_COMPLETE); }
-    void OnFadeOut(const TransitionEvent::Response&) { Note(TransitionEvent::Type::FADE_OUT_COMPLETE); }
-    void Note(TransitionEvent::Type t) { heard.push_back({t, world->time.time, world->time.frameCount}); }
+    void OnFadeIn(const TransitionEvent::Response&) {
+        Note(TransitionEvent::Type::FADE_IN_COMPLETE);
+    }
+    void OnFadeOut(const TransitionEvent::Response&) {
+        Note(TransitionEvent::Type::FADE_OUT_COMPLETE);
+    }
+    void Note(TransitionEvent::Type t) {
+        heard.push_back({t, world->time.time, world->time.frameCount});
+    }
 };
 
 // A transition whose overlay is the sprite renderer of a child.
 class OverlayTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Scene& scene = world.CreateScene("Main");
         Engine::Object& root = scene.CreateObject("Fader");
@@ -41,7 +47,8 @@ protected:
         transition = &root.AddComponent<Transition>();
         world.Awaken(root);
         listener.world = &world;
-        TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_IN_COMPLETE, &listener, &Listener::OnFadeIn);
+        TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_IN_COMPLETE, &listener,
+                                          &Listener::OnFadeIn);
         TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_OUT_COMPLETE, &listener,
                                           &Listener::OnFadeOut);
     }
@@ -182,11 +189,13 @@ TEST_F(OverlayTest, TheOverlayKeepsItsColourWithTheAlphaOfTheFade) {
 TEST(OverlayHubTest, WithoutATransitionTheHubReportsAndDeliversNothing) {
     LogCapture log;
     Listener listener;
-    TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_IN_COMPLETE, &listener, &Listener::OnFadeIn);
+    TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_IN_COMPLETE, &listener,
+                                      &Listener::OnFadeIn);
     TransitionEvent::InvokeEvent(TransitionEvent::Type::FADE_IN_COMPLETE, {});
     EXPECT_TRUE(listener.heard.empty());
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
-              (std::vector<std::string>{"Transition object is not exist!", "Transition object is not exist!"}));
+              (std::vector<std::string>{"Transition object is not exist!",
+                                        "Transition object is not exist!"}));
     EXPECT_FALSE(TransitionEvent::Exists());
 }
 
@@ -197,10 +206,12 @@ TEST(OverlayHubTest, TheHubAttachesToTheTransitionsObjectAndATransitionWithoutIm
     Transition& transition = root.AddComponent<Transition>();
     world.Awaken(root);
     EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"Transition 'Bare' has no SpriteRenderer to fade, on it or beneath it"}));
+              (std::vector<std::string>{
+                  "Transition 'Bare' has no SpriteRenderer to fade, on it or beneath it"}));
     Listener listener;
     listener.world = &world;
-    TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_OUT_COMPLETE, &listener, &Listener::OnFadeOut);
+    TransitionEvent::AddEventListener(TransitionEvent::Type::FADE_OUT_COMPLETE, &listener,
+                                      &Listener::OnFadeOut);
     EXPECT_EQ(TransitionEvent::Instance(), root.GetComponent<TransitionEvent>());
     transition.Fade(Transition::Type::FADE_OUT, false);
     for (int i = 0; i < 60; ++i) world.Frame(kFrame);

@@ -34,7 +34,9 @@ struct Listener {
         seen.push_back(Name(r.eventStatus) + "|" + r.status + "|" + std::to_string(r.code) + "|" +
                        r.error + (extra.empty() ? "" : "|" + extra));
     }
-    void CreateToken(const Token_CreateTokenEvent::Response& r) { Note(r, r.token + "," + r.sessionCreated); }
+    void CreateToken(const Token_CreateTokenEvent::Response& r) {
+        Note(r, r.token + "," + r.sessionCreated);
+    }
     void GetStatus(const Token_GetStatusEvent::Response& r) { Note(r); }
     void KillToken(const Token_KillTokenEvent::Response& r) { Note(r); }
     void Login(const Token_LoginEvent::Response& r) { Note(r); }
@@ -51,33 +53,51 @@ struct Listener {
         Note(r, slots);
     }
     void Saved(const AppState_SaveAppStateEvent::Response& r) { Note(r); }
-    void Loaded(const AppState_LoadAppStateEvent::Response& r) { Note(r, r.state ? *r.state : "(none)"); }
+    void Loaded(const AppState_LoadAppStateEvent::Response& r) {
+        Note(r, r.state ? *r.state : "(none)");
+    }
     void Removed(const AppState_RemoveAppStateEvent::Response& r) { Note(r); }
-    void Counter(const Metric_GetCounterEvent::Response& r) { Note(r, r.key + "=" + std::to_string(r.count)); }
+    void Counter(const Metric_GetCounterEvent::Response& r) {
+        Note(r, r.key + "=" + std::to_string(r.count));
+    }
     void Incremented(const Metric_IncrementCounterEvent::Response& r) { Note(r); }
     void RankingGot(const Ranking_GetRankingEvent::Response& r) { Note(r); }
     void RankSaved(const Ranking_SaveRankEvent::Response& r) { Note(r, std::to_string(r.credit)); }
 
     void SubscribeAll() {
-        Token_CreateTokenEvent::AddEventListener(Token_CreateTokenEvent::Type::CREATE_TOKEN, this, &Listener::CreateToken);
-        Token_GetStatusEvent::AddEventListener(Token_GetStatusEvent::Type::GET_STATUS, this, &Listener::GetStatus);
-        Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, this, &Listener::KillToken);
+        Token_CreateTokenEvent::AddEventListener(Token_CreateTokenEvent::Type::CREATE_TOKEN, this,
+                                                 &Listener::CreateToken);
+        Token_GetStatusEvent::AddEventListener(Token_GetStatusEvent::Type::GET_STATUS, this,
+                                               &Listener::GetStatus);
+        Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, this,
+                                               &Listener::KillToken);
         Token_LoginEvent::AddEventListener(Token_LoginEvent::Type::LOGIN, this, &Listener::Login);
-        AppConfig_GetAppConfigEvent::AddEventListener(AppConfig_GetAppConfigEvent::Type::GET_APP_CONFIG, this, &Listener::AppConfigGot);
-        ServerStatus_GetServerStatusEvent::AddEventListener(ServerStatus_GetServerStatusEvent::Type::GET_SERVER_STATUS, this, &Listener::ServerStatusGot);
-        AppState_GetAppStatesEvent::AddEventListener(AppState_GetAppStatesEvent::Type::GET_APP_STATES, this, &Listener::AppStates);
-        AppState_SaveAppStateEvent::AddEventListener(AppState_SaveAppStateEvent::Type::SAVE_APP_STATE, this, &Listener::Saved);
-        AppState_LoadAppStateEvent::AddEventListener(AppState_LoadAppStateEvent::Type::LOAD_APP_STATE, this, &Listener::Loaded);
-        AppState_RemoveAppStateEvent::AddEventListener(AppState_RemoveAppStateEvent::Type::REMOVE_APP_STATE, this, &Listener::Removed);
-        Metric_GetCounterEvent::AddEventListener(Metric_GetCounterEvent::Type::GET_COUNTER, this, &Listener::Counter);
-        Metric_IncrementCounterEvent::AddEventListener(Metric_IncrementCounterEvent::Type::INCREMENT_COUNTER, this, &Listener::Incremented);
-        Ranking_GetRankingEvent::AddEventListener(Ranking_GetRankingEvent::Type::GET_RANKING, this, &Listener::RankingGot);
-        Ranking_SaveRankEvent::AddEventListener(Ranking_SaveRankEvent::Type::SAVE_RANK, this, &Listener::RankSaved);
+        AppConfig_GetAppConfigEvent::AddEventListener(
+            AppConfig_GetAppConfigEvent::Type::GET_APP_CONFIG, this, &Listener::AppConfigGot);
+        ServerStatus_GetServerStatusEvent::AddEventListener(
+            ServerStatus_GetServerStatusEvent::Type::GET_SERVER_STATUS, this,
+            &Listener::ServerStatusGot);
+        AppState_GetAppStatesEvent::AddEventListener(
+            AppState_GetAppStatesEvent::Type::GET_APP_STATES, this, &Listener::AppStates);
+        AppState_SaveAppStateEvent::AddEventListener(
+            AppState_SaveAppStateEvent::Type::SAVE_APP_STATE, this, &Listener::Saved);
+        AppState_LoadAppStateEvent::AddEventListener(
+            AppState_LoadAppStateEvent::Type::LOAD_APP_STATE, this, &Listener::Loaded);
+        AppState_RemoveAppStateEvent::AddEventListener(
+            AppState_RemoveAppStateEvent::Type::REMOVE_APP_STATE, this, &Listener::Removed);
+        Metric_GetCounterEvent::AddEventListener(Metric_GetCounterEvent::Type::GET_COUNTER, this,
+                                                 &Listener::Counter);
+        Metric_IncrementCounterEvent::AddEventListener(
+            Metric_IncrementCounterEvent::Type::INCREMENT_COUNTER, this, &Listener::Incremented);
+        Ranking_GetRankingEvent::AddEventListener(Ranking_GetRankingEvent::Type::GET_RANKING, this,
+                                                  &Listener::RankingGot);
+        Ranking_SaveRankEvent::AddEventListener(Ranking_SaveRankEvent::Type::SAVE_RANK, this,
+                                                &Listener::RankSaved);
     }
 };
 
 class RestTest : public KitTest::KitFixture {
-protected:
+  protected:
     // Answers the last request and runs the frame that delivers it.
     void AnswerLast(int64_t code, const std::string& body) {
         http.Answer(http.Requests().size() - 1, code, body);
@@ -95,31 +115,50 @@ struct Operation {
 
 std::vector<Operation> AllOperations() {
     return {
-        {"CreateToken", [] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); }, "/rest/Token/amfJson",
+        {"CreateToken", [] { RestAPI::tokenService->CreateToken(RestAPI::Uuid()); },
+         "/rest/Token/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"createToken","responseURI":"/1","data":[{"appUuid":"0f8fad5b-d9cb-469f-a165-70867728950e","posterEnabled":false,"closeButtonEnabled":false,"controllerEnabled":false}]}]})"},
         {"GetStatus", [] { RestAPI::tokenService->GetStatus("t1"); }, "/rest/Token/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getStatus","responseURI":"/1","data":[{"token":"t1"}]}]})"},
         {"KillToken", [] { RestAPI::tokenService->KillToken("t1"); }, "/rest/Token/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"killToken","responseURI":"/1","data":[{"token":"t1"}]}]})"},
-        {"Login", [] { RestAPI::tokenService->Login({"ann", "pw\"1"}, "t1"); }, "/rest/Token/amfJson",
+        {"Login",
+         [] {
+             RestAPI::tokenService->Login({"ann", "pw\"1"}, "t1");
+         },
+         "/rest/Token/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"login","responseURI":"/1","data":[{"token":"t1","login":"ann","password":"pw\"1"}]}]})"},
-        {"GetAppConfig", [] { RestAPI::appConfigService->GetAppConfig("t1"); }, "/rest/AppConfig/amfJson",
+        {"GetAppConfig", [] { RestAPI::appConfigService->GetAppConfig("t1"); },
+         "/rest/AppConfig/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getAppConfig","responseURI":"/1","data":[{"token":"t1"}]}]})"},
-        {"GetServerStatus", [] { RestAPI::serverStatusService->GetServerStatus("t1"); }, "/rest/ServerStatus/amfJson",
+        {"GetServerStatus", [] { RestAPI::serverStatusService->GetServerStatus("t1"); },
+         "/rest/ServerStatus/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getServerStatus","responseURI":"/1","data":[{"token":"t1"}]}]})"},
-        {"GetAppStates", [] { RestAPI::appStateService->GetAppStates("t1"); }, "/rest/AppState/amfJson",
+        {"GetAppStates", [] { RestAPI::appStateService->GetAppStates("t1"); },
+         "/rest/AppState/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getAppStates","responseURI":"/1","data":[{"token":"t1"}]}]})"},
-        {"SaveAppState", [] { RestAPI::appStateService->SaveAppState(2, "meta", Network::Data::StateData{"levelId", "3"}, "t1"); },
+        {"SaveAppState",
+         [] {
+             RestAPI::appStateService->SaveAppState(2, "meta",
+                                                    Network::Data::StateData{"levelId", "3"}, "t1");
+         },
          "/rest/AppState/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":2,"metaData":"meta","data":[{"name":"levelId","state":"3"}]}]}]})"},
-        {"SaveAppState", [] { RestAPI::appStateService->SaveAppState(0, "", std::vector<Network::Data::StateData>{}, ""); },
+        {"SaveAppState",
+         [] {
+             RestAPI::appStateService->SaveAppState(0, "", std::vector<Network::Data::StateData>{},
+                                                    "");
+         },
          "/rest/AppState/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveAppState","responseURI":"/1","data":[{"token":"","slotNumber":0,"metaData":"","data":[]}]}]})"},
-        {"LoadAppState", [] { RestAPI::appStateService->LoadAppState(2, "levelId", "t1"); }, "/rest/AppState/amfJson",
+        {"LoadAppState", [] { RestAPI::appStateService->LoadAppState(2, "levelId", "t1"); },
+         "/rest/AppState/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"loadAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":2,"resourceName":"levelId"}]}]})"},
-        {"RemoveAppState", [] { RestAPI::appStateService->RemoveAppState(2, "t1"); }, "/rest/AppState/amfJson",
+        {"RemoveAppState", [] { RestAPI::appStateService->RemoveAppState(2, "t1"); },
+         "/rest/AppState/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"removeAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":2}]}]})"},
-        {"GetCounter", [] { RestAPI::metricService->GetCounter("plays", "t1"); }, "/rest/Metric/amfJson",
+        {"GetCounter", [] { RestAPI::metricService->GetCounter("plays", "t1"); },
+         "/rest/Metric/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getCounter","responseURI":"/1","data":[{"token":"t1","key":"plays"}]}]})"},
         // planck 1000 (the pack's), ticket 77, increment 5: (1000 ^ 77) + 5.
         {"IncrementCounter",
@@ -131,7 +170,8 @@ std::vector<Operation> AllOperations() {
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"incrementCounter","responseURI":"/1","data":[{"key":"plays","increment":5,"signature":938,"token":"t1"}]}]})"},
         {"GetRanking", [] { RestAPI::rankingService->GetRanking("t1"); }, "/rest/Ranking/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"getRanking","responseURI":"/1","data":[{"token":"t1"}]}]})"},
-        {"SaveRank", [] { RestAPI::rankingService->SaveRank(1, 420, "t1"); }, "/rest/Ranking/amfJson",
+        {"SaveRank", [] { RestAPI::rankingService->SaveRank(1, 420, "t1"); },
+         "/rest/Ranking/amfJson",
          R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveRank","responseURI":"/1","data":[{"token":"t1","slotNumber":1,"score":420,"time":0,"finished":false,"answer":"","level":0}]}]})"},
     };
 }
@@ -205,8 +245,9 @@ TEST_F(RestTest, OperationsOnAbsentServicesSendAndPublishNothing) {
             world->Destroy(Kiboo::instance->object());
             Frames(1);
         }
-        ASSERT_FALSE(RestAPI::tokenService || RestAPI::appConfigService || RestAPI::serverStatusService ||
-                     RestAPI::appStateService || RestAPI::rankingService || RestAPI::metricService);
+        ASSERT_FALSE(RestAPI::tokenService || RestAPI::appConfigService ||
+                     RestAPI::serverStatusService || RestAPI::appStateService ||
+                     RestAPI::rankingService || RestAPI::metricService);
         LogCapture log;
         for (auto& op : AllOperations()) op.call();
         Frames(2);
@@ -268,22 +309,24 @@ TEST_F(RestTest, AnUnknownServerMeansAnEmptyUrlAndANetworkError) {
     EXPECT_EQ(http.Last().url, "");
     http.FailTransport(0, "URL using bad/illegal format or missing URL", 0);
     Frames(1);
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{
-                                 "NETWORK_ERROR|Network error|0|URL using bad/illegal format or missing URL"}));
+    EXPECT_EQ(listener.seen,
+              (std::vector<std::string>{
+                  "NETWORK_ERROR|Network error|0|URL using bad/illegal format or missing URL"}));
 }
 
 TEST_F(RestTest, CreateTokenStoresTheTokenOrClearsItWhenTheApplicationIsUnknown) {
     Start();
     listener.SubscribeAll();
     RestAPI::tokenService->CreateToken(RestAPI::Uuid());
-    AnswerLast(200, Answer(R"({"flashvars":{"token":"abc","sessionCreated":"2024-01-01"},"extra":1})"));
+    AnswerLast(200,
+               Answer(R"({"flashvars":{"token":"abc","sessionCreated":"2024-01-01"},"extra":1})"));
     EXPECT_EQ(RestAPI::Token(), "abc");
     RestAPI::tokenService->CreateToken(RestAPI::Uuid());
     AnswerLast(200, Answer(R"({"flashvars":{}})"));
     EXPECT_EQ(RestAPI::Token(), "");
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{
-                                 "OK||200||abc,2024-01-01",
-                                 "ERROR|Application with given UUID not found!|200||,"}));
+    EXPECT_EQ(listener.seen,
+              (std::vector<std::string>{"OK||200||abc,2024-01-01",
+                                        "ERROR|Application with given UUID not found!|200||,"}));
 }
 
 TEST_F(RestTest, OutcomesOfAnAnswer) {
@@ -296,20 +339,23 @@ TEST_F(RestTest, OutcomesOfAnAnswer) {
         std::string warning;
     };
     const Case cases[] = {
-        {"upper-case ERROR", [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"ERROR"})")); },
+        {"upper-case ERROR",
+         [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"ERROR"})")); },
          "ERROR|ERROR|200|", ""},
         {"lower-case error counts as success",
-         [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"error"})")); }, "OK|error|200|", ""},
+         [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"error"})")); },
+         "OK|error|200|", ""},
         {"two bodies: the first is read",
          [](auto& h, size_t i) {
-             h.Answer(i, 200, R"({"version":3,"headers":[],"bodies":[{"data":[{"status":"first"},{"status":"x"}]},{"data":[{"status":"ERROR"}]}]})");
+             h.Answer(
+                 i, 200,
+                 R"({"version":3,"headers":[],"bodies":[{"data":[{"status":"first"},{"status":"x"}]},{"data":[{"status":"ERROR"}]}]})");
          },
          "OK|first|200|", ""},
         {"connection refused",
          [](auto& h, size_t i) { h.FailTransport(i, "Couldn't connect to server"); },
          "NETWORK_ERROR|Network error|0|Couldn't connect to server", ""},
-        {"server error",
-         [](auto& h, size_t i) { h.Answer(i, 500, R"({"status":"OK"})"); },
+        {"server error", [](auto& h, size_t i) { h.Answer(i, 500, R"({"status":"OK"})"); },
          "HTTP_ERROR|Http error|500|HTTP/1.1 500", ""},
         // From 400 on the status decides, whatever a readable body says.
         {"400 with a readable body",
@@ -321,28 +367,39 @@ TEST_F(RestTest, OutcomesOfAnAnswer) {
          "HTTP_ERROR|Http error|404|HTTP/1.1 404", ""},
         {"503", [](auto& h, size_t i) { h.Answer(i, 503, Answer(R"({"status":"OK"})")); },
          "HTTP_ERROR|Http error|503|HTTP/1.1 503", ""},
-        {"399 is still an answer", [](auto& h, size_t i) { h.Answer(i, 399, Answer(R"({"status":"OK"})")); },
-         "OK|OK|399|", ""},
-        {"not JSON", [](auto& h, size_t i) { h.Answer(i, 200, "<html>"); }, "ERROR|Invalid response|200|",
+        {"399 is still an answer",
+         [](auto& h, size_t i) { h.Answer(i, 399, Answer(R"({"status":"OK"})")); }, "OK|OK|399|",
+         ""},
+        {"not JSON", [](auto& h, size_t i) { h.Answer(i, 200, "<html>"); },
+         "ERROR|Invalid response|200|",
          "SaveAppState answer is unusable: the body is not valid JSON"},
-        {"truncated", [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"OK"})").substr(0, 30)); },
-         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body is not valid JSON"},
+        {"truncated",
+         [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"({"status":"OK"})").substr(0, 30)); },
+         "ERROR|Invalid response|200|",
+         "SaveAppState answer is unusable: the body is not valid JSON"},
         {"no data", [](auto& h, size_t i) { h.Answer(i, 200, R"({"bodies":[{"data":[]}]})"); },
-         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
+         "ERROR|Invalid response|200|",
+         "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
         {"data[0] not an object", [](auto& h, size_t i) { h.Answer(i, 200, Answer("42")); },
-         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
-        {"data[0] a list", [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"([{"status":"OK"}])")); },
-         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
+         "ERROR|Invalid response|200|",
+         "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
+        {"data[0] a list",
+         [](auto& h, size_t i) { h.Answer(i, 200, Answer(R"([{"status":"OK"}])")); },
+         "ERROR|Invalid response|200|",
+         "SaveAppState answer is unusable: the body has no bodies[0].data[0]"},
         {"no bodies", [](auto& h, size_t i) { h.Answer(i, 200, R"({"version":3})"); },
-         "ERROR|Invalid response|200|", "SaveAppState answer is unusable: the body has no bodies[0]"},
-        {"empty body", [](auto& h, size_t i) { h.Answer(i, 204, ""); }, "ERROR|Invalid response|204|",
+         "ERROR|Invalid response|200|",
+         "SaveAppState answer is unusable: the body has no bodies[0]"},
+        {"empty body", [](auto& h, size_t i) { h.Answer(i, 204, ""); },
+         "ERROR|Invalid response|204|",
          "SaveAppState answer is unusable: the body is not valid JSON"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         listener.seen.clear();
         LogCapture log;
-        RestAPI::appStateService->SaveAppState(1, "m", std::vector<Network::Data::StateData>{}, "t");
+        RestAPI::appStateService->SaveAppState(1, "m", std::vector<Network::Data::StateData>{},
+                                               "t");
         c.answer(http, http.Requests().size() - 1);
         Frames(1);
         EXPECT_EQ(listener.seen, (std::vector<std::string>{c.seen}));
@@ -369,9 +426,10 @@ TEST_F(RestTest, AnswersOverTheSizeLimitAreNetworkErrorsNamingIt) {
     AnswerLast(200, fits);
     RestAPI::rankingService->GetRanking("t");
     AnswerLast(200, fits + " ");
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{
-                                 "OK|OK|200|",
-                                 "NETWORK_ERROR|Network error|200|the answer exceeds the limit of 100 bytes"}));
+    EXPECT_EQ(listener.seen,
+              (std::vector<std::string>{
+                  "OK|OK|200|",
+                  "NETWORK_ERROR|Network error|200|the answer exceeds the limit of 100 bytes"}));
     EXPECT_EQ(http.InFlight(), 0u);
 }
 
@@ -382,7 +440,8 @@ TEST_F(RestTest, LimitsDefaultTo4MiBAnd15Seconds) {
     EXPECT_EQ(Sys::Http::Limits().timeoutMilliseconds, 15000);
     RestSettings read;
     std::string error;
-    ASSERT_TRUE(RestSettings::ReadOverride(R"({"maxAnswerBytes": 1024, "timeoutMilliseconds": 500})", read, error));
+    ASSERT_TRUE(RestSettings::ReadOverride(
+        R"({"maxAnswerBytes": 1024, "timeoutMilliseconds": 500})", read, error));
     EXPECT_EQ(read.maxAnswerBytes, 1024);
     EXPECT_EQ(read.timeoutMilliseconds, 500);
     EXPECT_FALSE(RestSettings::ReadOverride(R"({"timeoutMilliseconds": "5"})", read, error));
@@ -440,7 +499,8 @@ TEST_F(RestTest, TheTokenKillerMisspellsItsNetworkError) {
     RestAPI::tokenService->KillToken("t");
     http.FailTransport(0, "Could not resolve host", 0);
     Frames(1);
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{"NETWORK_ERROR|Netrown error|0|Could not resolve host"}));
+    EXPECT_EQ(listener.seen,
+              (std::vector<std::string>{"NETWORK_ERROR|Netrown error|0|Could not resolve host"}));
 }
 
 TEST_F(RestTest, EachOperationFillsItsOwnFields) {
@@ -457,7 +517,9 @@ TEST_F(RestTest, EachOperationFillsItsOwnFields) {
     RestAPI::serverStatusService->GetServerStatus("t");
     AnswerLast(200, Answer(R"({"status":"OK","now":0})"));
     RestAPI::appStateService->GetAppStates("t");
-    AnswerLast(200, Answer(R"({"status":"OK","slots":[{"slotNumber":3,"metadata":"m3"},{"slotNumber":1}]})"));
+    AnswerLast(
+        200,
+        Answer(R"({"status":"OK","slots":[{"slotNumber":3,"metadata":"m3"},{"slotNumber":1}]})"));
     RestAPI::appStateService->GetAppStates("t");
     AnswerLast(200, Answer(R"({"status":"OK","slots":[]})"));
     RestAPI::appStateService->LoadAppState(1, "levelId", "t");
@@ -496,8 +558,9 @@ TEST_F(RestTest, AStateThatIsNotBase64IsAnInvalidResponse) {
     RestAPI::appStateService->LoadAppState(1, "levelId", "t");
     AnswerLast(200, Answer(R"({"status":"OK","state":"not base64!"})"));
     EXPECT_EQ(listener.seen, (std::vector<std::string>{"ERROR|Invalid response|200||(none)"}));
-    EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"LoadAppState answer is unusable: the state is not Base64"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{"LoadAppState answer is unusable: the state is not Base64"}));
 }
 
 TEST_F(RestTest, TokenAnswersChangeTheConnectionStateBeforeListenersRun) {
@@ -505,9 +568,12 @@ TEST_F(RestTest, TokenAnswersChangeTheConnectionStateBeforeListenersRun) {
     std::vector<std::string> tokensSeen;
     struct Probe {
         std::vector<std::string>* out;
-        void On(const Token_GetStatusEvent::Response&) { out->push_back("token=" + RestAPI::Token()); }
+        void On(const Token_GetStatusEvent::Response&) {
+            out->push_back("token=" + RestAPI::Token());
+        }
     } probe{&tokensSeen};
-    Token_GetStatusEvent::AddEventListener(Token_GetStatusEvent::Type::GET_STATUS, &probe, &Probe::On);
+    Token_GetStatusEvent::AddEventListener(Token_GetStatusEvent::Type::GET_STATUS, &probe,
+                                           &Probe::On);
     listener.SubscribeAll();
     RestAPI::SetToken("live");
     RestAPI::tokenService->GetStatus("live");
@@ -536,9 +602,9 @@ TEST_F(RestTest, TokenAnswersChangeTheConnectionStateBeforeListenersRun) {
     EXPECT_TRUE(RestAPI::UserLogged);
     EXPECT_EQ(RestAPI::Credentials().user, "new");
     EXPECT_EQ(Kiboo::restApi->userEditor, "new");
-    EXPECT_EQ(listener.seen, (std::vector<std::string>{
-                                 "OK|Dead|200|", "ERROR|dead|200|", "OK|killed|200|",
-                                 "ERROR|noaction|200|", "ERROR|fail|200|", "OK|success|200|"}));
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"OK|Dead|200|", "ERROR|dead|200|",
+                                                       "OK|killed|200|", "ERROR|noaction|200|",
+                                                       "ERROR|fail|200|", "OK|success|200|"}));
 }
 
 TEST_F(RestTest, ConcurrentCallsArePublishedInCompletionOrder) {
@@ -595,14 +661,15 @@ TEST(RestRecords, IncrementSignatureIsPlanckXorTicketPlusIncrementIn32Bits) {
     // Distinct inputs with overlapping bits: moving the increment to either other
     // place gives another value (planck and ticket commute under exclusive or).
     const Case cases[] = {
-        {1000, 77, 5, 938},       // (1000 ^ 77) + 5; swapped: 1072, 1082
+        {1000, 77, 5, 938},  // (1000 ^ 77) + 5; swapped: 1072, 1082
         {0x0F0F, 0x00FF, 3, 0x0FF3},
         {1000, 0, 5, 1005},
-        {INT_MAX, 0, 1, INT_MIN},  // wraps
+        {INT_MAX, 0, 1, INT_MIN},        // wraps
         {-1, INT_MAX, -2, INT_MAX - 1},  // wraps below the minimum
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.planck) + " " + std::to_string(c.ticket) + " " + std::to_string(c.increment));
+        SCOPED_TRACE(std::to_string(c.planck) + " " + std::to_string(c.ticket) + " " +
+                     std::to_string(c.increment));
         EXPECT_EQ(F::Signature(c.planck, c.ticket, c.increment), c.signature);
     }
 }
@@ -647,7 +714,8 @@ TEST(Validator, IsUuid) {
 }
 
 TEST(Coder, Base64RoundTripsAndRejectsWhatIsNotBase64) {
-    for (const std::string& text : std::vector<std::string>{"", "a", "ab", "abc", "3", "Grüße, 世界", std::string("\0x", 2)})
+    for (const std::string& text :
+         std::vector<std::string>{"", "a", "ab", "abc", "3", "Grüße, 世界", std::string("\0x", 2)})
         EXPECT_EQ(Tools::Coder::DecodeBase64(Tools::Coder::EncodeBase64(text)), text);
     EXPECT_EQ(Tools::Coder::EncodeBase64(std::string("3")), "Mw==");
     EXPECT_EQ(Tools::Coder::EncodeBase64(std::nullopt), std::nullopt);
@@ -660,10 +728,13 @@ TEST_F(RestTest, TheArrayFormOfSaveAppStateSendsItsRecordsInOrder) {
     Start();
     const Network::Data::StateData states[] = {{"levelId", "3"}, {"score", "12"}};
     RestAPI::appStateService->SaveAppState(4, "meta", states, "t1");
-    RestAPI::appStateService->SaveAppState(4, "meta", std::vector<Network::Data::StateData>(std::begin(states), std::end(states)), "t1");
+    RestAPI::appStateService->SaveAppState(
+        4, "meta", std::vector<Network::Data::StateData>(std::begin(states), std::end(states)),
+        "t1");
     ASSERT_EQ(http.Requests().size(), 2u);
-    EXPECT_EQ(http.Requests()[0].body,
-              R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":4,"metaData":"meta","data":[{"name":"levelId","state":"3"},{"name":"score","state":"12"}]}]}]})");
+    EXPECT_EQ(
+        http.Requests()[0].body,
+        R"({"version":3,"headers":[],"bodies":[{"targetURI":"saveAppState","responseURI":"/1","data":[{"token":"t1","slotNumber":4,"metaData":"meta","data":[{"name":"levelId","state":"3"},{"name":"score","state":"12"}]}]}]})");
     EXPECT_EQ(http.Requests()[1].body, http.Requests()[0].body);
 }
 
@@ -691,9 +762,11 @@ TEST_F(RestTest, ACallThatIsNeverAnsweredEndsAsANetworkErrorAtTheTimeOut) {
         EXPECT_TRUE(listener.seen.empty());
         http.Advance(1);
         Frames(1);
-        const std::string text = "the exchange timed out after " + std::to_string(c.timeout) + " milliseconds";
-        EXPECT_EQ(listener.seen, (std::vector<std::string>{"NETWORK_ERROR|Netrown error|0|" + text,
-                                                            "NETWORK_ERROR|Network error|0|" + text}));
+        const std::string text =
+            "the exchange timed out after " + std::to_string(c.timeout) + " milliseconds";
+        EXPECT_EQ(listener.seen,
+                  (std::vector<std::string>{"NETWORK_ERROR|Netrown error|0|" + text,
+                                            "NETWORK_ERROR|Network error|0|" + text}));
         EXPECT_EQ(http.InFlight(), 0u);
         world.reset();
         Kiboo::ResetForNewRun();
@@ -712,12 +785,16 @@ TEST_F(RestTest, ListenersOfEveryTokenOperationSeeTheNewConnectionState) {
     struct Probe {
         std::vector<std::string>* seen;
         std::function<std::string()> state;
-        void Created(const Token_CreateTokenEvent::Response&) { seen->push_back("create " + state()); }
+        void Created(const Token_CreateTokenEvent::Response&) {
+            seen->push_back("create " + state());
+        }
         void Killed(const Token_KillTokenEvent::Response&) { seen->push_back("kill " + state()); }
         void Logged(const Token_LoginEvent::Response&) { seen->push_back("login " + state()); }
     } probe{&seen, state};
-    Token_CreateTokenEvent::AddEventListener(Token_CreateTokenEvent::Type::CREATE_TOKEN, &probe, &Probe::Created);
-    Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, &probe, &Probe::Killed);
+    Token_CreateTokenEvent::AddEventListener(Token_CreateTokenEvent::Type::CREATE_TOKEN, &probe,
+                                             &Probe::Created);
+    Token_KillTokenEvent::AddEventListener(Token_KillTokenEvent::Type::KILL_TOKEN, &probe,
+                                           &Probe::Killed);
     Token_LoginEvent::AddEventListener(Token_LoginEvent::Type::LOGIN, &probe, &Probe::Logged);
     RestAPI::tokenService->CreateToken(RestAPI::Uuid());
     AnswerLast(200, Answer(R"({"flashvars":{"token":"new","sessionCreated":"s"}})"));

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
+#include "engine/core/camera.h"
 #include "engine/ui/ui.h"
 #include "game/services/user_input.h"
 #include "kit/network/services.h"

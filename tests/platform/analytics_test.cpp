@@ -14,9 +14,9 @@
 TEST(Analytics, LinesAreCompactJsonInTheOrderGiven) {
     EXPECT_EQ(
         Sys::AnalyticsLine("LevelFinished", {{"Version", std::string("1.0.0")},
-                                                  {"Level", int64_t{2}},
-                                                  {"Seconds", 12.5},
-                                                  {"Logged", true}}),
+                                             {"Level", int64_t{2}},
+                                             {"Seconds", 12.5},
+                                             {"Logged", true}}),
         R"({"event":"LevelFinished","values":{"Version":"1.0.0","Level":2,"Seconds":12.5,"Logged":true}})");
     // Text that is not UTF-8 is replaced rather than thrown on.
     EXPECT_EQ(Sys::AnalyticsLine("X", {{"v", std::string("a\xff")}}),

@@ -17,7 +17,7 @@ namespace {
 
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value)
@@ -32,7 +32,7 @@ public:
             unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -118,7 +118,8 @@ TEST(SecretService, StoresLoadsReplacesAndRemovesThePassword) {
     if (!store) GTEST_SKIP() << "built without libsecret";
     LogCapture log;
     const std::string password = "p\xC3\xA4ss w\xC3\xB6rd \"1\"";
-    if (!store->StorePassword(password)) GTEST_SKIP() << "no Secret Service reachable: " << AllLines(log);
+    if (!store->StorePassword(password))
+        GTEST_SKIP() << "no Secret Service reachable: " << AllLines(log);
     EXPECT_EQ(store->LoadPassword(), std::optional<std::string>(password));
     // Another application's password is another item.
     auto other = Sys::Keyring::MakeSecretServiceStore(application + "-other");

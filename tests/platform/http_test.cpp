@@ -1,3 +1,5 @@
+#include "platform/http.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,7 +13,6 @@
 
 #include "engine/base/time.h"
 #include "engine/core/world.h"
-#include "platform/http.h"
 
 using Sys::FakeHttpClient;
 using Sys::HttpResult;
@@ -31,7 +32,7 @@ struct Recorder {
 // body, with or without a declared length. It never blocks: Pump() moves it on
 // between the client's polls, so the test needs no thread of its own.
 class LoopbackServer {
-public:
+  public:
     LoopbackServer(std::string body, bool declareLength) {
         std::string head =
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
@@ -76,7 +77,7 @@ public:
         answered_ = true;
     }
 
-private:
+  private:
     bool RequestComplete() const {
         size_t end = request_.find("\r\n\r\n");
         if (end == std::string::npos) return false;
@@ -141,15 +142,15 @@ TEST(Http, CompletionsArriveAtPollInCompletionOrderNotCallOrder) {
     ASSERT_EQ(http.Requests().size(), 2u);
     EXPECT_EQ(http.Requests()[0].url, "https://h/a");
     EXPECT_EQ(http.Requests()[0].body, "A");
-    EXPECT_EQ(http.Requests()[0].headers,
-              (Sys::HttpHeaders{{"Content-Type", "application/json"}}));
+    EXPECT_EQ(http.Requests()[0].headers, (Sys::HttpHeaders{{"Content-Type", "application/json"}}));
 
     http.Answer(1, 200, "second");
     http.FailTransport(0, "Couldn't connect to server");
     EXPECT_TRUE(rec.seen.empty());  // nothing runs before the poll
     EXPECT_FALSE(a->done());
     http.Poll();
-    EXPECT_EQ(rec.seen, (std::vector<std::string>{"b 200 second", "a 0 Couldn't connect to server"}));
+    EXPECT_EQ(rec.seen,
+              (std::vector<std::string>{"b 200 second", "a 0 Couldn't connect to server"}));
     EXPECT_TRUE(a->done());
     EXPECT_TRUE(a->result().transportFailed);
     EXPECT_EQ(http.InFlight(), 0u);
@@ -241,8 +242,9 @@ TEST(Http, LimitsApplyToExchangesStartedAfterwardsAndUnsetMeansTheDefault) {
     http.Answer(0, 200, "12345");
     http.Answer(1, 200, "12345");
     http.Poll();
-    EXPECT_EQ(rec.seen, (std::vector<std::string>{"small 200 the answer exceeds the limit of 4 bytes",
-                                                  "large 200 12345"}));
+    EXPECT_EQ(rec.seen,
+              (std::vector<std::string>{"small 200 the answer exceeds the limit of 4 bytes",
+                                        "large 200 12345"}));
     EXPECT_TRUE(small->result().transportFailed);
     EXPECT_EQ(http.Requests()[0].limits.timeoutMilliseconds, 100);
 }
@@ -295,8 +297,9 @@ TEST(Http, AnExchangeThatNeverFinishesEndsAtItsTimeOutOnTheClientsClock) {
     http.Answer(1, 200, "in time");
     http.Advance(1);
     http.Poll();
-    EXPECT_EQ(rec.seen, (std::vector<std::string>{"answered 200 in time",
-                                                  "stalled 0 the exchange timed out after 250 milliseconds"}));
+    EXPECT_EQ(rec.seen, (std::vector<std::string>{
+                            "answered 200 in time",
+                            "stalled 0 the exchange timed out after 250 milliseconds"}));
     EXPECT_TRUE(stalled->done());
     EXPECT_TRUE(stalled->result().transportFailed);
     EXPECT_TRUE(http.Requests()[0].cancelled);  // the transport let go of it
@@ -323,7 +326,8 @@ TEST(Http, EveryExchangeHasATimeOutEvenWhenTheSettingsLeaveItUnset) {
     EXPECT_TRUE(rec.seen.empty());
     http.Advance(1);
     http.Poll();
-    EXPECT_EQ(rec.seen, (std::vector<std::string>{"r 0 the exchange timed out after 15000 milliseconds"}));
+    EXPECT_EQ(rec.seen,
+              (std::vector<std::string>{"r 0 the exchange timed out after 15000 milliseconds"}));
 }
 
 TEST(Http, TheWorldsPumpPollsOncePerFrameAtItsStart) {
@@ -338,7 +342,8 @@ TEST(Http, TheWorldsPumpPollsOncePerFrameAtItsStart) {
         Sys::HttpPump::Of(world);  // one pump per world
         // Delivered at the start of the frame: a component's update of that frame sees it.
         std::vector<int64_t> frames;
-        auto r = http.Post("u", "", {}, [&](const HttpResult&) { frames.push_back(world.time.frameCount); });
+        auto r = http.Post("u", "", {},
+                           [&](const HttpResult&) { frames.push_back(world.time.frameCount); });
         world.Frame(1.0f / 60);
         EXPECT_TRUE(frames.empty());
         http.Answer(0, 200, "");

@@ -1,10 +1,10 @@
+#include "platform/json_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/json_fields.h"
 
 namespace {
 
@@ -49,8 +49,9 @@ TEST(JsonFields, WritesFieldsInDeclarationOrderCompact) {
               R"("items":[{"text":"a","number":1},{"text":"b","number":-2}],)"
               R"("inner":{"text":"","number":0}})");
     Outer empty;
-    EXPECT_EQ(Sys::JsonFields::Write(empty).dump(),
-              R"({"zeta":"","alpha":false,"big":0,"maybe":null,"items":[],"inner":{"text":"","number":0}})");
+    EXPECT_EQ(
+        Sys::JsonFields::Write(empty).dump(),
+        R"({"zeta":"","alpha":false,"big":0,"maybe":null,"items":[],"inner":{"text":"","number":0}})");
 }
 
 TEST(JsonFields, ReadsByNameIgnoringUnknownAndKeepingZeroForMissingOrMistyped) {
@@ -64,13 +65,15 @@ TEST(JsonFields, ReadsByNameIgnoringUnknownAndKeepingZeroForMissingOrMistyped) {
         int32_t innerNumber;
     };
     const Case cases[] = {
-        {R"({"inner":{"number":7},"zeta":"q","extra":[1,2],"maybe":"m"})", "q", false, 0, "m", 0, 7},
+        {R"({"inner":{"number":7},"zeta":"q","extra":[1,2],"maybe":"m"})", "q", false, 0, "m", 0,
+         7},
         {R"({"zeta":5,"alpha":"true","big":1.5,"maybe":3,"items":{},"inner":[]})", "", false, 0,
          std::nullopt, 0, 0},
-        {R"({"alpha":true,"big":-42,"items":[{"text":"x"},7,null]})", "", true, -42, std::nullopt, 3, 0},
+        {R"({"alpha":true,"big":-42,"items":[{"text":"x"},7,null]})", "", true, -42, std::nullopt,
+         3, 0},
         // Numbers that do not fit the field leave it alone.
-        {R"({"inner":{"number":4294967296},"big":18446744073709551615})", "", false, 0, std::nullopt,
-         0, 0},
+        {R"({"inner":{"number":4294967296},"big":18446744073709551615})", "", false, 0,
+         std::nullopt, 0, 0},
         {R"({"zeta":null,"maybe":null})", "", false, 0, std::nullopt, 0, 0},
     };
     for (const Case& c : cases) {

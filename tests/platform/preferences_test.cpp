@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/preferences.h"
 
-#include <cstring>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,7 +18,6 @@
 
 #include "apps/adventure/runner.h"
 #include "engine/base/log.h"
-#include "platform/preferences.h"
 
 namespace fs = std::filesystem;
 using Sys::FilePreferences;
@@ -37,7 +37,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 class PreferencesTest : public testing::Test {
-protected:
+  protected:
     std::string folder;  // a fresh folder of this test; the store's own is below it
 
     void SetUp() override {
@@ -55,7 +55,8 @@ protected:
     std::vector<std::string> Names(const std::string& dir) const {
         std::vector<std::string> names;
         std::error_code ec;
-        for (auto& entry : fs::directory_iterator(dir, ec)) names.push_back(entry.path().filename().string());
+        for (auto& entry : fs::directory_iterator(dir, ec))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -69,16 +70,24 @@ TEST_F(PreferencesTest, IntsAndTextsKeepTheirKindAcrossAReload) {
         Sys::PreferenceValue value;
     };
     const std::vector<Case> cases = {
-        {"state", int32_t{3}},           {"zero", int32_t{0}},           {"lowest", int32_t{INT32_MIN}},
-        {"highest", int32_t{INT32_MAX}}, {"user", std::string("Ann")},   {"empty", std::string()},
-        {"digits", std::string("3")},    {"accents", std::string("Zoë ✓")}, {"quote", std::string("a\"b\\\n")},
+        {"state", int32_t{3}},
+        {"zero", int32_t{0}},
+        {"lowest", int32_t{INT32_MIN}},
+        {"highest", int32_t{INT32_MAX}},
+        {"user", std::string("Ann")},
+        {"empty", std::string()},
+        {"digits", std::string("3")},
+        {"accents", std::string("Zoë ✓")},
+        {"quote", std::string("a\"b\\\n")},
     };
     std::string dir = folder + "/made/for/it";  // missing folders are made
     {
         FilePreferences store(dir);
         for (auto& c : cases) {
-            if (auto* n = std::get_if<int32_t>(&c.value)) store.SetInt(c.key, *n);
-            else store.SetString(c.key, std::get<std::string>(c.value));
+            if (auto* n = std::get_if<int32_t>(&c.value))
+                store.SetInt(c.key, *n);
+            else
+                store.SetString(c.key, std::get<std::string>(c.value));
         }
     }
     FilePreferences store(dir);
@@ -144,12 +153,14 @@ TEST_F(PreferencesTest, AWriterKilledBeforeItsRenameLeavesTheOldValue) {
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], "preferences.json");
     EXPECT_EQ(names[1].rfind("preferences.json.tmp-", 0), 0u);
-    EXPECT_EQ(ReadText(folder + "/" + names[1]), "{\n\t\"state\": 5\n}\n");  // written, never renamed
+    EXPECT_EQ(ReadText(folder + "/" + names[1]),
+              "{\n\t\"state\": 5\n}\n");  // written, never renamed
 
     Engine::LogCapture log;
     FilePreferences store(folder);
     EXPECT_EQ(store.GetInt("state"), 2);
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"preferences.json"}));  // the leftover is gone
+    EXPECT_EQ(Names(folder),
+              (std::vector<std::string>{"preferences.json"}));  // the leftover is gone
     store.SetInt("state", 6);
     EXPECT_EQ(FilePreferences(folder).GetInt("state"), 6);
     EXPECT_TRUE(log.Lines().empty());
@@ -171,11 +182,14 @@ TEST_F(PreferencesTest, ABrokenFileIsReportedSetAsideUnderANewNameAndTheStoreSta
         {"3", "not a JSON object"},
         {R"({"state": 2.5})", "the value of 'state' is neither a 32-bit integer nor a text"},
         {R"({"state": 2147483648})", "the value of 'state' is neither a 32-bit integer nor a text"},
-        {R"({"state": -2147483649})", "the value of 'state' is neither a 32-bit integer nor a text"},
-        {R"({"user": "Ann", "ok": true})", "the value of 'ok' is neither a 32-bit integer nor a text"},
+        {R"({"state": -2147483649})",
+         "the value of 'state' is neither a 32-bit integer nor a text"},
+        {R"({"user": "Ann", "ok": true})",
+         "the value of 'ok' is neither a 32-bit integer nor a text"},
         {R"({"state": null})", "the value of 'state' is neither a 32-bit integer nor a text"},
         {R"({"state": [1]})", "the value of 'state' is neither a 32-bit integer nor a text"},
-        {R"({"state": {"level": 1}})", "the value of 'state' is neither a 32-bit integer nor a text"},
+        {R"({"state": {"level": 1}})",
+         "the value of 'state' is neither a 32-bit integer nor a text"},
     };
     const std::string file = folder + "/preferences.json";
     int n = 0;
@@ -188,9 +202,10 @@ TEST_F(PreferencesTest, ABrokenFileIsReportedSetAsideUnderANewNameAndTheStoreSta
         EXPECT_FALSE(store.HasKey("state"));
         EXPECT_FALSE(store.HasKey("user"));
         std::string aside = file + ".broken-" + std::to_string(n);
-        EXPECT_EQ(log.Warnings(), (std::vector<std::string>{"Preferences file '" + file + "' cannot be used (" +
-                                                            c.problem + "); set aside as '" + aside +
-                                                            "', starting with no preferences"}));
+        EXPECT_EQ(log.Warnings(),
+                  (std::vector<std::string>{"Preferences file '" + file + "' cannot be used (" +
+                                            c.problem + "); set aside as '" + aside +
+                                            "', starting with no preferences"}));
         // Each broken file keeps its own name: the earlier ones are untouched.
         EXPECT_EQ(ReadText(aside), c.text);
         if (n > 1) {
@@ -216,10 +231,11 @@ TEST_F(PreferencesTest, AFileThatCannotBeReadIsKeptAndNotWrittenOver) {
     store.SetInt("state", 2);
     store.SetString("user", "Ann");
     EXPECT_EQ(store.GetInt("state"), 2);
-    EXPECT_EQ(log.Warnings(),
-              (std::vector<std::string>{"Preferences file '" + file + "' cannot be read (unreadable: " +
-                                        std::strerror(ELOOP) +
-                                        "); it is left as it is, and changes are kept for this run only"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{
+            "Preferences file '" + file + "' cannot be read (unreadable: " + std::strerror(ELOOP) +
+            "); it is left as it is, and changes are kept for this run only"}));
     EXPECT_TRUE(fs::is_symlink(file)) << "neither moved nor replaced";
     EXPECT_FALSE(fs::exists(file + ".broken-1"));
 }
@@ -231,9 +247,11 @@ TEST_F(PreferencesTest, AFolderInTheFilesPlaceIsSetAside) {
     Engine::LogCapture log;
     FilePreferences store(folder);
     EXPECT_FALSE(store.HasKey("state"));
-    EXPECT_EQ(log.Warnings(), (std::vector<std::string>{"Preferences file '" + file +
-                                                        "' cannot be used (unreadable: Is a directory); set aside as '" +
-                                                        file + ".broken-1', starting with no preferences"}));
+    EXPECT_EQ(
+        log.Warnings(),
+        (std::vector<std::string>{"Preferences file '" + file +
+                                  "' cannot be used (unreadable: Is a directory); set aside as '" +
+                                  file + ".broken-1', starting with no preferences"}));
     EXPECT_TRUE(fs::is_directory(file + ".broken-1"));
 }
 
@@ -245,8 +263,10 @@ TEST_F(PreferencesTest, AFolderThatCannotBeWrittenIsReportedOnceAndTheValuesLast
         bool needsNonRoot;  // permissions do not stop root
     };
     const std::vector<Case> cases = {
-        {"a file where the folder should be", folder + "/file/prefs", "creating the folder: Not a directory", false},
-        {"a read-only folder", folder + "/locked", "creating a temporary file: Permission denied", true},
+        {"a file where the folder should be", folder + "/file/prefs",
+         "creating the folder: Not a directory", false},
+        {"a read-only folder", folder + "/locked", "creating a temporary file: Permission denied",
+         true},
     };
     WriteText(folder + "/file", "not a folder");
     fs::create_directory(folder + "/locked");
@@ -261,9 +281,10 @@ TEST_F(PreferencesTest, AFolderThatCannotBeWrittenIsReportedOnceAndTheValuesLast
         store.SetString("user", "Ann");
         EXPECT_EQ(store.GetInt("state"), 5);
         EXPECT_EQ(store.GetString("user"), "Ann");
-        EXPECT_EQ(log.Warnings(), (std::vector<std::string>{"Preferences file '" + c.dir +
-                                                            "/preferences.json' cannot be written (" + c.failure +
-                                                            "); the values are kept for this run only"}));
+        EXPECT_EQ(log.Warnings(),
+                  (std::vector<std::string>{"Preferences file '" + c.dir +
+                                            "/preferences.json' cannot be written (" + c.failure +
+                                            "); the values are kept for this run only"}));
     }
     if (::geteuid() != 0) {
         // The old file is whole and no temporary file was left.
@@ -307,7 +328,7 @@ TEST_F(PreferencesTest, TextsAndKeysThatAreNotUtf8AreRefused) {
     Engine::LogCapture log;
     FilePreferences store(folder);
     store.SetString("user", "Ann");
-    store.SetString("user", "\xc3\x28");     // a broken pair
+    store.SetString("user", "\xc3\x28");      // a broken pair
     store.SetString("user", "\xed\xa0\x80");  // a surrogate
     store.SetString("user", "\xc0\xaf");      // an overlong slash
     store.SetInt("\xff", 1);
@@ -331,7 +352,8 @@ TEST(Preferences, TheDataFolderFollowsXdgDataHomeThenHome) {
         {"/data/", "/home/ann", "/data/adventure"},
         {nullptr, "/home/ann", "/home/ann/.local/share/adventure"},
         {"", "/home/ann/", "/home/ann/.local/share/adventure"},
-        {"relative/data", "/home/ann", "/home/ann/.local/share/adventure"},  // only absolute paths count
+        {"relative/data", "/home/ann",
+         "/home/ann/.local/share/adventure"},  // only absolute paths count
         {nullptr, "/", "/.local/share/adventure"},
         {nullptr, nullptr, std::nullopt},
         {"", "", std::nullopt},

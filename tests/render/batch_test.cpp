@@ -1,20 +1,20 @@
 // Batching, layout and pictures, without GL.
+#include "engine/draw/batch.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
 
-#include "engine/draw/image.h"
-#include "engine/draw/atlas.h"
-#include "engine/draw/batch.h"
-#include "engine/draw/font.h"
-#include "engine/render/gl_renderer.h"
 #include "engine/core/world.h"
+#include "engine/draw/atlas.h"
+#include "engine/draw/font.h"
+#include "engine/draw/image.h"
+#include "engine/render/gl_renderer.h"
 #include "tests/render/test_scene.h"
 
 using namespace Engine;
@@ -23,7 +23,7 @@ namespace {
 
 // Each picture on the page its name says ("A1", "B1": page 1; "C2": page 2).
 class FakeTextures : public TextureSource {
-public:
+  public:
     TextureRegion Picture(const std::string& name) override {
         ++asked;
         if (name.empty() || name == "Missing") return {};
@@ -39,7 +39,9 @@ public:
         r.u0 = r.u1 = r.v0 = r.v1 = 0.01f;
         return r;
     }
-    const FontAtlas* Font(const std::string&, std::string_view, TextureRegion&) override { return nullptr; }
+    const FontAtlas* Font(const std::string&, std::string_view, TextureRegion&) override {
+        return nullptr;
+    }
     void Ahead(const DrawItem&) override { ++ahead; }
     int asked = 0, ahead = 0;
 };
@@ -73,11 +75,9 @@ TEST(Batching, ConsecutiveItemsOnOnePageShareADrawCall) {
         std::vector<int> batchTextures;
     };
     const Case cases[] = {
-        {{"A1", "B1", "C1", "D1"}, {1}},
-        {{"A1", "B2", "C1"}, {1, 2, 1}},
+        {{"A1", "B1", "C1", "D1"}, {1}},    {{"A1", "B2", "C1"}, {1, 2, 1}},
         {{"A1", "Missing", "C1"}, {1}},  // nothing to draw does not split
-        {{"A2", "B2", "C3", "D3"}, {2, 3}},
-        {{}, {}},
+        {{"A2", "B2", "C3", "D3"}, {2, 3}}, {{}, {}},
     };
     for (const Case& c : cases) {
         SpriteItems items;
@@ -162,7 +162,9 @@ TEST(Batching, SpritesArePlacedByPivotScaleRotationAndPosition) {
     Geometry g;
     BuildGeometry(items.list, textures, g);
     ASSERT_EQ(g.vertices.size(), 12u);
-    auto near = [](const Vertex& v, float x, float y) { return std::abs(v.x - x) < 1e-4f && std::abs(v.y - y) < 1e-4f; };
+    auto near = [](const Vertex& v, float x, float y) {
+        return std::abs(v.x - x) < 1e-4f && std::abs(v.y - y) < 1e-4f;
+    };
     // Corners: bottom left, bottom right, top right, top left.
     EXPECT_TRUE(near(g.vertices[0], 0, 1.5f));
     EXPECT_TRUE(near(g.vertices[2], 2, 2.5f));
@@ -295,36 +297,46 @@ TEST(View, TheMainCameraIsTheFirstEnabledOneInTreeOrder) {
     };
     const Case cases[] = {
         {"none", [](Cameras&) {}, &Cameras::parent},
-        {"the parent's disabled: its child's", [](Cameras& c) { c.parent->enabled = false; }, &Cameras::child},
+        {"the parent's disabled: its child's", [](Cameras& c) { c.parent->enabled = false; },
+         &Cameras::child},
         {"the parent inactive, with its child",
          [](Cameras& c) { c.Named("Parent").SetActive(false); }, &Cameras::second},
-        {"the child inactive only", [](Cameras& c) {
+        {"the child inactive only",
+         [](Cameras& c) {
              c.parent->enabled = false;
              c.Named("Parent/Child").SetActive(false);
-         }, &Cameras::second},
-        {"two on one object: the one added first", [](Cameras& c) {
-             c.parent->enabled = c.child->enabled = false;
-         }, &Cameras::second},
-        {"two on one object: the other when the first is off", [](Cameras& c) {
-             c.parent->enabled = c.child->enabled = c.second->enabled = false;
-         }, &Cameras::secondToo},
-        {"the child made a root after the second", [](Cameras& c) {
+         },
+         &Cameras::second},
+        {"two on one object: the one added first",
+         [](Cameras& c) { c.parent->enabled = c.child->enabled = false; }, &Cameras::second},
+        {"two on one object: the other when the first is off",
+         [](Cameras& c) { c.parent->enabled = c.child->enabled = c.second->enabled = false; },
+         &Cameras::secondToo},
+        {"the child made a root after the second",
+         [](Cameras& c) {
              c.parent->enabled = false;
              c.Named("Parent/Child").SetParent(nullptr);
-         }, &Cameras::second},
-        {"the second moved under the parent, after its child", [](Cameras& c) {
+         },
+         &Cameras::second},
+        {"the second moved under the parent, after its child",
+         [](Cameras& c) {
              c.parent->enabled = false;
              c.Named("Second").SetParent(&c.Named("Parent"));
-         }, &Cameras::child},
-        {"the parent's being destroyed: it counts until it is removed", [](Cameras& c) {
-             c.world.Destroy(c.Named("Parent"));
-         }, &Cameras::parent},
-        {"the first scene's all off: the next scene's", [](Cameras& c) {
+         },
+         &Cameras::child},
+        {"the parent's being destroyed: it counts until it is removed",
+         [](Cameras& c) { c.world.Destroy(c.Named("Parent")); }, &Cameras::parent},
+        {"the first scene's all off: the next scene's",
+         [](Cameras& c) {
              for (Camera* cam : {c.parent, c.child, c.second, c.secondToo}) cam->enabled = false;
-         }, &Cameras::late},
-        {"all off: none, and never another world's", [](Cameras& c) {
-             for (Camera* cam : {c.parent, c.child, c.second, c.secondToo, c.late}) cam->enabled = false;
-         }, nullptr},
+         },
+         &Cameras::late},
+        {"all off: none, and never another world's",
+         [](Cameras& c) {
+             for (Camera* cam : {c.parent, c.child, c.second, c.secondToo, c.late})
+                 cam->enabled = false;
+         },
+         nullptr},
     };
     for (const Case& k : cases) {
         Cameras c;
@@ -388,11 +400,11 @@ TEST(Utf8, DecodesCodePointsAndReplacesBrokenSequences) {
     };
     const Case cases[] = {
         {"Ab", {'A', 'b'}},
-        {"\xC3\x81\xC5\xA1", {0xC1, 0x161}},           // Áš
-        {"\xE2\x82\xAC", {0x20AC}},                    // €
+        {"\xC3\x81\xC5\xA1", {0xC1, 0x161}},  // Áš
+        {"\xE2\x82\xAC", {0x20AC}},           // €
         {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xFFFD}},                            // cut short
-        {"\x80x", {0xFFFD, 'x'}},                      // a stray continuation byte
+        {"\xC3", {0xFFFD}},        // cut short
+        {"\x80x", {0xFFFD, 'x'}},  // a stray continuation byte
         {"\xE2\x28\xA1", {0xFFFD, 0x28, 0xFFFD}},
     };
     for (const Case& c : cases) {
@@ -480,7 +492,8 @@ TEST(FontAtlas, RangesDrawnWhenNeededEndAsTheWholeAtlas) {
     EXPECT_FALSE(lazy.Bake("žába")) << "nothing new";
     EXPECT_FALSE(lazy.Bake("\xE4\xB8\x80")) << "a code point of no range draws nothing";
     lazy.ReleaseImage();
-    EXPECT_TRUE(lazy.Bake("\xE2\x80\xA2 \xEF\xBF\xBD")) << "the bullet and U+FFFD, after the picture was let go";
+    EXPECT_TRUE(lazy.Bake("\xE2\x80\xA2 \xEF\xBF\xBD"))
+        << "the bullet and U+FFFD, after the picture was let go";
     EXPECT_EQ(lazy.image().height, whole.image().height) << "made again in full";
     lazy.BakeAll();
     EXPECT_EQ(lazy.image().pixels, whole.image().pixels);
@@ -496,8 +509,9 @@ TEST(FontAtlas, RangesDrawnWhenNeededEndAsTheWholeAtlas) {
 }
 
 TEST(FontAtlas, RefusesBytesThatAreNotAFont) {
-    for (std::string bytes : {std::string(), std::string("hello"), std::string(64, '\0'),
-                              std::string("\x00\x01\x00\x00\xff\xff\xff\xff\xff\xff\xff\xff", 12)}) {
+    for (std::string bytes :
+         {std::string(), std::string("hello"), std::string(64, '\0'),
+          std::string("\x00\x01\x00\x00\xff\xff\xff\xff\xff\xff\xff\xff", 12)}) {
         FontAtlas font;
         std::string error;
         EXPECT_FALSE(font.Build(bytes, error));
@@ -520,7 +534,8 @@ TEST(Image, RoundTripsThroughPng) {
     back.At(3, 2)[1] += 10;
     EXPECT_EQ(CountDifferentPixels(back, ramp, 9), 1);
     EXPECT_EQ(CountDifferentPixels(back, ramp, 10), 0);
-    EXPECT_EQ(CountDifferentPixels(back, RenderTest::Ramp(5, 7, 0, 0, 0), 255), 35) << "sizes differ";
+    EXPECT_EQ(CountDifferentPixels(back, RenderTest::Ramp(5, 7, 0, 0, 0), 255), 35)
+        << "sizes differ";
     EXPECT_TRUE(EncodePng(Image{}).empty());
 }
 
@@ -528,7 +543,8 @@ TEST(Image, RefusesWhatIsNotAPictureOrTooLarge) {
     std::string png = EncodePng(RenderTest::Ramp(4, 4, 1, 2, 3));
     // The header claims 100000 x 4 pixels; the data cannot back it.
     std::string huge = png;
-    huge[16] = 0, huge[17] = 1, huge[18] = static_cast<char>(0x86), huge[19] = static_cast<char>(0xA0);
+    huge[16] = 0, huge[17] = 1, huge[18] = static_cast<char>(0x86),
+    huge[19] = static_cast<char>(0xA0);
     struct Case {
         std::string bytes;
         std::string error;

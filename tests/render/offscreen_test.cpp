@@ -1,6 +1,8 @@
 // Draws the fixed test scene off screen and compares it with the reference
 // picture beside this file. Set ADVENTURE_UPDATE_REFERENCE=1 to rewrite the
 // reference after a deliberate change, and look at it before committing.
+#include "engine/render/offscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +11,8 @@
 
 #include "engine/base/log.h"
 #include "engine/core/registry.h"
-#include "engine/render/gl_renderer.h"
-#include "engine/render/offscreen.h"
 #include "engine/core/world.h"
+#include "engine/render/gl_renderer.h"
 #include "game/register.h"
 #include "tests/render/test_scene.h"
 
@@ -110,7 +111,8 @@ TEST(OffscreenRender, TestSceneMatchesTheReferencePicture) {
     EXPECT_TRUE(isColour(at(4.0f, 1.5f), 40, 200, 60)) << "the tile shows the top right quarter";
     // Mirrored: the bright end of the ramp is on the left.
     EXPECT_GT(at(-5.8f, 0.3f)[0], at(-4.2f, 0.3f)[0] + 60);
-    EXPECT_TRUE(isColour(at(0, 4.3f), 38, 51, 77)) << "the camera's background outside the back quad";
+    EXPECT_TRUE(isColour(at(0, 4.3f), 38, 51, 77))
+        << "the camera's background outside the back quad";
 
     std::string path = std::string(RENDER_TEST_DIR) + "/reference/test_scene.png";
     if (const char* update = std::getenv("ADVENTURE_UPDATE_REFERENCE"); update && *update == '1') {
@@ -140,7 +142,8 @@ TEST(OffscreenRender, AFewHundredSpritesFromOnePageAreOneDrawCall) {
         objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" +
                    std::to_string(-7 + (i % 30) * 0.5) + "," + std::to_string(-4 + (i / 30) * 0.8) +
                    R"(], "components": [{"type": "SpriteRenderer", "sprite": ")" +
-                   (i % 2 ? "Ramp" : "Quarters") + R"(", "sortingOrder": )" + std::to_string(i) + "}]}";
+                   (i % 2 ? "Ramp" : "Quarters") + R"(", "sortingOrder": )" + std::to_string(i) +
+                   "}]}";
     files.Add("scenes/Test.json", R"({"objects": [)" + objects + "]}");
     auto content = Content::FromMemory(std::move(files));
     ASSERT_TRUE(content);
@@ -149,7 +152,8 @@ TEST(OffscreenRender, AFewHundredSpritesFromOnePageAreOneDrawCall) {
     gl.Play(1);
     EXPECT_EQ(gl.renderer->stats().items, 300);
     EXPECT_EQ(gl.renderer->stats().drawCalls, 1) << "two pictures alternate, but share a page";
-    EXPECT_EQ(gl.renderer->stats().pictures, 3) << "each picture is uploaded once (and the white block)";
+    EXPECT_EQ(gl.renderer->stats().pictures, 3)
+        << "each picture is uploaded once (and the white block)";
 }
 
 TEST(OffscreenRender, ABrokenPictureIsReportedOnceAndTheRestDraws) {
@@ -163,7 +167,8 @@ TEST(OffscreenRender, ABrokenPictureIsReportedOnceAndTheRestDraws) {
     LogCapture log;
     gl.Play(3);
     ASSERT_EQ(log.Warnings().size(), 1u);
-    EXPECT_EQ(log.Warnings()[0].rfind("Cannot draw picture 'Ramp': media/Ramp.png: not a picture", 0), 0u)
+    EXPECT_EQ(
+        log.Warnings()[0].rfind("Cannot draw picture 'Ramp': media/Ramp.png: not a picture", 0), 0u)
         << log.Warnings()[0];
     EXPECT_EQ(gl.renderer->stats().items, 5) << "the four sprites of that picture are skipped";
 }
@@ -174,7 +179,8 @@ namespace {
 
 TEST(OffscreenRender, ABrokenFontIsReportedOnceAndItsTextIsSkipped) {
     MemorySource files = RenderTest::SceneFiles();
-    files.Add("media/Broken.ttf", std::string("\x00\x01\x00\x00\x00\x09", 6) + std::string(40, 'x'));
+    files.Add("media/Broken.ttf",
+              std::string("\x00\x01\x00\x00\x00\x09", 6) + std::string(40, 'x'));
     files.Add("scenes/Test.json", R"({"objects": [
       {"name": "A", "components": [{"type": "TextMesh", "text": "broken", "font": "Broken"}]},
       {"name": "B", "components": [{"type": "TextMesh", "text": "also broken", "font": "Broken"}]},
@@ -186,8 +192,9 @@ TEST(OffscreenRender, ABrokenFontIsReportedOnceAndItsTextIsSkipped) {
     if (!gl.renderer) GTEST_SKIP() << "no off-screen GL here: " << gl.error;
     LogCapture log;
     gl.Play(3);
-    EXPECT_EQ(log.Warnings(), std::vector<std::string>{
-                                  "Cannot draw text in font 'Broken': media/Broken.ttf: not a TrueType font"});
+    EXPECT_EQ(log.Warnings(),
+              std::vector<std::string>{
+                  "Cannot draw text in font 'Broken': media/Broken.ttf: not a TrueType font"});
     EXPECT_EQ(gl.renderer->stats().items, 2) << "the default font's text and the sprite";
     EXPECT_EQ(gl.renderer->stats().drawCalls, 1);
 }
@@ -245,7 +252,8 @@ TEST(OffscreenRender, WhatDrawsNothingYetIsLoadedInTheFramesAfter) {
         Image picture;
         picture.width = picture.height = 40;
         picture.pixels.assign(40 * 40 * 4, 255);
-        for (size_t p = 0; p < picture.pixels.size(); p += 4) std::copy_n(shades[i], 3, &picture.pixels[p]);
+        for (size_t p = 0; p < picture.pixels.size(); p += 4)
+            std::copy_n(shades[i], 3, &picture.pixels[p]);
         files.Add("media/P" + std::to_string(i) + ".png", EncodePng(picture));
     }
     files.Add("scenes/Test.json", R"({"objects": [
@@ -291,7 +299,8 @@ TEST(OffscreenRender, WhatDrawsNothingYetIsLoadedInTheFramesAfter) {
     Image shot = gl.renderer->ReadPixels(vp);
     Vector2 px = WorldToScreen(world, {2, 0});
     const uint8_t* at = shot.At(static_cast<int>(px.x), kHeight - 1 - static_cast<int>(px.y));
-    EXPECT_TRUE(at[0] < 60 && at[1] > 170 && at[2] < 60) << int(at[0]) << " " << int(at[1]) << " " << int(at[2]);
+    EXPECT_TRUE(at[0] < 60 && at[1] > 170 && at[2] < 60)
+        << int(at[0]) << " " << int(at[1]) << " " << int(at[2]);
     EXPECT_TRUE(log.Warnings().empty());
 }
 
@@ -341,7 +350,7 @@ TEST(OffscreenRender, LettersOfANewRangeFillTheFontsPlaceAgain) {
 // brought them (laid out again before drawing) or after an earlier frame had
 // made its texture (copied into the larger one): one page, every sprite right.
 TEST(OffscreenRender, APageGrowsWhilePicturesArriveAndEveryPictureStaysRight) {
-    const uint8_t shades[][3] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30},
+    const uint8_t shades[][3] = {{200, 30, 30},  {30, 200, 30},  {30, 30, 200},   {200, 200, 30},
                                  {200, 30, 200}, {30, 200, 200}, {120, 120, 120}, {250, 140, 20}};
     auto files = [&] {
         MemorySource files = RenderTest::SceneFiles();
@@ -351,17 +360,21 @@ TEST(OffscreenRender, APageGrowsWhilePicturesArriveAndEveryPictureStaysRight) {
             Image picture;
             picture.width = picture.height = 250;  // four of them no longer fit a page of 512
             picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height * 4, 255);
-            for (size_t p = 0; p < picture.pixels.size(); p += 4) std::copy_n(shades[i], 3, &picture.pixels[p]);
+            for (size_t p = 0; p < picture.pixels.size(); p += 4)
+                std::copy_n(shades[i], 3, &picture.pixels[p]);
             files.Add("media/P" + std::to_string(i) + ".png", EncodePng(picture));
-            objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" + std::to_string(-6.0 + 1.7 * i) +
-                       R"(, 0], "components": [{"type": "SpriteRenderer", "sprite": "P)" + std::to_string(i) + R"("}]})";
+            objects += std::string(i ? "," : "") + R"({"name": "S", "position": [)" +
+                       std::to_string(-6.0 + 1.7 * i) +
+                       R"(, 0], "components": [{"type": "SpriteRenderer", "sprite": "P)" +
+                       std::to_string(i) + R"("}]})";
             if (i == 1) files.Add("scenes/Few.json", R"({"objects": [)" + objects + "]}");
         }
         files.Add("scenes/Test.json", R"({"objects": [)" + objects + "]}");
         return files;
     };
     for (bool fewFirst : {false, true}) {
-        SCOPED_TRACE(fewFirst ? "two pictures drawn a frame before the others" : "all in the first frame");
+        SCOPED_TRACE(fewFirst ? "two pictures drawn a frame before the others"
+                              : "all in the first frame");
         auto content = Content::FromMemory(files());
         ASSERT_TRUE(content);
         constexpr int kWidth = 320, kHeight = 180;
@@ -383,7 +396,8 @@ TEST(OffscreenRender, APageGrowsWhilePicturesArriveAndEveryPictureStaysRight) {
         Image shot = gl.renderer->ReadPixels({0, 0, kWidth, kHeight});
         for (size_t i = 0; i < std::size(shades); ++i) {
             Vector2 px = WorldToScreen(*world, {static_cast<float>(-6.0 + 1.7 * i), 0});
-            const uint8_t* p = shot.At(static_cast<int>(px.x), kHeight - 1 - static_cast<int>(px.y));
+            const uint8_t* p =
+                shot.At(static_cast<int>(px.x), kHeight - 1 - static_cast<int>(px.y));
             EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}),
                       (std::vector<int>{shades[i][0], shades[i][1], shades[i][2]}))
                 << "picture " << i;

@@ -1,7 +1,7 @@
 // The window's pointer events as the game sees them, without a window.
-#include <gtest/gtest.h>
-
 #include "engine/desktop/pointer_feed.h"
+
+#include <gtest/gtest.h>
 
 using namespace Engine;
 

@@ -51,7 +51,8 @@ inline Engine::Image Quarters(int size) {
 
 inline Engine::MemorySource SceneFiles() {
     Engine::MemorySource files;
-    files.Add("build.json", R"({"scenes": ["Test"], "sortingLayers": ["Default", "Back", "Front"]})");
+    files.Add("build.json",
+              R"({"scenes": ["Test"], "sortingLayers": ["Default", "Back", "Front"]})");
     files.Add("media/Ramp.png", Engine::EncodePng(Ramp(64, 32, 255, 140, 40)));
     files.Add("media/Quarters.png", Engine::EncodePng(Quarters(32)));
     files.Add("assets/Ball.json",

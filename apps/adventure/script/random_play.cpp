@@ -1,10 +1,9 @@
 #include "apps/adventure/script/random_play.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
-
-#include <nlohmann/json.hpp>
 
 #include "apps/adventure/script/command.h"
 #include "apps/adventure/script/line.h"

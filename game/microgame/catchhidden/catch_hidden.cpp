@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
-#include "engine/core/camera.h"
-#include "engine/input/input.h"
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
+#include "engine/core/camera.h"
 #include "engine/core/registry.h"
 #include "engine/core/visual.h"
+#include "engine/input/input.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::CatchHidden {

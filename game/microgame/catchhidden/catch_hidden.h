@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "engine/base/math.h"
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "game/services/user_input.h"
+#include "engine/core/object.h"
 #include "game/microgame/mode_game.h"
 #include "game/module/corridor.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class AudioClip;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/core/asset.h"
 #include "engine/base/log.h"
+#include "engine/core/asset.h"
 #include "engine/core/registry.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
+#include "engine/tween/tween.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Drummer {
@@ -18,11 +18,13 @@ using Engine::Log;
 void Drummer::Awake() {
     // Authoring faults that leave the drummer asleep for good; the game still runs.
     if (bpm <= 0 || bpm > 60)
-        Log::Warning("Drummer '{0}': bpm {1} makes every window a single frame; the eyes can never open",
-                     object().Path(), bpm);
+        Log::Warning(
+            "Drummer '{0}': bpm {1} makes every window a single frame; the eyes can never open",
+            object().Path(), bpm);
     if (strokes < 1) {
         // Fewer would end the game on a bad window, or at its very first one.
-        Log::Warning("Drummer '{0}': strokes {1} is less than 1; it plays as 1", object().Path(), strokes);
+        Log::Warning("Drummer '{0}': strokes {1} is less than 1; it plays as 1", object().Path(),
+                     strokes);
         strokes = 1;
     }
     ModeGame::Awake();
@@ -41,7 +43,8 @@ void Drummer::InitParts() {
     if (!button) Log::Warning("Drummer '{0}' has no Button among its children", object().Path());
     if (!mouth) Log::Warning("Drummer '{0}' has no Mouth among its children", object().Path());
     if (!eyelidTop || !eyelidBottom)
-        Log::Warning("Drummer '{0}' lacks an Eyelid at the Top or the Bottom among its children", object().Path());
+        Log::Warning("Drummer '{0}' lacks an Eyelid at the Top or the Bottom among its children",
+                     object().Path());
 }
 
 void Drummer::EnterMode(Mode mode) {

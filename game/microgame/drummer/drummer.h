@@ -32,14 +32,14 @@ class Button;
 class Mouth;
 
 class Drummer : public ModeGame<Mode, StateCustom, Start::AtCreation> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Drummer.Drummer";
 
-    int bpm = 120;                // a window lasts 60 div bpm seconds
-    int strokes = 10;             // good windows (net) that open the eyes fully
-    float openingDuration = 0.3f; // seconds of each eyelid move
-    float eyelidTopMax = 0;       // local y of the upper eyelid, fully open
-    float eyelidBottomMax = 0;    // local y of the lower eyelid, fully open
+    int bpm = 120;                 // a window lasts 60 div bpm seconds
+    int strokes = 10;              // good windows (net) that open the eyes fully
+    float openingDuration = 0.3f;  // seconds of each eyelid move
+    float eyelidTopMax = 0;        // local y of the upper eyelid, fully open
+    float eyelidBottomMax = 0;     // local y of the lower eyelid, fully open
     const Engine::Sprite* mouthSmile = nullptr;
     const Engine::AudioClip* drum = nullptr;
     const Engine::AudioClip* voiceFinished = nullptr;
@@ -77,15 +77,15 @@ public:
     // Seconds of one window: 60 div bpm; 0 is the next frame.
     int WindowSeconds() const;
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
 
-private:
+  private:
     void MoveEyelid(Engine::Object* eyelid, float y);
 };
 
 class Eyelid : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Drummer.Eyelid";
     enum class Location : int32_t { Top = 0, Bottom = 1 };
 
@@ -98,7 +98,7 @@ public:
 };
 
 class Mouth : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Drummer.Mouth";
     template <typename F>
     static void Fields(F&) {}
@@ -109,7 +109,7 @@ public:
 
 // The drum: each press is a tap.
 class Button : public ButtonBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Drummer.Button";
     template <typename F>
     static void Fields(F&) {}
@@ -118,7 +118,7 @@ public:
 
     void Awake() override;
 
-protected:
+  protected:
     void Pressed() override;
 };
 
@@ -126,5 +126,5 @@ void Register();
 
 }  // namespace Game::MicroGame::Drummer
 
-ENGINE_ENUM(Game::MicroGame::Drummer::Eyelid::Location, "Game.MicroGame.Drummer.Eyelid.Location", "Top",
-            "Bottom");
+ENGINE_ENUM(Game::MicroGame::Drummer::Eyelid::Location, "Game.MicroGame.Drummer.Eyelid.Location",
+            "Top", "Bottom");

@@ -37,21 +37,31 @@ void TileMovement::SetMovement(Cell from, Cell empty) {
 
 TileMovement::TileMoveDirection TileMovement::GetOppositeDirection(TileMoveDirection d) {
     switch (d) {
-        case TileMoveDirection::Left: return TileMoveDirection::Right;
-        case TileMoveDirection::Right: return TileMoveDirection::Left;
-        case TileMoveDirection::Up: return TileMoveDirection::Down;
-        case TileMoveDirection::Down: return TileMoveDirection::Up;
-        default: return TileMoveDirection::Unset;
+        case TileMoveDirection::Left:
+            return TileMoveDirection::Right;
+        case TileMoveDirection::Right:
+            return TileMoveDirection::Left;
+        case TileMoveDirection::Up:
+            return TileMoveDirection::Down;
+        case TileMoveDirection::Down:
+            return TileMoveDirection::Up;
+        default:
+            return TileMoveDirection::Unset;
     }
 }
 
 std::string TileMovement::ToString() const {
     switch (direction) {
-        case TileMoveDirection::Left: return "Left";
-        case TileMoveDirection::Right: return "Right";
-        case TileMoveDirection::Up: return "Up";
-        case TileMoveDirection::Down: return "Down";
-        default: return "Unset";
+        case TileMoveDirection::Left:
+            return "Left";
+        case TileMoveDirection::Right:
+            return "Right";
+        case TileMoveDirection::Up:
+            return "Up";
+        case TileMoveDirection::Down:
+            return "Down";
+        default:
+            return "Unset";
     }
 }
 
@@ -86,13 +96,17 @@ void Fifteen::SetStateCustom(const std::string& state) {
 
 void Fifteen::Initialize() { Initialize(nullptr, visual, numericLabels); }
 
-void Fifteen::Initialize(const std::string& serializedState) { Initialize(&serializedState, visual, numericLabels); }
+void Fifteen::Initialize(const std::string& serializedState) {
+    Initialize(&serializedState, visual, numericLabels);
+}
 
-void Fifteen::Initialize(const std::string* serializedState, const Engine::Texture* texture, bool labels) {
+void Fifteen::Initialize(const std::string* serializedState, const Engine::Texture* texture,
+                         bool labels) {
     if (tilesPerSide != TilesPerSide() && !warnedSide_) {
         warnedSide_ = true;
-        Engine::Log::Warning("Fifteen '{0}': tilesPerSide {1} is outside {2} to {3}; the puzzle uses {4}",
-                             object().name, tilesPerSide, kSmallestSide, kLargestSide, TilesPerSide());
+        Engine::Log::Warning(
+            "Fifteen '{0}': tilesPerSide {1} is outside {2} to {3}; the puzzle uses {4}",
+            object().name, tilesPerSide, kSmallestSide, kLargestSide, TilesPerSide());
     }
     TileSize = Bounds.width / static_cast<float>(TilesPerSide());
     if (texture) mat = texture;
@@ -147,15 +161,15 @@ void Fifteen::GenerateTiles(bool labels) {
 Tile* Fifteen::CreateTile(int value, bool numericLabel) {
     Engine::Object* o = world().Instantiate(tilePrefab, object());
     if (!o) {
-        Engine::Log::Warning("Fifteen '{0}' cannot make its tiles: the template '{1}' is unusable", object().name,
-                             tilePrefab);
+        Engine::Log::Warning("Fifteen '{0}' cannot make its tiles: the template '{1}' is unusable",
+                             object().name, tilePrefab);
         return nullptr;
     }
     o->name = Engine::Format("{0} ({1})", tilePrefab, value);
     Tile* tile = o->GetComponent<Tile>();
     if (!tile) {
-        Engine::Log::Warning("Fifteen '{0}' cannot make its tiles: the template '{1}' has no Tile", object().name,
-                             tilePrefab);
+        Engine::Log::Warning("Fifteen '{0}' cannot make its tiles: the template '{1}' has no Tile",
+                             object().name, tilePrefab);
         world().Destroy(*o);
         return nullptr;
     }
@@ -173,7 +187,8 @@ void Fifteen::ShuffleStepsBack(int count) {
     if (tiles.size() != static_cast<size_t>(n * n - 1)) return;  // no tiles to move
     for (int i = 0; i < count; ++i) {
         Cell e = GetEmptySpacePuzzlePos();
-        TileMovement::TileMoveDirection forbidden = TileMovement::GetOppositeDirection(last.direction);
+        TileMovement::TileMoveDirection forbidden =
+            TileMovement::GetOppositeDirection(last.direction);
         Tile* t = nullptr;
         // Every cell of a grid of side 2 or more has two neighbours, so a draw
         // that neither jumps nor undoes the last move comes soon; the cap only
@@ -192,7 +207,8 @@ void Fifteen::ShuffleStepsBack(int count) {
 
 void Fifteen::TileMovementInitiated(Tile&) {
     State = PuzzleState::TileMovement;
-    if (Speaker* speaker = TheSpeaker(); speaker && soundMove) speaker->PlayOneShot(Type::Mix::MicroGame, soundMove);
+    if (Speaker* speaker = TheSpeaker(); speaker && soundMove)
+        speaker->PlayOneShot(Type::Mix::MicroGame, soundMove);
 }
 
 void Fifteen::TileMovementFinished() {
@@ -282,15 +298,16 @@ Cell Fifteen::GetEmptySpacePuzzlePos() const {
 std::string Fifteen::ArrangementProblem(const IntArrayObject& record, int n) {
     size_t cells = static_cast<size_t>(n * n);
     if (record.array.size() != cells)
-        return Engine::Format("'array' has {0} entries, not the {1} of a {2} x {2} puzzle", record.array.size(),
-                              cells, n);
+        return Engine::Format("'array' has {0} entries, not the {1} of a {2} x {2} puzzle",
+                              record.array.size(), cells, n);
     std::vector<bool> seen(cells, false);  // values 0 .. n*n-2, then the empty cell
     for (size_t i = 0; i < cells; ++i) {
         int v = record.array[i];
         size_t slot = v == emptyVal ? cells - 1 : static_cast<size_t>(v);
         if ((v != emptyVal && (v < 0 || v > n * n - 2)) || seen[slot])
-            return Engine::Format("'array' is not an arrangement of the values 0 to {0} and -1 ('array[{1}]' is {2})",
-                                  n * n - 2, i, v);
+            return Engine::Format(
+                "'array' is not an arrangement of the values 0 to {0} and -1 ('array[{1}]' is {2})",
+                n * n - 2, i, v);
         seen[slot] = true;
     }
     if (record.steps < 0) return Engine::Format("'steps' is {0}, below 0", record.steps);

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/asset.h"
 #include "engine/base/ref.h"
+#include "engine/core/asset.h"
 #include "engine/core/routine.h"
 #include "engine/core/visual.h"
 #include "game/microgame/fifteen/curve.h"
@@ -32,7 +32,13 @@ class BoxCollider2D;
 
 namespace Game::MicroGame::Fifteen {
 
-enum class PuzzleState : int32_t { Unset = 0, Initialized = 1, Interactable = 2, TileMovement = 3, Solved = 4 };
+enum class PuzzleState : int32_t {
+    Unset = 0,
+    Initialized = 1,
+    Interactable = 2,
+    TileMovement = 3,
+    Solved = 4
+};
 
 // A cell: x the column from 0 at the left, y the row from 0 at the top.
 struct Cell {
@@ -69,14 +75,16 @@ struct IntArrayObject {
 
 // The way a tile travels from its cell into the empty one.
 class TileMovement {
-public:
+  public:
     enum class TileMoveDirection : int32_t { Unset = 0, Left = 1, Right = 2, Up = 3, Down = 4 };
 
     TileMoveDirection direction = TileMoveDirection::Unset;
 
     TileMovement() = default;
     explicit TileMovement(TileMoveDirection d) : direction(d) {}
-    TileMovement(Cell originalPuzzlePos, Cell emptyPuzzlePos) { SetMovement(originalPuzzlePos, emptyPuzzlePos); }
+    TileMovement(Cell originalPuzzlePos, Cell emptyPuzzlePos) {
+        SetMovement(originalPuzzlePos, emptyPuzzlePos);
+    }
 
     // Equal cells log "Puzzle coordinate set does not define a valid Tile
     // movement." and leave the direction as it was.
@@ -89,7 +97,7 @@ public:
 class Fifteen;
 
 class Tile : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Fifteen.Tile";
 
     // Authored in the template; found beneath the tile when left out.
@@ -113,14 +121,15 @@ public:
     void Update() override;
 
     // `label` empty: no number (the label's object goes).
-    void SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize, const Engine::Texture* mat,
-               const std::string& label, bool zeroScale);
+    void SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize,
+               const Engine::Texture* mat, const std::string& label, bool zeroScale);
     void SetQuadUVs(int value, int tilesPerSide);
     // The empty cell when this tile neighbours it.
     std::optional<Cell> AvailableMove() const;
     // Moves into the empty cell (at once, or sliding); false when it does not touch it.
     bool MoveToEmptyPlace(bool immediate);
-    Engine::Routine LocalMovementCoroutine(Engine::Vector3 initialLocalPos, Engine::Vector3 destinationLocalPos);
+    Engine::Routine LocalMovementCoroutine(Engine::Vector3 initialLocalPos,
+                                           Engine::Vector3 destinationLocalPos);
     void LocalMovementImmediate(Engine::Vector3 destinationLocalPos);
     Engine::Routine ScaleIn();
     bool IsNeighbouringTile(Cell neighbourPuzzlePos) const;
@@ -129,14 +138,15 @@ public:
     void DestroySelf();
 
     static Engine::Vector3 GetTilePos(const Rect& puzzleBounds, Cell puzzlePos, float tileSize);
-    static Cell GetTilePuzzlePosFromStateArray(const std::vector<int>& puzzleState, int tilesPerSide, int value);
+    static Cell GetTilePuzzlePosFromStateArray(const std::vector<int>& puzzleState,
+                                               int tilesPerSide, int value);
 
-private:
+  private:
     int TilesPerSide() const;
 };
 
 class Fifteen : public MicroGameBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Fifteen.Fifteen";
     static constexpr int emptyVal = -1;
     // The engine's quads draw with the default sprite shader; kept for the name.
@@ -204,7 +214,8 @@ public:
     void Initialize(const std::string& serializedState);
     // `serializedState` null: a new shuffled puzzle. A stored text the puzzle
     // cannot use is reported and a new shuffled puzzle is made instead.
-    void Initialize(const std::string* serializedState, const Engine::Texture* visual, bool numericLabels);
+    void Initialize(const std::string* serializedState, const Engine::Texture* visual,
+                    bool numericLabels);
     void DiscardCurrentState();
     void GenerateInitialStateAsSolved();
     void GenerateTiles(bool numericLabels);
@@ -226,7 +237,7 @@ public:
     // The problem of a stored arrangement for a puzzle of side n, or empty.
     static std::string ArrangementProblem(const IntArrayObject& record, int n);
 
-private:
+  private:
     // The target's Finish, whatever step the target is at.
     void ReportSolved();
     bool showLabels_ = true;
@@ -236,4 +247,3 @@ private:
 void Register();
 
 }  // namespace Game::MicroGame::Fifteen
-

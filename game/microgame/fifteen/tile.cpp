@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/time.h"
 #include "engine/core/world.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/microgame/fifteen/fifteen.h"
 
 namespace Game::MicroGame::Fifteen {
@@ -40,8 +40,8 @@ int Tile::TilesPerSide() const {
     return puzzle ? puzzle->TilesPerSide() : 0;
 }
 
-void Tile::SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize, const Engine::Texture* mat,
-                 const std::string& label, bool zeroScale) {
+void Tile::SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize,
+                 const Engine::Texture* mat, const std::string& label, bool zeroScale) {
     Value = value;
     CurrentPuzzlePos = puzzlePos;
     const Fifteen* puzzle = parentPuzzle.Get();
@@ -59,7 +59,8 @@ void Tile::SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize, co
     if (Engine::QuadMesh* quad = meshRenderer.Get()) {
         bool scaled = &quad->object() != &object();
         if (scaled) quad->object().transform.localScale = {tileSize, tileSize, tileSize};
-        piece = {std::abs(quad->size.x) * (scaled ? tileSize : 1), std::abs(quad->size.y) * (scaled ? tileSize : 1)};
+        piece = {std::abs(quad->size.x) * (scaled ? tileSize : 1),
+                 std::abs(quad->size.y) * (scaled ? tileSize : 1)};
     }
     if (Engine::BoxCollider2D* box = col.Get()) box->size = piece;
     if (Engine::TextMesh* text = labelTextMesh.Get()) {
@@ -71,7 +72,8 @@ void Tile::SetUp(int value, Cell puzzlePos, int tilesPerSide, float tileSize, co
             text->text = label;
             // The number and whatever backs it draw over the piece, in their authored order.
             if (puzzle)
-                for (Engine::Renderer* r : labelObject.GetComponentsInChildren<Engine::Renderer>(true)) {
+                for (Engine::Renderer* r :
+                     labelObject.GetComponentsInChildren<Engine::Renderer>(true)) {
                     r->sortingLayer = puzzle->spriteSortingLayer;
                     r->sortingOrder += puzzle->spriteSortingOrder + 1;
                 }
@@ -142,7 +144,9 @@ Engine::Routine Tile::LocalMovementCoroutine(Vector3 from, Vector3 to) {
     });
 }
 
-void Tile::LocalMovementImmediate(Vector3 destination) { object().transform.localPosition = destination; }
+void Tile::LocalMovementImmediate(Vector3 destination) {
+    object().transform.localPosition = destination;
+}
 
 Engine::Routine Tile::ScaleIn() {
     auto t = std::make_shared<float>(0);

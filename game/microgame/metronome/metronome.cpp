@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/asset.h"
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
+#include "engine/core/asset.h"
 #include "engine/core/registry.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/services/safe_frame.h"
 #include "game/services/speaker.h"
 
@@ -19,7 +19,8 @@ using Engine::Log;
 void Metronome::InitParts() {
     pendulum = GetComponentInChildren<Pendulum>();
     button = GetComponentInChildren<Button>();
-    if (!pendulum) Log::Warning("Metronome '{0}' has no Pendulum among its children", object().Path());
+    if (!pendulum)
+        Log::Warning("Metronome '{0}' has no Pendulum among its children", object().Path());
     if (!button) Log::Warning("Metronome '{0}' has no Button among its children", object().Path());
 }
 
@@ -62,11 +63,21 @@ float Metronome::MarkTime(int mark) const {
 
 void Metronome::Mark(int mark) {
     switch (mark) {
-        case 0: PlayDrum(kick, true); break;
-        case 1: PlayDrum(snare, false); break;
-        case 2: PlayDrum(kick, true); break;
-        case 3: PlayDrum(tom, false); break;
-        case 4: PlayDrum(snare, false); break;
+        case 0:
+            PlayDrum(kick, true);
+            break;
+        case 1:
+            PlayDrum(snare, false);
+            break;
+        case 2:
+            PlayDrum(kick, true);
+            break;
+        case 3:
+            PlayDrum(tom, false);
+            break;
+        case 4:
+            PlayDrum(snare, false);
+            break;
         default:
             PlayDrum(nullptr, false);  // the end of the bar
             CheckFinish();
@@ -203,7 +214,8 @@ void Button::Init(float value) {
     metronome = GetComponentInParent<Metronome>();
     polygonCollider2D = GetComponent<Engine::PolygonCollider2D>();
     if (!polygonCollider2D)
-        Log::Warning("Metronome Button '{0}' has no PolygonCollider2D; it cannot be dragged", object().Path());
+        Log::Warning("Metronome Button '{0}' has no PolygonCollider2D; it cannot be dragged",
+                     object().Path());
     positionY = object().transform.localPosition.y;
     if (metronome) {
         const Interval& range = metronome->rangeButton;

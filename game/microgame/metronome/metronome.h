@@ -18,9 +18,9 @@
 #include "engine/base/math.h"
 #include "engine/base/ref.h"
 #include "engine/tween/tween.h"
-#include "game/services/user_input.h"
 #include "game/core/config.h"
 #include "game/microgame/mode_game.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class AudioClip;
@@ -37,7 +37,7 @@ class Pendulum;
 class Button;
 
 class Metronome : public ModeGame<Mode, StateCustom, Start::AtCreation> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Metronome.Metronome";
 
     float angleMax = 45;
@@ -91,10 +91,10 @@ public:
     // The drum loop clip plays and its marks are read from it.
     bool FollowsDrumLoop() const { return following_; }
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
 
-private:
+  private:
     // The bar's marks in order: 0 kick, 1 snare, 2 kick, 3 tom, 4 snare, 5 end.
     static constexpr int kMarks = 6;
     float MarkTime(int mark) const;
@@ -102,12 +102,12 @@ private:
     void StopDrumLoop();
 
     bool following_ = false;
-    bool stopped_ = false;     // the bar ended for good
-    double heard_ = -1;        // the loop's play position at the last frame; -1: before its start
+    bool stopped_ = false;  // the bar ended for good
+    double heard_ = -1;     // the loop's play position at the last frame; -1: before its start
 };
 
 class Pendulum : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Metronome.Pendulum";
 
     Engine::Ref<Engine::Object> weight;  // the first child
@@ -122,7 +122,7 @@ public:
 
 // The slider: dragged sideways, snapped to `stepX`, it sets the tempo when let go.
 class Button : public ColliderPart {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Metronome.Button";
 
     std::unique_ptr<UserInput> userInput;

@@ -1,9 +1,9 @@
 #include "game/microgame/numericlock/numeric_lock.h"
 
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/registry.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::NumericLock {
@@ -43,13 +43,15 @@ Engine::PolygonCollider2D* Dial::Collider() const {
 
 void Dial::Awake() {
     if (!IsDigit(numberInit, digits.size())) {
-        Engine::Log::Warning("NumericLock dial '{0}' has no digit {1} among its {2}; it starts at 0",
-                             object().name, numberInit, digits.size());
+        Engine::Log::Warning(
+            "NumericLock dial '{0}' has no digit {1} among its {2}; it starts at 0", object().name,
+            numberInit, digits.size());
         numberInit = 0;
     }
     if (!IsDigit(numberTarget, digits.size()))
-        Engine::Log::Warning("NumericLock dial '{0}' has no digit {1} among its {2}; the lock cannot open",
-                             object().name, numberTarget, digits.size());
+        Engine::Log::Warning(
+            "NumericLock dial '{0}' has no digit {1} among its {2}; the lock cannot open",
+            object().name, numberTarget, digits.size());
     NumberCurrent = numberInit;
     ShowDigit();
     userInput = std::make_unique<UserInput>(world());

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/base/ref.h"
-#include "game/services/user_input.h"
+#include "engine/core/object.h"
 #include "game/microgame/mode_game.h"
+#include "game/services/user_input.h"
 
 namespace Engine {
 class AudioClip;
@@ -31,7 +31,13 @@ class SpriteRenderer;
 
 namespace Game::MicroGame::NumericLock {
 
-enum class Mode : int32_t { Undefined = 0, Initialised = 1, Gameplay = 2, Solved = 3, Finished = 4 };
+enum class Mode : int32_t {
+    Undefined = 0,
+    Initialised = 1,
+    Gameplay = 2,
+    Solved = 3,
+    Finished = 4
+};
 
 struct StateCustom {
     Mode mode = Mode::Undefined;
@@ -53,11 +59,11 @@ std::string StateProblem(const StateCustom& state, const std::vector<size_t>& di
 class NumericLock;
 
 class Dial : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.NumericLock.Dial";
 
-    int32_t numberInit = 0;                    // shown at creation
-    int32_t numberTarget = 0;                  // opens the lock
+    int32_t numberInit = 0;                     // shown at creation
+    int32_t numberTarget = 0;                   // opens the lock
     std::vector<const Engine::Sprite*> digits;  // one picture per number
 
     template <typename F>
@@ -84,12 +90,12 @@ public:
     Engine::SpriteRenderer* Renderer() const;
     Engine::PolygonCollider2D* Collider() const;
 
-private:
+  private:
     void ShowDigit();
 };
 
 class NumericLock : public ModeGame<Mode, StateCustom, Start::OnPlay> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.NumericLock.NumericLock";
 
     const Engine::AudioClip* soundDial = nullptr;    // a turn
@@ -108,7 +114,7 @@ public:
     void InitParts() override;
     void RefreshPartsVisibleAndInteractive() override;
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
     void RecordParts() override;
     std::string RestoreProblem(const StateCustom& record) const override;
@@ -116,7 +122,7 @@ protected:
     void ApplyState() override;
     void Restored() override;
 
-private:
+  private:
     // Hides the back button and calls LockSolvedDelay a second from now.
     void ScheduleEnd();
 };

@@ -6,8 +6,8 @@
 
 #include "engine/base/random.h"
 #include "engine/core/registry.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
+#include "engine/tween/tween.h"
 #include "game/services/safe_frame.h"
 #include "game/services/speaker.h"
 #include "game/services/tracker.h"
@@ -32,16 +32,24 @@ void ToyMachine::InitParts() {
 
 void ToyMachine::EnterMode(Mode mode) {
     switch (mode) {
-        case Mode::Initialised: EnterInitialised(); break;
-        case Mode::Gameplay: EnterGameplay(); break;
-        case Mode::Finished: EnterFinished(); break;
-        case Mode::Undefined: break;
+        case Mode::Initialised:
+            EnterInitialised();
+            break;
+        case Mode::Gameplay:
+            EnterGameplay();
+            break;
+        case Mode::Finished:
+            EnterFinished();
+            break;
+        case Mode::Undefined:
+            break;
     }
 }
 
 void ToyMachine::RefreshPartsVisibleAndInteractive() {
     // One press per attempt: Action switches it off again at once.
-    if (Button* b = button.Get()) b->UpdateCollider(stateCustom.mode == Mode::Gameplay && !pressed_);
+    if (Button* b = button.Get())
+        b->UpdateCollider(stateCustom.mode == Mode::Gameplay && !pressed_);
     // A won toy is in the bag: the machine shows it no more, also when the
     // view comes back finished (only a success stays Finished).
     if (Toy* t = toy.Get())
@@ -65,7 +73,8 @@ void ToyMachine::EnterGameplay() {
         Tweens::Kill(o);
         float start = o.WorldPosition().x;
         Tweens::Sequence(o)
-            .Append(Tweens::MoveX(o, ApplyScaleRatio(armRange.left), armDurationHorizontal).SetEase(Ease::Linear))
+            .Append(Tweens::MoveX(o, ApplyScaleRatio(armRange.left), armDurationHorizontal)
+                        .SetEase(Ease::Linear))
             .Append(Tweens::MoveX(o, start, armDurationHorizontal).SetEase(Ease::Linear))
             .OnComplete([this] { ArmHorizontalFinished(); });
     }
@@ -80,7 +89,8 @@ void ToyMachine::EnterFinished() {
     if (!done) stateCustom.mode = Mode::Undefined;
     Step(done);
     if (done)
-        if (Speaker* speaker = TheSpeaker()) speaker->PlayOneShot(Type::Mix::MicroGame, soundSolved);
+        if (Speaker* speaker = TheSpeaker())
+            speaker->PlayOneShot(Type::Mix::MicroGame, soundSolved);
 }
 
 void ToyMachine::Action() {
@@ -122,7 +132,8 @@ void ToyMachine::ArmUpFinished() {
     Arm* a = arm.Get();
     if (!a) return;
     float travel = armRange.right - armRange.left;
-    float t = travel != 0 ? std::clamp((a->Position().x - armRange.left) / travel, 0.0f, 1.0f) : 1.0f;
+    float t =
+        travel != 0 ? std::clamp((a->Position().x - armRange.left) / travel, 0.0f, 1.0f) : 1.0f;
     Tweens::MoveX(a->object(), ApplyScaleRatio(armRange.right), (1 - t) * armDurationHorizontal)
         .SetEase(Ease::Linear)
         .SetDelay(kPauseBeforeMove)

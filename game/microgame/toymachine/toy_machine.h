@@ -36,40 +36,41 @@ struct StateCustom {
 
 // A part that is placed by its local position (z 0).
 class Part : public Engine::Component {
-public:
+  public:
     Engine::Vector2 Position() const { return object().transform.localPosition.xy(); }
     void Position(Engine::Vector2 p) { SetPosition(p); }
     void SetPosition(Engine::Vector2 p) { object().transform.localPosition = {p.x, p.y, 0}; }
 };
 
 class Arm : public Part {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.ToyMachine.Arm";
     template <typename F>
     static void Fields(F&) {}
 };
 
 class Toy : public Part {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.ToyMachine.Toy";
     template <typename F>
     static void Fields(F&) {}
 
-private:
+  private:
     [[maybe_unused]] float radius = 0.2f;  // for drawing it in an editor only
 };
 
 class Button;
 
 class ToyMachine : public ModeGame<Mode, StateCustom, Start::OnPlay> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.ToyMachine.ToyMachine";
 
     float toyFallDuration = 0.5f;
     float armAccuracy = 0.5f;  // width of the catch window around the arm's x
     float armDurationHorizontal = 3;
     float armDurationVertical = 1;
-    Boundary toyRange;  // left..right: where the toy may lie; top: its height; bottom: the chute floor
+    Boundary
+        toyRange;  // left..right: where the toy may lie; top: its height; bottom: the chute floor
     Boundary armRange;  // left..right: the arm's travel; top: raised; bottom: lowered
     const Engine::AudioClip* soundButton = nullptr;
     const Engine::AudioClip* soundEngineHorizontal = nullptr;
@@ -113,14 +114,14 @@ public:
     // A design value in world units: times the safe frame's ratio, when there is one.
     static float ApplyScaleRatio(float input);
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
     void RecordParts() override;
     // Besides a mode out of range, a toy not finite or far outside the machine.
     std::string RestoreProblem(const StateCustom& record) const override;
     void ApplyState() override;
 
-private:
+  private:
     void EnterInitialised();
     void EnterGameplay();
     void EnterFinished();
@@ -129,7 +130,7 @@ private:
 };
 
 class Button : public ButtonBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.ToyMachine.Button";
     template <typename F>
     static void Fields(F&) {}
@@ -138,7 +139,7 @@ public:
 
     void Awake() override;
 
-protected:
+  protected:
     void Pressed() override;
 };
 

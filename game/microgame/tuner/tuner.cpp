@@ -5,8 +5,8 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/registry.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
+#include "engine/tween/tween.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Tuner {
@@ -25,7 +25,8 @@ void Tuner::InitParts() {
     hand = GetComponentInChildren<Hand>(true);
     button = GetComponentInChildren<Button>(true);
     indicator.clear();
-    for (Indicator* i : object().GetComponentsInChildren<Indicator>(true)) indicator.emplace_back(i);
+    for (Indicator* i : object().GetComponentsInChildren<Indicator>(true))
+        indicator.emplace_back(i);
     const std::string path = object().Path();
     if (!hand) Log::Warning("Tuner '{0}' has no Hand among its children", path);
     if (!button) Log::Warning("Tuner '{0}' has no Button among its children", path);
@@ -33,11 +34,12 @@ void Tuner::InitParts() {
         Log::Warning("Tuner '{0}' has {1} letters but {2} indicators", path, indicatorLetter.size(),
                      indicator.size());
     if (soundTone.size() < indicatorLetter.size())
-        Log::Warning("Tuner '{0}' has {1} letters but {2} tones", path, indicatorLetter.size(), soundTone.size());
-    if (!(spread.min >= kShortestSwing && spread.max >= kShortestSwing) || !std::isfinite(spread.min) ||
-        !std::isfinite(spread.max))
-        Log::Warning("Tuner '{0}': a swing of the spread {1} to {2} s is held to at least {3} s", path, spread.min,
-                     spread.max, kShortestSwing);
+        Log::Warning("Tuner '{0}' has {1} letters but {2} tones", path, indicatorLetter.size(),
+                     soundTone.size());
+    if (!(spread.min >= kShortestSwing && spread.max >= kShortestSwing) ||
+        !std::isfinite(spread.min) || !std::isfinite(spread.max))
+        Log::Warning("Tuner '{0}': a swing of the spread {1} to {2} s is held to at least {3} s",
+                     path, spread.min, spread.max, kShortestSwing);
 }
 
 void Tuner::EnterMode(Mode mode) {
@@ -90,7 +92,8 @@ void Tuner::Action() {
         } else {
             // The tone falls silent (the needle stays where it was stopped)
             // before the closing line starts.
-            if (Speaker* speaker = TheSpeaker()) speaker->KillOscilation(Type::Mix::MicroGame, true);
+            if (Speaker* speaker = TheSpeaker())
+                speaker->KillOscilation(Type::Mix::MicroGame, true);
             ChangeMode(Mode::Finished);
         }
         return;
@@ -157,14 +160,21 @@ void Indicator::UpdateState(State state) {
     Engine::SpriteRenderer* r = spriteRenderer.size() < 2 ? nullptr : spriteRenderer[1].Get();
     if (!r) {
         if (!reported_)
-            Log::Warning("Indicator '{0}' has no second SpriteRenderer to show its state", object().Path());
+            Log::Warning("Indicator '{0}' has no second SpriteRenderer to show its state",
+                         object().Path());
         reported_ = true;
         return;
     }
     switch (state) {
-        case State::Disabled: r->sprite = indicatorDisabled; break;
-        case State::Active: r->sprite = indicatorActive; break;
-        case State::Finished: r->sprite = indicatorFinished; break;
+        case State::Disabled:
+            r->sprite = indicatorDisabled;
+            break;
+        case State::Active:
+            r->sprite = indicatorActive;
+            break;
+        case State::Finished:
+            r->sprite = indicatorFinished;
+            break;
     }
 }
 

@@ -33,7 +33,7 @@ using StateCustom = ModeStep<Mode>;
 
 // The needle: its object turns about its own origin (put the pivot there).
 class Hand : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Tuner.Hand";
     template <typename F>
     static void Fields(F&) {}
@@ -42,7 +42,7 @@ public:
 // One letter cell: its renderers (its own, then its children's, in scene
 // order) are the letter first and the cell's state second.
 class Indicator : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Tuner.Indicator";
 
     enum class State : int32_t { Disabled = 0, Active = 1, Finished = 2 };
@@ -64,7 +64,7 @@ public:
     void InsertLetter(const Engine::Sprite* indicatorLetter);
     void UpdateState(State state);
 
-private:
+  private:
     void Collect();
     State state_ = State::Disabled;
     bool reported_ = false;
@@ -73,15 +73,16 @@ private:
 class Button;
 
 class Tuner : public ModeGame<Mode, StateCustom, Start::AtCreation> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Tuner.Tuner";
 
     float angleMax = 43;
     float angleThreshold = 10;
-    Interval spread{1, 1};   // seconds of one swing, drawn for each swing
+    Interval spread{1, 1};       // seconds of one swing, drawn for each swing
     Interval pitch{0.5f, 1.5f};  // min at +angleMax, max at -angleMax
-    std::vector<const Engine::Sprite*> indicatorLetter;  // the word; its length is the letters to tune
-    std::vector<const Engine::AudioClip*> soundTone;     // one looped tone per letter
+    std::vector<const Engine::Sprite*>
+        indicatorLetter;                              // the word; its length is the letters to tune
+    std::vector<const Engine::AudioClip*> soundTone;  // one looped tone per letter
     const Engine::AudioClip* voiceFinished = nullptr;
 
     template <typename F>
@@ -114,15 +115,15 @@ public:
     // The needle's rotation in degrees, 0 to 360 (0 when there is no needle).
     float HandAngle() const;
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
 
-private:
+  private:
     void UpdateIndicator(int i, Indicator::State state);
 };
 
 class Button : public ButtonBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Tuner.Button";
     template <typename F>
     static void Fields(F&) {}
@@ -131,7 +132,7 @@ public:
 
     void Awake() override;
 
-protected:
+  protected:
     void Pressed() override;
 };
 

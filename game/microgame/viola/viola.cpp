@@ -1,10 +1,10 @@
 #include "game/microgame/viola/viola.h"
 
-#include "engine/core/asset.h"
 #include "engine/base/log.h"
+#include "engine/core/asset.h"
 #include "engine/core/registry.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
+#include "engine/tween/tween.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Viola {
@@ -19,8 +19,10 @@ void Viola::InitParts() {
     note.clear();
     for (Note* n : object().GetComponentsInChildren<Note>(true)) note.emplace_back(n);
     for (size_t i = 0; i < strings.size(); ++i)
-        if (Button* button = strings[i]->GetComponent<Button>()) button->stringsId = static_cast<int>(i);
-    if (strings.empty()) Log::Warning("Viola '{0}' has no Strings among its children", object().Path());
+        if (Button* button = strings[i]->GetComponent<Button>())
+            button->stringsId = static_cast<int>(i);
+    if (strings.empty())
+        Log::Warning("Viola '{0}' has no Strings among its children", object().Path());
     if (note.empty()) Log::Warning("Viola '{0}' has no Note among its children", object().Path());
     if (stringTone.size() < strings.size())
         Log::Warning("Viola '{0}' has {1} string sounds for {2} strings; the others are silent",
@@ -45,7 +47,9 @@ void Viola::EnterMode(Mode mode) {
     }
 }
 
-void Viola::RefreshPartsVisibleAndInteractive() { ButtonsCollider(stateCustom.mode == Mode::Gameplay); }
+void Viola::RefreshPartsVisibleAndInteractive() {
+    ButtonsCollider(stateCustom.mode == Mode::Gameplay);
+}
 
 void Viola::ButtonsCollider(bool active) {
     for (auto& s : strings)
@@ -54,12 +58,14 @@ void Viola::ButtonsCollider(bool active) {
 }
 
 void Viola::Action(int stringsId, Tone tone) {
-    if (stringsId < 0 || stringsId >= static_cast<int>(strings.size()) || !strings[stringsId]) return;
+    if (stringsId < 0 || stringsId >= static_cast<int>(strings.size()) || !strings[stringsId])
+        return;
     // The melody is complete and its end is on its way: nothing more counts.
     if (!note.empty() && step >= static_cast<int>(note.size())) return;
     strings[stringsId]->Strum();
     if (stringsId < static_cast<int>(stringTone.size()))
-        if (Speaker* speaker = TheSpeaker()) speaker->PlayOneShot(Type::Mix::MicroGame, stringTone[stringsId]);
+        if (Speaker* speaker = TheSpeaker())
+            speaker->PlayOneShot(Type::Mix::MicroGame, stringTone[stringsId]);
     if (note.empty()) return;  // no melody to follow: the strings only sound
     Note* next = note[step].Get();
     if (next && next->tone == tone) {
@@ -88,7 +94,8 @@ void Viola::ResetScore() {
 void Strings::Awake() { StringObject(); }
 
 Engine::Object* Strings::StringObject() {
-    if (!stringTransform && !object().children().empty()) stringTransform = object().children().front().get();
+    if (!stringTransform && !object().children().empty())
+        stringTransform = object().children().front().get();
     return stringTransform.Get();
 }
 
@@ -112,8 +119,10 @@ void Strings::Vibrate() {
         return;
     }
     // An attenuation of 0 or less leaves one half-swing home.
-    float amplitude = attenuation > 0 ? static_cast<float>(counter) / static_cast<float>(attenuation) : 0.0f;
-    Engine::Tweens::LocalMoveX(*string, deflection * static_cast<float>(direction) * amplitude, wavelength * 0.5f)
+    float amplitude =
+        attenuation > 0 ? static_cast<float>(counter) / static_cast<float>(attenuation) : 0.0f;
+    Engine::Tweens::LocalMoveX(*string, deflection * static_cast<float>(direction) * amplitude,
+                               wavelength * 0.5f)
         .SetEase(Engine::Ease::InSine)
         .OnComplete([this] { Vibrate(); });
     counter -= 1;
@@ -133,7 +142,8 @@ void Button::Awake() {
     ButtonBase::Awake();
     viola = GetComponentInParent<Viola>();
     if (!polygonCollider2D)
-        Log::Warning("Viola Button '{0}' has no PolygonCollider2D; it cannot be plucked", object().Path());
+        Log::Warning("Viola Button '{0}' has no PolygonCollider2D; it cannot be plucked",
+                     object().Path());
 }
 
 void Button::Pressed() {

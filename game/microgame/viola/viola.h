@@ -37,7 +37,7 @@ class Note;
 class Button;
 
 class Viola : public ModeGame<Mode, StateCustom, Start::AtCreation> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Viola.Viola";
 
     std::vector<const Engine::AudioClip*> stringTone;  // one per string, indexed like `strings`
@@ -54,7 +54,7 @@ public:
     // Run time.
     std::vector<Engine::Ref<Strings>> strings;  // in scene order
     std::vector<Engine::Ref<Note>> note;        // the melody, in scene order
-    int step = 0;  // melody notes played correctly so far
+    int step = 0;                               // melody notes played correctly so far
 
     void InitParts() override;
     void RefreshPartsVisibleAndInteractive() override;
@@ -65,17 +65,17 @@ public:
     void DelayAfterLastNote();
     void ResetScore();
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
 };
 
 // One string: the object carries the button and its collider; its first child
 // is the visible string, which swings in local x.
 class Strings : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Viola.Strings";
 
-    int attenuation = 60;    // half-swings before the vibration dies out
+    int attenuation = 60;     // half-swings before the vibration dies out
     float deflection = 0.1f;  // the widest swing, local units
     float wavelength = 0.2f;  // seconds of one full swing
 
@@ -87,8 +87,8 @@ public:
     }
 
     Engine::Ref<Engine::Object> stringTransform;  // the first child
-    int counter = 0;    // half-swings left
-    int direction = 1;  // +1 or -1: the side of the next half-swing
+    int counter = 0;                              // half-swings left
+    int direction = 1;                            // +1 or -1: the side of the next half-swing
 
     void Awake() override;
 
@@ -97,13 +97,13 @@ public:
     // One half-swing, then the next when it arrives, until it dies out.
     void Vibrate();
 
-private:
+  private:
     Engine::Object* StringObject();
 };
 
 // One note of the melody: the string that plays it and its two pictures.
 class Note : public Engine::Component {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Viola.Note";
 
     Tone tone = Tone::C3;
@@ -120,13 +120,13 @@ public:
     // Shows a picture on the note's sprite renderer.
     void Image(const Engine::Sprite* sprite);
 
-private:
+  private:
     Engine::Ref<Engine::SpriteRenderer> renderer_;
 };
 
 // The press button on a string's object.
 class Button : public ButtonBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Viola.Button";
 
     Tone tone = Tone::C3;  // authored: the string's tone
@@ -141,7 +141,7 @@ public:
 
     void Awake() override;
 
-protected:
+  protected:
     void Pressed() override;
 };
 

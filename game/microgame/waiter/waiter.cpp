@@ -6,8 +6,8 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/registry.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
+#include "engine/tween/tween.h"
 #include "game/services/speaker.h"
 
 namespace Game::MicroGame::Waiter {
@@ -35,11 +35,11 @@ void Waiter::InitParts() {
         rest_.push_back(b->object().transform.localPosition);
     }
     if (button.size() != goods.size())
-        Engine::Log::Warning("Waiter '{0}' has {1} places for {2} goods", TargetName(), button.size(),
-                             goods.size());
+        Engine::Log::Warning("Waiter '{0}' has {1} places for {2} goods", TargetName(),
+                             button.size(), goods.size());
     if (voice.size() < goods.size())
-        Engine::Log::Warning("Waiter '{0}' has {1} voices for {2} goods", TargetName(), voice.size(),
-                             goods.size());
+        Engine::Log::Warning("Waiter '{0}' has {1} voices for {2} goods", TargetName(),
+                             voice.size(), goods.size());
     for (size_t i = 0; i < button.size(); ++i) {
         Button* b = button[i].Get();
         // A place beyond the goods has nothing to show and is never offered.
@@ -58,9 +58,12 @@ void Waiter::EnterMode(Mode mode) {
             Back(Type::ButtonDashboard::Hide, false);
             MakeOffer();
             break;
-        case Mode::Finished: EnterFinished(); break;
+        case Mode::Finished:
+            EnterFinished();
+            break;
         case Mode::Initialised:
-        case Mode::Undefined: break;
+        case Mode::Undefined:
+            break;
     }
 }
 
@@ -95,7 +98,9 @@ void Waiter::MakeOffer() {
         // Back on the tray, upright: the last pick may have flown or shaken it.
         o.transform.localPosition = rest_[i];
         o.transform.localRotation = 0;
-        Tweens::Scale(o, 1, duration).SetEase(Ease::OutSine).SetDelay(Engine::Random::Range(0.0f, kOfferDelayMax));
+        Tweens::Scale(o, 1, duration)
+            .SetEase(Ease::OutSine)
+            .SetDelay(Engine::Random::Range(0.0f, kOfferDelayMax));
     }
 }
 

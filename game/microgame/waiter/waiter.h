@@ -28,7 +28,7 @@ using StateCustom = ModeStep<Mode>;
 class Button;
 
 class Waiter : public ModeGame<Mode, StateCustom, Start::OnPlay> {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Waiter.Waiter";
 
     std::vector<const Engine::Sprite*> goods;      // index 0 is the ordered one
@@ -67,12 +67,12 @@ public:
     void MakeOffer();
     void UpdateButtons(bool state);
 
-protected:
+  protected:
     void EnterMode(Mode mode) override;
     void ResetParts() override;
     void ApplyState() override;
 
-private:
+  private:
     void EnterFinished();
     void Face(const Engine::Sprite* face);
     // The picked place's own answer beside the shrink: the ordered good flies
@@ -87,7 +87,7 @@ private:
 
 // One place on the tray: its first child shows the good `Id`.
 class Button : public ButtonBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Game.MicroGame.Waiter.Button";
     template <typename F>
     static void Fields(F&) {}
@@ -99,10 +99,10 @@ public:
 
     void Awake() override;
 
-protected:
+  protected:
     void Pressed() override;
 
-private:
+  private:
     int id_ = -1;  // no good until the game sets one
 };
 

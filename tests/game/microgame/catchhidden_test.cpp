@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
-#include "engine/core/camera.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
+#include "engine/core/camera.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/microgame/catchhidden/catch_hidden.h"
 #include "game/services/speaker.h"
 #include "tests/game/microgame/micro_fixture.h"

@@ -1,13 +1,14 @@
+#include "game/microgame/drummer/drummer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
+#include "engine/core/camera.h"
 #include "engine/core/visual.h"
-#include "game/microgame/drummer/drummer.h"
+#include "engine/physics2d/physics2d.h"
 #include "tests/game/microgame/micro_fixture.h"
 
 using namespace Testing;
@@ -20,9 +21,11 @@ namespace {
 // below it. The upper lid opens upwards by 0.5, the lower one down by 0.25.
 std::string GameJson(int bpm, int strokes, const std::string& more = "") {
     return R"({"name": "Drummer", "components": [{"type": "Game.MicroGame.Drummer.Drummer",
-        "bpm": )" + std::to_string(bpm) + R"(, "strokes": )" + std::to_string(strokes) + R"(,
+        "bpm": )" +
+           std::to_string(bpm) + R"(, "strokes": )" + std::to_string(strokes) + R"(,
         "eyelidTopMax": 0.5, "eyelidBottomMax": -0.25, "mouthSmile": "mouth-smile",
-        "drum": "drum", "voiceFinished": "yawn-over")" + more + R"(}],
+        "drum": "drum", "voiceFinished": "yawn-over")" +
+           more + R"(}],
       "children": [
         {"name": "Face", "position": [0, 1], "children": [
           {"name": "LidTop", "position": [0.3, 0], "components": [
@@ -36,7 +39,7 @@ std::string GameJson(int bpm, int strokes, const std::string& more = "") {
 }
 
 class DrummerTest : public MicroGameFixture {
-protected:
+  protected:
     void Begin(int bpm = 30, int strokes = 10, const std::string& more = "") {
         Clip("drum");
         Clip("yawn-over");
@@ -134,7 +137,8 @@ TEST_F(DrummerTest, TwoToFiveTapsAreAGoodWindowAnyOtherCountABadOne) {
         Window(c.taps);
         EXPECT_EQ(Game()->progress, c.progress) << c.taps << " taps";
         EXPECT_EQ(Game()->counter, 0) << "a new window counts from 0";
-        EXPECT_EQ(Count(Sounds(), "Play Speaker/MicroGame drum loop=False volume=1 pitch=1"), c.taps)
+        EXPECT_EQ(Count(Sounds(), "Play Speaker/MicroGame drum loop=False volume=1 pitch=1"),
+                  c.taps)
             << "each tap plays the drum from its start";
     }
     EXPECT_EQ(Game()->stateCustom.mode, D::Mode::Gameplay);
@@ -219,9 +223,11 @@ TEST_F(DrummerTest, AboveSixtyBpmTheEyesNeverOpen) {
 TEST_F(DrummerTest, NoTempoAndNoStrokesWarnButDoNotBreak) {
     LogCapture log;
     Begin(0, 0);
-    EXPECT_TRUE(log.Has("Drummer 'Room/Game/Module/Drummer': bpm 0 makes every window a single frame; "
-                        "the eyes can never open"));
-    EXPECT_TRUE(log.Has("Drummer 'Room/Game/Module/Drummer': strokes 0 is less than 1; it plays as 1"));
+    EXPECT_TRUE(
+        log.Has("Drummer 'Room/Game/Module/Drummer': bpm 0 makes every window a single frame; "
+                "the eyes can never open"));
+    EXPECT_TRUE(
+        log.Has("Drummer 'Room/Game/Module/Drummer': strokes 0 is less than 1; it plays as 1"));
     for (int i = 0; i < 30; ++i) Tap();
     EXPECT_FLOAT_EQ(TopY(), 0);
     EXPECT_EQ(Game()->stateCustom.mode, D::Mode::Gameplay);
@@ -247,7 +253,7 @@ TEST_F(DrummerTest, StrokesBelowOnePlayAsOne) {
 TEST_F(DrummerTest, EyelidsMoveToTheirShareOfTheTravelOverTheOpeningDuration) {
     Begin(30, 4, R"(, "openingDuration": 0.5)");
     Sync();
-    Window(3);  // f = 1/4
+    Window(3);   // f = 1/4
     Frames(15);  // half of the move
     EXPECT_GT(TopY(), 0);
     EXPECT_LT(TopY(), 0.125f);
@@ -344,7 +350,8 @@ TEST_F(DrummerTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
         {R"({"mode":4})", "'mode' is 4, not a mode of this game"},
         {R"({"mode":-1})", "'mode' is -1, not a mode of this game"},
         {R"({"mode":99999999999})", "'mode' is out of range"},
-        {R"({"mode":1,"step":0})", "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
+        {R"({"mode":1,"step":0})",
+         "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
         {R"({"step":0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
         {R"({"mode":3,"step":true})", "'step' is not a whole number"},
         {R"({"mode":3,"step":[0]})", "'step' is not a whole number"},
@@ -355,8 +362,8 @@ TEST_F(DrummerTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
         Saved("Room")->stateTarget.Find("Game")->stateCustom = std::string(c.text);
         LogCapture log;
         Return();
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << c.text;
         EXPECT_EQ(Game()->stateCustom.mode, D::Mode::Gameplay) << c.text;
         EXPECT_TRUE(Drum()->Collider()) << c.text;

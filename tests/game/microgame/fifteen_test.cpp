@@ -1,12 +1,13 @@
+#include "game/microgame/fifteen/fifteen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
 #include "engine/core/visual.h"
-#include "game/microgame/fifteen/fifteen.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/microgame/state_custom.h"
 #include "kit/host/kiboo.h"
 #include "platform/analytics.h"
@@ -28,7 +29,7 @@ constexpr const char* kTileTemplate = R"({"name": "Tile", "components": [
      "children": [{"name": "Badge", "components": [{"type": "SpriteRenderer"}]}]}]})";
 
 class FifteenTest : public MicroGameFixture {
-protected:
+  protected:
     Sys::RecordingSink analytics;
 
     void SetUp() override {
@@ -164,7 +165,8 @@ TEST_F(FifteenTest, OddShuffleCountsNeverStartSolved) {
                 p->ShuffleStepsBack(count);
                 IntArrayObject a = Arrangement();
                 ASSERT_TRUE(IsArrangement(a.array, n));
-                ASSERT_FALSE(IsSolvedArrangement(a.array)) << count << " moves, side " << n << ", seed " << seed;
+                ASSERT_FALSE(IsSolvedArrangement(a.array))
+                    << count << " moves, side " << n << ", seed " << seed;
             }
         }
     }
@@ -216,8 +218,10 @@ TEST_F(FifteenTest, ASlideFollowsTheCurveAndCountsOneStep) {
     EXPECT_EQ(from, (Engine::Vector3{1, -1, 0}));
     Press(7);
     EXPECT_EQ(Puzzle()->State, PuzzleState::TileMovement);
-    EXPECT_EQ(seven->CurrentPuzzlePos, (Cell{1, 2})) << "the arrangement changes before the tile is seen to move";
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"OneShot Speaker/MicroGame move volume=1 pitch=1"}));
+    EXPECT_EQ(seven->CurrentPuzzlePos, (Cell{1, 2}))
+        << "the arrangement changes before the tile is seen to move";
+    EXPECT_EQ(Sounds(),
+              (std::vector<std::string>{"OneShot Speaker/MicroGame move volume=1 pitch=1"}));
     // The slide lasts 1 / speed = 0.5 s; between frames the tile is where the curve says.
     float last = from.x;
     int frames = 0;
@@ -283,9 +287,10 @@ TEST_F(FifteenTest, TheSolvingMoveEndsPlayAndTheLastPieceGrowsInBeforeFinish) {
     int frames = 0;
     while (Puzzle()->State != PuzzleState::Solved && frames < 100) Frames(1), ++frames;
     ASSERT_EQ(Puzzle()->State, PuzzleState::Solved);
-    EXPECT_EQ(Sounds(), (std::vector<std::string>{"OneShot Speaker/MicroGame move volume=1 pitch=1",
-                                                  "OneShot Speaker/MicroGame solved volume=1 pitch=1",
-                                                  "Play Speaker/Voice hooray loop=False volume=1 pitch=1"}));
+    EXPECT_EQ(Sounds(),
+              (std::vector<std::string>{"OneShot Speaker/MicroGame move volume=1 pitch=1",
+                                        "OneShot Speaker/MicroGame solved volume=1 pitch=1",
+                                        "Play Speaker/Voice hooray loop=False volume=1 pitch=1"}));
     EXPECT_EQ(Events(), (std::vector<std::string>{"ToyMachine Steps=4"}));
     for (int v = 0; v < 8; ++v) EXPECT_FALSE(TileOf(v)->col->enabled);
     Press(5);
@@ -318,13 +323,15 @@ TEST_F(FifteenTest, TheSolvingMoveEndsPlayAndTheLastPieceGrowsInBeforeFinish) {
     EXPECT_EQ(last->object().transform.localScale, (Engine::Vector3{1, 1, 1}));
     Frames(30);
     EXPECT_TRUE(Reports().empty());
-    for (const std::string& line : Sounds()) EXPECT_EQ(line.rfind("End ", 0), 0u) << "nothing more is played: " << line;
+    for (const std::string& line : Sounds())
+        EXPECT_EQ(line.rfind("End ", 0), 0u) << "nothing more is played: " << line;
 }
 
 TEST_F(FifteenTest, TheBackButtonWaitsForTheReportOfASolvedPuzzle) {
-    StartGame(R"({"name": "Puzzle", "components": [{"type": "Game.MicroGame.Fifteen.Fifteen", "tilePrefab": "Tile",
+    StartGame(
+        R"({"name": "Puzzle", "components": [{"type": "Game.MicroGame.Fifteen.Fifteen", "tilePrefab": "Tile",
         "scale": 3, "tilesPerSide": 3}], "children": [{"name": "Back", "components": [{"type": "FakeButtonBack"}]}]})",
-              R"("trigger": "Auto")");
+        R"("trigger": "Auto")");
     auto* back = Find<FakeButtonBack>();
     ASSERT_NE(back, nullptr);
     Puzzle()->SetStateCustom(Json({0, 1, 2, 3, 4, 5, -1, 6, 7}, 0));
@@ -344,9 +351,10 @@ TEST_F(FifteenTest, TheBackButtonWaitsForTheReportOfASolvedPuzzle) {
 }
 
 TEST_F(FifteenTest, ARebuildWhileASolveWaitsToBeReportedGivesTheBackButtonBack) {
-    StartGame(R"({"name": "Puzzle", "components": [{"type": "Game.MicroGame.Fifteen.Fifteen", "tilePrefab": "Tile",
+    StartGame(
+        R"({"name": "Puzzle", "components": [{"type": "Game.MicroGame.Fifteen.Fifteen", "tilePrefab": "Tile",
         "scale": 3, "tilesPerSide": 3}], "children": [{"name": "Back", "components": [{"type": "FakeButtonBack"}]}]})",
-              R"("trigger": "Auto")");
+        R"("trigger": "Auto")");
     auto* back = Find<FakeButtonBack>();
     ASSERT_NE(back, nullptr);
     Puzzle()->SetStateCustom(Json({0, 1, 2, 3, 4, 5, 6, -1, 7}, 0));
@@ -399,7 +407,8 @@ TEST_F(FifteenTest, EachTileShowsItsSolvedCellsPieceOfTheOneTexture) {
         EXPECT_EQ(quad->object().transform.localScale, (Engine::Vector3{1, 1, 1}));
         EXPECT_EQ(t->col->size, (Engine::Vector2{1, 1}));
         EXPECT_EQ(t->labelTextMesh->text, std::to_string(c.value + 1));
-        EXPECT_EQ(t->labelTextMesh->sortingOrder, 6) << "the number draws over its badge and the piece";
+        EXPECT_EQ(t->labelTextMesh->sortingOrder, 6)
+            << "the number draws over its badge and the piece";
     }
     // Placed by the current cell, row 0 at the top.
     EXPECT_EQ(TileOf(7)->object().transform.localPosition, (Engine::Vector3{-1, 1, 0}));
@@ -428,7 +437,10 @@ TEST_F(FifteenTest, LabelsFollowNumericLabelsUnlessThereIsNoPicture) {
         const Engine::Texture* visual;
         bool numericLabels;
         bool shown;
-    } cases[] = {{picture, false, false}, {nullptr, false, true}, {picture, true, true}, {nullptr, true, true}};
+    } cases[] = {{picture, false, false},
+                 {nullptr, false, true},
+                 {picture, true, true},
+                 {nullptr, true, true}};
     for (const Case& c : cases) {
         Puzzle()->DiscardCurrentState();
         Puzzle()->Initialize(nullptr, c.visual, c.numericLabels);
@@ -464,7 +476,8 @@ TEST_F(FifteenTest, LeavingAndComingBackShowsTheSameArrangementAndCount) {
     EXPECT_EQ(SavedCustom(), fresh) << "the first visit saved the fresh shuffle";
     Return();
     EXPECT_EQ(Puzzle()->GetStateCustom(), fresh);
-    EXPECT_EQ(Puzzle()->State, PuzzleState::Interactable) << "a restored puzzle is pressable at once";
+    EXPECT_EQ(Puzzle()->State, PuzzleState::Interactable)
+        << "a restored puzzle is pressable at once";
 
     // Mid-game: one slide, then away and back.
     Cell e = Puzzle()->GetEmptySpacePuzzlePos();
@@ -547,7 +560,8 @@ TEST_F(FifteenTest, ASavedStringItCannotUseIsReportedAndAFreshPuzzleIsPlayable) 
         {R"({"array":[0,1,2,3,4,5,6,7,"-1"]})", "'array[8]' is not a whole number"},
         {R"({"array":[0,1,2,3,4,5,6,7,-1],"steps":1.5})", "'steps' is not a whole number"},
         {R"({"steps":3})", "'array' has 0 entries, not the 9 of a 3 x 3 puzzle"},
-        {Json({0, 1, 2, 3, 4, 5, 6, 7, 8, -1}, 0), "'array' has 10 entries, not the 9 of a 3 x 3 puzzle"},
+        {Json({0, 1, 2, 3, 4, 5, 6, 7, 8, -1}, 0),
+         "'array' has 10 entries, not the 9 of a 3 x 3 puzzle"},
         {Json({0, 1, 2, 3, 4, 5, 6, -1}, 0), "'array' has 8 entries, not the 9 of a 3 x 3 puzzle"},
         {Json({0, 1, 2, 3, 4, 5, 6, 7, 8}, 0),
          "'array' is not an arrangement of the values 0 to 7 and -1 ('array[8]' is 8)"},
@@ -562,7 +576,8 @@ TEST_F(FifteenTest, ASavedStringItCannotUseIsReportedAndAFreshPuzzleIsPlayable) 
     for (const auto& c : cases) {
         LogCapture log;
         Puzzle()->SetStateCustom(c.text);
-        EXPECT_TRUE(log.Has("MicroGame 'Game' cannot restore its saved state (" + c.problem + "); it starts afresh"))
+        EXPECT_TRUE(log.Has("MicroGame 'Game' cannot restore its saved state (" + c.problem +
+                            "); it starts afresh"))
             << c.text << ": " << (log.Lines().empty() ? std::string() : log.Lines().back().text);
         IntArrayObject a = Arrangement();
         EXPECT_TRUE(IsArrangement(a.array, 3)) << c.text;
@@ -596,7 +611,8 @@ TEST_F(FifteenTest, ASideBelowTwoIsReportedAndTwoIsUsed) {
 TEST_F(FifteenTest, AMissingTileTemplateIsReportedAndNothingBreaks) {
     LogCapture log;
     StartPuzzle(R"(, "tilePrefab": "Nothing")");
-    EXPECT_TRUE(log.Has("Fifteen 'Puzzle' cannot make its tiles: the template 'Nothing' is unusable"));
+    EXPECT_TRUE(
+        log.Has("Fifteen 'Puzzle' cannot make its tiles: the template 'Nothing' is unusable"));
     EXPECT_TRUE(Puzzle()->tiles.empty());
     PressTarget();
     Puzzle()->SetStateCustom(Puzzle()->GetStateCustom());
@@ -610,14 +626,17 @@ TEST(FifteenParts, MovementDirectionsAndTheirOpposites) {
     struct Case {
         Cell from, empty;
         Dir direction;
-    } cases[] = {{{1, 1}, {0, 1}, Dir::Left}, {{1, 1}, {2, 1}, Dir::Right}, {{1, 1}, {1, 0}, Dir::Up},
-                 {{1, 1}, {1, 2}, Dir::Down}, {{2, 2}, {0, 0}, Dir::Left}};
+    } cases[] = {{{1, 1}, {0, 1}, Dir::Left},
+                 {{1, 1}, {2, 1}, Dir::Right},
+                 {{1, 1}, {1, 0}, Dir::Up},
+                 {{1, 1}, {1, 2}, Dir::Down},
+                 {{2, 2}, {0, 0}, Dir::Left}};
     for (const Case& c : cases) EXPECT_EQ(TileMovement(c.from, c.empty).direction, c.direction);
     EXPECT_EQ(TileMovement(Dir::Up).ToString(), "Up");
     EXPECT_EQ(TileMovement().ToString(), "Unset");
-    const std::pair<Dir, Dir> opposite[] = {{Dir::Left, Dir::Right}, {Dir::Right, Dir::Left}, {Dir::Up, Dir::Down},
-                                            {Dir::Down, Dir::Up}, {Dir::Unset, Dir::Unset},
-                                            {static_cast<Dir>(9), Dir::Unset}};
+    const std::pair<Dir, Dir> opposite[] = {
+        {Dir::Left, Dir::Right}, {Dir::Right, Dir::Left},  {Dir::Up, Dir::Down},
+        {Dir::Down, Dir::Up},    {Dir::Unset, Dir::Unset}, {static_cast<Dir>(9), Dir::Unset}};
     for (auto [d, o] : opposite) EXPECT_EQ(TileMovement::GetOppositeDirection(d), o);
 
     LogCapture log;
@@ -635,7 +654,8 @@ TEST(FifteenParts, TilePositionsAndCellsOfAStoredArray) {
     EXPECT_EQ(Tile::GetTilePuzzlePosFromStateArray(state, 3, 0), (Cell{2, 0}));
     EXPECT_EQ(Tile::GetTilePuzzlePosFromStateArray(state, 3, 4), (Cell{0, 0}));
     EXPECT_EQ(Tile::GetTilePuzzlePosFromStateArray(state, 3, 7), (Cell{2, 2}));
-    EXPECT_EQ(Tile::GetTilePuzzlePosFromStateArray(state, 3, 8), (Cell{0, 3})) << "none: the array's length";
+    EXPECT_EQ(Tile::GetTilePuzzlePosFromStateArray(state, 3, 8), (Cell{0, 3}))
+        << "none: the array's length";
 }
 
 TEST_F(FifteenTest, NeighboursAreSideBySideWithinTheGrid) {
@@ -645,13 +665,13 @@ TEST_F(FifteenTest, NeighboursAreSideBySideWithinTheGrid) {
     struct Case {
         Cell p;
         bool neighbour;
-    } cases[] = {{{1, 0}, true}, {{0, 1}, true}, {{1, 1}, false}, {{2, 0}, false},
+    } cases[] = {{{1, 0}, true},   {{0, 1}, true},   {{1, 1}, false}, {{2, 0}, false},
                  {{-1, 0}, false}, {{0, -1}, false}, {{0, 0}, false}, {{3, 0}, false}};
-    for (const Case& c : cases) EXPECT_EQ(corner->IsNeighbouringTile(c.p), c.neighbour) << c.p.x << "," << c.p.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(corner->IsNeighbouringTile(c.p), c.neighbour) << c.p.x << "," << c.p.y;
     EXPECT_FALSE(corner->AvailableMove());
     ASSERT_TRUE(TileOf(1)->AvailableMove());
     EXPECT_EQ(*TileOf(1)->AvailableMove(), (Cell{1, 1}));
-
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
+#include "game/microgame/metronome/metronome.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/core/camera.h"
 #include "engine/base/log.h"
+#include "engine/core/camera.h"
 #include "engine/physics2d/physics2d.h"
 #include "engine/tween/tween.h"
 #include "game/core/screenplay.h"
-#include "game/microgame/metronome/metronome.h"
 #include "game/services/speaker.h"
 #include "tests/game/microgame/micro_fixture.h"
 
@@ -25,7 +26,8 @@ std::string GameJson(bool drumLoop = false, bool drums = true) {
     if (drumLoop) clips += R"(, "drumLoop": "loop")";
     return R"({"name": "Metronome", "components": [{"type": "Game.MicroGame.Metronome.Metronome",
         "rangeButton": {"min": -2, "max": 2}, "rangeWeight": {"min": -1, "max": 1},
-        "rangeDuration": {"min": 0.25, "max": 1.25}, )" + clips + R"(}],
+        "rangeDuration": {"min": 0.25, "max": 1.25}, )" +
+           clips + R"(}],
       "children": [
         {"name": "Pendulum", "position": [0, 1], "components": [{"type": "Game.MicroGame.Metronome.Pendulum"}],
          "children": [{"name": "Weight"}]},
@@ -34,7 +36,7 @@ std::string GameJson(bool drumLoop = false, bool drums = true) {
 }
 
 class MetronomeTest : public MicroGameFixture {
-protected:
+  protected:
     void Begin(bool drumLoop = false, bool drums = true) {
         for (const char* name : {"click", "kick", "snare", "tom", "finish"}) Clip(name);
         files.Add("media/loop.wav", SilentWav(16000));  // a bar: 2 s at 8000 Hz
@@ -49,7 +51,9 @@ protected:
     float SliderX() { return Slider()->object().WorldPosition().x; }
     float WeightY() { return Pendulum()->object().children().front()->transform.localPosition.y; }
 
-    void Pointer(float x, float y) { world->input.FeedMouseMove(Engine::WorldToScreen(*world, {x, y})); }
+    void Pointer(float x, float y) {
+        world->input.FeedMouseMove(Engine::WorldToScreen(*world, {x, y}));
+    }
     // Presses the slider where it is.
     void Grab() {
         Engine::Vector3 at = Slider()->object().WorldPosition();
@@ -93,7 +97,8 @@ protected:
     std::vector<double> ClickTimes() {
         std::vector<double> out;
         for (auto& e : Engine::Audio::Of(*world).events())
-            if (e.kind == Engine::AudioEvent::Kind::OneShot && e.clip == "click") out.push_back(e.time);
+            if (e.kind == Engine::AudioEvent::Kind::OneShot && e.clip == "click")
+                out.push_back(e.time);
         return out;
     }
 };
@@ -120,8 +125,8 @@ TEST_F(MetronomeTest, TheBarDrumsKickSnareKickTomSnareEveryTwoSeconds) {
         for (const char* d : {" kick ", " snare ", " tom "})
             if (l.find(d) != std::string::npos) drums.push_back(d);
     // The first kick sounded at creation; the rest of the first bar and the second follow.
-    EXPECT_EQ(drums, (std::vector<std::string>{" snare ", " kick ", " tom ", " snare ", " kick ", " snare ",
-                                                " kick ", " tom ", " snare ", " kick "}));
+    EXPECT_EQ(drums, (std::vector<std::string>{" snare ", " kick ", " tom ", " snare ", " kick ",
+                                               " snare ", " kick ", " tom ", " snare ", " kick "}));
 }
 
 TEST_F(MetronomeTest, SliderSnapsToItsStepsAndStaysInItsTravel) {
@@ -189,7 +194,8 @@ TEST_F(MetronomeTest, TheRightTempoCountsTheMainBeatsLocksTheSliderAndFinishesOn
     EXPECT_EQ(Count(Sounds(), "Play Speaker/Voice finish"), 1);
     EXPECT_EQ(Game()->GetStateCustom(), R"({"mode":3,"step":0})");
     Frames(15);
-    EXPECT_FLOAT_EQ(Pendulum()->object().transform.localRotation, 0) << "upright after half a swing";
+    EXPECT_FLOAT_EQ(Pendulum()->object().transform.localRotation, 0)
+        << "upright after half a swing";
     Frames(600);
     EXPECT_TRUE(Reports().empty()) << "Finish is reported once";
     auto later = Sounds();
@@ -303,7 +309,8 @@ TEST_F(MetronomeTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
         {R"({"mode":"3"})", "'mode' is not a whole number"},
         {R"({"mode":4})", "'mode' is 4, not a mode of this game"},
         {R"({"mode":-1})", "'mode' is -1, not a mode of this game"},
-        {R"({"mode":1,"step":0})", "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
+        {R"({"mode":1,"step":0})",
+         "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
         {R"({"mode":0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
         {R"({"mode":3,"step":0.5})", "'step' is not a whole number"},
     };
@@ -313,15 +320,16 @@ TEST_F(MetronomeTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
         Saved("Room")->stateTarget.Find("Game")->stateCustom = std::string(c.text);
         LogCapture log;
         Return();
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << c.text;
         EXPECT_EQ(Game()->stateCustom.mode, M::Mode::Gameplay) << c.text;
         EXPECT_TRUE(SliderFree()) << c.text;
     }
     // Other orders and extra members restore the same game.
     Leave();
-    Saved("Room")->stateTarget.Find("Game")->stateCustom = std::string(R"({"step":0,"tempo":9,"mode":3})");
+    Saved("Room")->stateTarget.Find("Game")->stateCustom =
+        std::string(R"({"step":0,"tempo":9,"mode":3})");
     Return();
     EXPECT_EQ(Game()->stateCustom.mode, M::Mode::Finished);
     EXPECT_FALSE(SliderFree());

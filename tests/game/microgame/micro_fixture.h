@@ -16,7 +16,7 @@
 namespace Testing {
 
 class MicroGameFixture : public GameFixture {
-protected:
+  protected:
     // `game`: the JSON of the game's object (one object: name, components,
     // children), placed under the target's module object. `targetFields`:
     // more members of the ConfigTarget (a trigger, for instance).
@@ -33,13 +33,17 @@ protected:
             {"condition": "Fail", "command": "Create", "create": "Fail"}])";
         if (!targetFields.empty()) config = targetFields + ", " + config;
         Asset("ConfigTarget", "Game", config);
-        Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+        Scene("Room",
+              R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
             "children": [{"name": "Game", "components": [{"type": "Target", "config": "Game"}],
               "children": [{"name": "Module", "components": [
                 {"type": "Game.MicroGame.MicroGame", "config": "TheGame"},
                 {"type": "BoxCollider2D", "size": [1, 1]}],
-                "children": [)" + game + "]}]}]}]}");
-        Scene("Hall", R"({"objects": [{"name": "Hall", "components": [{"type": "Screen", "config": "Hall"}]}]})");
+                "children": [)" +
+                  game + "]}]}]}]}");
+        Scene(
+            "Hall",
+            R"({"objects": [{"name": "Hall", "components": [{"type": "Screen", "config": "Hall"}]}]})");
         Start(parts);
         Reports();
     }
@@ -113,7 +117,8 @@ protected:
     }
     // Adds a silent clip media/NAME.wav and its AudioClip asset.
     void Clip(const std::string& name, int milliseconds = 100) {
-        files.Add("media/" + name + ".wav", SilentWav(static_cast<uint32_t>(milliseconds) * 8));  // 8000 Hz
+        files.Add("media/" + name + ".wav",
+                  SilentWav(static_cast<uint32_t>(milliseconds) * 8));  // 8000 Hz
     }
 };
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/registry.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/microgame/state_custom.h"
 #include "tests/game/microgame/micro_fixture.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 // A game that counts its starts and reports what the test tells it to.
 class CountingGame : public MG::MicroGameBase {
-public:
+  public:
     static constexpr std::string_view kTypeName = "Test.CountingGame";
     int plays = 0;
     std::vector<std::string> restored;
@@ -24,13 +24,14 @@ public:
 };
 
 class MicroGameTest : public MicroGameFixture {
-protected:
+  protected:
     void SetUp() override { Engine::Registry::Instance().Register<CountingGame>(); }
     CountingGame* Game() { return GameOf<CountingGame>(); }
     bool TargetColliderOn() { return Host()->Collider() && Host()->Collider()->enabled; }
 };
 
-constexpr const char* kCounting = R"({"name": "Counter", "components": [{"type": "Test.CountingGame"}]})";
+constexpr const char* kCounting =
+    R"({"name": "Counter", "components": [{"type": "Test.CountingGame"}]})";
 
 TEST_F(MicroGameTest, FirstStepStartsTheGameAndLaterReportsBecomeCommands) {
     StartGame(kCounting);
@@ -85,10 +86,12 @@ TEST_F(MicroGameTest, MissingConfigWarnsAndTheGameStillWorks) {
     Asset("ConfigLevel", "Level1", R"("start": "Room")");
     Asset("ConfigScreen", "Room", R"("screen": "View")");
     Asset("ConfigTarget", "Game");
-    Scene("Room", R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
+    Scene("Room",
+          R"({"objects": [{"name": "Room", "components": [{"type": "Screen", "config": "Room"}],
         "children": [{"name": "Game", "components": [{"type": "Target", "config": "Game"}],
           "children": [{"name": "Arcade", "components": [{"type": "Game.MicroGame.MicroGame"},
-            {"type": "BoxCollider2D"}], "children": [)" + std::string(kCounting) + "]}]}]}]}");
+            {"type": "BoxCollider2D"}], "children": [)" +
+              std::string(kCounting) + "]}]}]}]}");
     Start();
     EXPECT_TRUE(log.Has("Config of MicroGame 'Arcade' is undefined!"));
     TargetNamed("Game")->Step(true);
@@ -119,12 +122,14 @@ TEST(StateCustom, WritesMembersInDeclarationOrderWithEnumsAsNumbersAndShortFloat
     r.numbers = {3, -1, 0};
     EXPECT_EQ(MG::WriteState(r),
               R"({"mode":3,"position":{"x":0.1,"y":-2.5},"numbers":[3,-1,0],"step":0})");
-    EXPECT_EQ(MG::WriteState(Record{}), R"({"mode":0,"position":{"x":0.0,"y":0.0},"numbers":[],"step":0})");
+    EXPECT_EQ(MG::WriteState(Record{}),
+              R"({"mode":0,"position":{"x":0.0,"y":0.0},"numbers":[],"step":0})");
 }
 
 TEST(StateCustom, ReadsAnyMemberOrderIgnoresExtrasAndKeepsZeroForMissing) {
     LogCapture log;
-    auto r = MG::ReadState<Record>(R"({"step":0,"extra":[1,{}],"position":{"y":2,"x":1},"mode":2})", "Box");
+    auto r = MG::ReadState<Record>(R"({"step":0,"extra":[1,{}],"position":{"y":2,"x":1},"mode":2})",
+                                   "Box");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->mode, Mode::Gameplay);
     EXPECT_EQ(r->position.x, 1);
@@ -134,7 +139,9 @@ TEST(StateCustom, ReadsAnyMemberOrderIgnoresExtrasAndKeepsZeroForMissing) {
 }
 
 TEST(StateCustom, RefusesWhatIsNotItsRecordNamingTheTarget) {
-    auto check = [](const Record& r) { return MG::ModeProblem(r.mode, Mode::Undefined, Mode::Solved); };
+    auto check = [](const Record& r) {
+        return MG::ModeProblem(r.mode, Mode::Undefined, Mode::Solved);
+    };
     const struct {
         const char* text;
         const char* problem;
@@ -159,8 +166,8 @@ TEST(StateCustom, RefusesWhatIsNotItsRecordNamingTheTarget) {
         LogCapture log;
         std::function<std::string(const Record&)> f = check;
         EXPECT_FALSE(MG::ReadState<Record>(c.text, "Box", f)) << c.text;
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Box' cannot restore its saved state (") + c.problem +
-                                 "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Box' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << c.text << ": " << (log.Lines().empty() ? std::string() : log.Lines().back().text);
     }
 }

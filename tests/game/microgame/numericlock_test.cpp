@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
 #include "game/microgame/numericlock/numeric_lock.h"
 #include "tests/game/microgame/micro_fixture.h"
 
@@ -27,13 +27,15 @@ std::string LockJson(const std::vector<DialSpec>& dials) {
     std::string children;
     for (size_t i = 0; i < dials.size(); ++i) {
         std::string digits;
-        for (int d = 0; d < dials[i].digits; ++d) digits += (d ? ", \"d" : "\"d") + std::to_string(d) + "\"";
+        for (int d = 0; d < dials[i].digits; ++d)
+            digits += (d ? ", \"d" : "\"d") + std::to_string(d) + "\"";
         if (i) children += ", ";
         children += R"({"name": "Dial)" + std::to_string(i) + R"(", "position": [)" +
                     std::to_string(-2 + 2 * static_cast<int>(i)) + R"(, 2], "components": [
             {"type": "Game.MicroGame.NumericLock.Dial", "numberInit": )" +
-                    std::to_string(dials[i].init) + R"(, "numberTarget": )" + std::to_string(dials[i].target) +
-                    R"(, "digits": [)" + digits + R"(]}, {"type": "SpriteRenderer"},
+                    std::to_string(dials[i].init) + R"(, "numberTarget": )" +
+                    std::to_string(dials[i].target) + R"(, "digits": [)" + digits +
+                    R"(]}, {"type": "SpriteRenderer"},
             {"type": "PolygonCollider2D", "points": [[-0.5, -0.5], [0.5, -0.5], [0.5, 0.5], [-0.5, 0.5]]}]})";
     }
     return R"({"name": "Lock", "components": [{"type": "Game.MicroGame.NumericLock.NumericLock",
@@ -45,12 +47,13 @@ const std::string kTurn = "OneShot Speaker/MicroGame turn volume=1 pitch=1";
 const std::string kOpen = "OneShot Speaker/MicroGame open volume=1 pitch=1";
 
 class NumericLockTest : public MicroGameFixture {
-protected:
+  protected:
     // Two ten-digit dials: targets 3 and 5, starting at 0 and 5.
     void Begin(const std::vector<DialSpec>& dials = {{0, 3}, {5, 5}}) {
         Clip("turn");
         Clip("open");
-        for (int d = 0; d < 12; ++d) Asset("Sprite", "d" + std::to_string(d), R"("texture": "d)" + std::to_string(d) + "\"");
+        for (int d = 0; d < 12; ++d)
+            Asset("Sprite", "d" + std::to_string(d), R"("texture": "d)" + std::to_string(d) + "\"");
         StartGame(LockJson(dials));
         Engine::Audio::Of(*world).recording = true;
         Sounds();
@@ -72,7 +75,8 @@ protected:
         std::vector<int> out;
         for (auto& d : Lock()->dials) {
             out.push_back(d->NumberCurrent);
-            EXPECT_EQ(d->Renderer()->sprite, AssetNamed<Engine::Sprite>("d" + std::to_string(d->NumberCurrent)))
+            EXPECT_EQ(d->Renderer()->sprite,
+                      AssetNamed<Engine::Sprite>("d" + std::to_string(d->NumberCurrent)))
                 << d->object().name << " shows its number";
         }
         return out;
@@ -138,8 +142,10 @@ TEST_F(NumericLockTest, OpensOnlyWhenBothDialsWereTurnedToTheirTargetsInAnyOrder
         for (size_t k = 0; k < taps.size(); ++k) {
             Tap(static_cast<size_t>(taps[k] - '0'));
             bool last = k + 1 == taps.size();
-            EXPECT_EQ(Mode(), last ? NL::Mode::Solved : NL::Mode::Gameplay) << order << " tap " << k;
-            EXPECT_EQ(Sounds(), std::vector<std::string>{last ? kOpen : kTurn}) << order << " tap " << k;
+            EXPECT_EQ(Mode(), last ? NL::Mode::Solved : NL::Mode::Gameplay)
+                << order << " tap " << k;
+            EXPECT_EQ(Sounds(), std::vector<std::string>{last ? kOpen : kTurn})
+                << order << " tap " << k;
         }
         EXPECT_EQ(Numbers(), (Ints{3, 5})) << order;
         EXPECT_FALSE(Tappable()) << order << ": the dials lock";
@@ -345,8 +351,10 @@ TEST_F(NumericLockTest, BadSavedStringsAreReportedAndTheLockStartsAfreshInPlay) 
         {R"({"mode":2,"dialNumber":[1,"2"]})", "'dialNumber[1]' is not a whole number"},
         {R"({"mode":2,"dialNumber":[1,2.5]})", "'dialNumber[1]' is not a whole number"},
         {R"({"mode":2,"dialNumber":[1,4294967296]})", "'dialNumber[1]' is out of range"},
-        {R"({"mode":2,"dialNumber":[1,10]})", "'dialNumber[1]' is 10, not one of its dial's 10 digits"},
-        {R"({"mode":4,"dialNumber":[-1,5]})", "'dialNumber[0]' is -1, not one of its dial's 10 digits"},
+        {R"({"mode":2,"dialNumber":[1,10]})",
+         "'dialNumber[1]' is 10, not one of its dial's 10 digits"},
+        {R"({"mode":4,"dialNumber":[-1,5]})",
+         "'dialNumber[0]' is -1, not one of its dial's 10 digits"},
         {R"({"mode":2,"dialNumber":[1,2,3]})", "'dialNumber' has 3 numbers for 2 dials"},
     };
     for (auto& c : cases) {
@@ -357,10 +365,11 @@ TEST_F(NumericLockTest, BadSavedStringsAreReportedAndTheLockStartsAfreshInPlay) 
         SetSavedCustom(c.text);
         LogCapture log;
         Return();
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << c.text;
-        EXPECT_EQ(Mode(), NL::Mode::Gameplay) << c.text << ": the target was started, so the lock plays";
+        EXPECT_EQ(Mode(), NL::Mode::Gameplay)
+            << c.text << ": the target was started, so the lock plays";
         EXPECT_EQ(Numbers(), (Ints{0, 5})) << c.text;
         EXPECT_FALSE(DialAt(1).NumberEquals) << c.text;
         EXPECT_TRUE(Tappable() && Shown()) << c.text;
@@ -381,7 +390,8 @@ TEST_F(NumericLockTest, DialsAuthoredOutsideTheirDigitsWarn) {
     LogCapture log;
     Begin({{12, 3}, {5, 10}});
     EXPECT_TRUE(log.Has("NumericLock dial 'Dial0' has no digit 12 among its 10; it starts at 0"));
-    EXPECT_TRUE(log.Has("NumericLock dial 'Dial1' has no digit 10 among its 10; the lock cannot open"));
+    EXPECT_TRUE(
+        log.Has("NumericLock dial 'Dial1' has no digit 10 among its 10; the lock cannot open"));
     EXPECT_EQ(Numbers(), (Ints{0, 5}));
     PressTarget();
     for (int k = 0; k < 3; ++k) Tap(0);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
+#include "engine/physics2d/physics2d.h"
 #include "engine/tween/tween.h"
 #include "game/microgame/toymachine/toy_machine.h"
 #include "game/services/speaker.h"
@@ -38,7 +38,7 @@ std::string MachineJson(const std::string& toyLeftRight = R"("left": -2, "right"
 }
 
 class ToyMachineTest : public MicroGameFixture {
-protected:
+  protected:
     void SetUp() override {
         Engine::Random::Seed(5);
         for (auto name : {"claw-button", "claw-motor-h", "claw-motor-v", "claw-solved"}) Clip(name);
@@ -117,7 +117,8 @@ TEST_F(ToyMachineTest, AnUnansweredSweepFailsAfterTwoCrossingsAndTheMachineCanSt
     EXPECT_TRUE(ButtonOn());
     EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False"}));
     auto sounds = Sounds();
-    EXPECT_TRUE(Has(sounds, "Play Speaker/MicroGame claw-motor-h loop=True volume=0 pitch=0.5")) << sounds[0];
+    EXPECT_TRUE(Has(sounds, "Play Speaker/MicroGame claw-motor-h loop=True volume=0 pitch=0.5"))
+        << sounds[0];
 
     Seconds(3);
     EXPECT_NEAR(ArmAt().x, -3, 0.05) << "the far side after one crossing";
@@ -132,7 +133,8 @@ TEST_F(ToyMachineTest, AnUnansweredSweepFailsAfterTwoCrossingsAndTheMachineCanSt
     EXPECT_EQ(Mode(), TM::Mode::Undefined) << "idle again after a failure";
     EXPECT_FALSE(ButtonOn());
     EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False", "Show False"}));
-    EXPECT_EQ(SavedCustom().substr(0, 9), R"({"mode":0)") << "what the failure's commands record is idle";
+    EXPECT_EQ(SavedCustom().substr(0, 9), R"({"mode":0)")
+        << "what the failure's commands record is idle";
 
     // The target set back to its first step (as a Reset command does) starts a new attempt.
     TargetNamed("Game")->ResetStep();
@@ -147,7 +149,8 @@ TEST_F(ToyMachineTest, ACatchNeedsTheToyWithinTheWindowAndBothEdgesCount) {
     const struct {
         float offset;
         bool caught;
-    } cases[] = {{0, true}, {0.25f, true}, {-0.25f, true}, {0.26f, false}, {-0.26f, false}, {2, false}};
+    } cases[] = {{0, true},      {0.25f, true},   {-0.25f, true},
+                 {0.26f, false}, {-0.26f, false}, {2, false}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.offset);
         Open(R"("left": 1, "right": 1)");
@@ -212,8 +215,8 @@ TEST_F(ToyMachineTest, TheButtonTakesOnePressPerAttemptAndPlaysItsSounds) {
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(ArmAt().x, x) << "the sweep stopped where it was";
     EXPECT_LT(ArmAt().y, 2);
-    PressButton();          // the collider is off: nothing
-    Machine()->Action();    // nor a call that comes another way
+    PressButton();        // the collider is off: nothing
+    Machine()->Action();  // nor a call that comes another way
     EXPECT_FALSE(Has(Sounds(), "claw-button"));
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(ArmAt().y, -1.5f) << "one descent, not restarted";
@@ -245,7 +248,8 @@ TEST_F(ToyMachineTest, LeftMidAttemptComesBackInItsModeWithTheArmHomeAndNoSweep)
     EXPECT_TRUE(Reports().empty());
     PressButton();
     Seconds(8);
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"Fail"})) << "a press far to the right of the toy";
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"Fail"}))
+        << "a press far to the right of the toy";
 }
 
 TEST_F(ToyMachineTest, RestoredAfterASuccessItStaysFinishedWithoutASecondReport) {
@@ -315,8 +319,10 @@ TEST_F(ToyMachineTest, ABrokenSavedStringIsReportedAndTheGameStartsFresh) {
         {R"({"positionToy":[1,2]})", "'positionToy' is not an object"},
         {R"({"mode":2,"positionToy":{"x":"left","y":0}})", "'positionToy.x' is not a number"},
         {R"({"mode":2,"positionToy":{"x":1e39,"y":0}})", "'positionToy.x' is out of range"},
-        {R"({"mode":2,"positionToy":{"x":40,"y":-2}})", "'positionToy' is (40, -2), outside the machine"},
-        {R"({"mode":3,"positionToy":{"x":0,"y":-9}})", "'positionToy' is (0, -9), outside the machine"},
+        {R"({"mode":2,"positionToy":{"x":40,"y":-2}})",
+         "'positionToy' is (40, -2), outside the machine"},
+        {R"({"mode":3,"positionToy":{"x":0,"y":-9}})",
+         "'positionToy' is (0, -9), outside the machine"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -324,8 +330,8 @@ TEST_F(ToyMachineTest, ABrokenSavedStringIsReportedAndTheGameStartsFresh) {
         PressTarget();
         LogCapture log;
         Machine()->SetStateCustom(c.text);
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << (log.Lines().empty() ? std::string() : log.Lines().back().text);
         // The target was started: nothing would start the machine again, so
         // it goes on into play afresh, and an unanswered sweep fails.

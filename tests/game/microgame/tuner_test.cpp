@@ -1,3 +1,5 @@
+#include "game/microgame/tuner/tuner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,12 +9,11 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "engine/physics2d/physics2d.h"
 #include "engine/base/random.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
+#include "engine/physics2d/physics2d.h"
+#include "engine/tween/tween.h"
 #include "game/core/screenplay.h"
-#include "game/microgame/tuner/tuner.h"
 #include "game/services/speaker.h"
 #include "tests/game/microgame/micro_fixture.h"
 
@@ -50,13 +51,14 @@ std::string TunerJson(const std::string& fields = "", int cells = 4) {
 }
 
 class TunerTest : public MicroGameFixture {
-protected:
+  protected:
     void SetUp() override {
         Engine::Random::Seed(11);
         for (auto name : kTones) Clip(name, 1000);
         Clip("yay");
         for (auto name : kLetters) files.Add(std::string("media/") + name + ".png", "");
-        for (auto name : {"cell-off", "cell-on", "cell-done"}) files.Add(std::string("media/") + name + ".png", "");
+        for (auto name : {"cell-off", "cell-on", "cell-done"})
+            files.Add(std::string("media/") + name + ".png", "");
     }
     // A fresh game each time (the cases of a table each open their own).
     void Open(const std::string& fields = "", int cells = 4) {
@@ -110,7 +112,8 @@ protected:
     }
 };
 
-const std::vector<State> kFirstActive{State::Active, State::Disabled, State::Disabled, State::Disabled};
+const std::vector<State> kFirstActive{State::Active, State::Disabled, State::Disabled,
+                                      State::Disabled};
 
 TEST_F(TunerTest, CreatedInPlayWithTheLettersPlacedTheFirstCellLitAndTheFirstToneLow) {
     Open();
@@ -121,10 +124,12 @@ TEST_F(TunerTest, CreatedInPlayWithTheLettersPlacedTheFirstCellLitAndTheFirstTon
     for (int i = 0; i < 4; ++i) {
         auto& cell = *Tuner()->indicator[i];
         ASSERT_EQ(cell.spriteRenderer.size(), 2u);
-        EXPECT_EQ(cell.spriteRenderer[0]->sprite->assetName, kLetters[i]) << "the first renderer shows the letter";
+        EXPECT_EQ(cell.spriteRenderer[0]->sprite->assetName, kLetters[i])
+            << "the first renderer shows the letter";
     }
     EXPECT_EQ(Row(), kFirstActive);
-    EXPECT_EQ(StateSprites(), (std::vector<std::string>{"cell-on", "cell-off", "cell-off", "cell-off"}));
+    EXPECT_EQ(StateSprites(),
+              (std::vector<std::string>{"cell-on", "cell-off", "cell-off", "cell-off"}));
     EXPECT_EQ(ToneName(), "tone-a");
     EXPECT_TRUE(Sounding());
     EXPECT_TRUE(Tone()->loop);
@@ -167,7 +172,9 @@ TEST_F(TunerTest, AWiderSpreadDrawsEachSwingAnewAndThePitchSweepLastsAsLong) {
         EXPECT_GE(d, 0.5f);
         EXPECT_LE(d, 2);
         swings.insert(d);
-        float end = Tuner()->direction > 0 ? -43.0f : 43.0f;  // where this swing goes (direction flipped already)
+        float end = Tuner()->direction > 0
+                        ? -43.0f
+                        : 43.0f;  // where this swing goes (direction flipped already)
         float endPitch = end < 0 ? 1.5f : 0.5f;
         // Half-way through the swing the needle is upright and the pitch natural.
         float waited = 0;
@@ -194,16 +201,17 @@ TEST_F(TunerTest, APressCountsWithinTheThresholdOfUprightOnEitherSide) {
         float degrees;
         bool good;
     };
-    const Case cases[] = {{9, true},    {351, true},   {-9, true},   {0, true},    {369, true},
-                          {11, false},  {349, false},  {-11, false}, {10, false},  {350, false},
-                          {43, false},  {-43, false},  {180, false}};
+    const Case cases[] = {{9, true},   {351, true},  {-9, true},   {0, true},   {369, true},
+                          {11, false}, {349, false}, {-11, false}, {10, false}, {350, false},
+                          {43, false}, {-43, false}, {180, false}};
     for (const Case& c : cases) {
         Open();
         PressAt(0);  // one letter locked, so that a miss is seen to clear the row
         ASSERT_EQ(Tuner()->step, 1);
         PressAt(c.degrees);
         EXPECT_EQ(Tuner()->step, c.good ? 2 : 0) << c.degrees;
-        EXPECT_EQ(Row(), c.good ? (std::vector<State>{State::Finished, State::Finished, State::Active, State::Disabled})
+        EXPECT_EQ(Row(), c.good ? (std::vector<State>{State::Finished, State::Finished,
+                                                      State::Active, State::Disabled})
                                 : kFirstActive)
             << c.degrees;
         EXPECT_EQ(ToneName(), c.good ? "tone-o" : "tone-a") << c.degrees;
@@ -218,9 +226,11 @@ TEST_F(TunerTest, AGoodPressLocksTheLetterAndTheNextToneStartsLowWithTheNeedleBa
     EXPECT_FLOAT_EQ(Rotation(), 43) << "the needle jumps back to +angleMax";
     EXPECT_EQ(Tuner()->direction, 1) << "the new swing heads to -angleMax";
     auto sounds = Sounds();
-    EXPECT_TRUE(Has(sounds, "Play Speaker/MicroGame tone-h loop=True volume=1 pitch=0.5")) << sounds.size();
+    EXPECT_TRUE(Has(sounds, "Play Speaker/MicroGame tone-h loop=True volume=1 pitch=0.5"))
+        << sounds.size();
     EXPECT_FLOAT_EQ(Tone()->pitch, 0.5f);
-    EXPECT_EQ(StateSprites(), (std::vector<std::string>{"cell-done", "cell-on", "cell-off", "cell-off"}));
+    EXPECT_EQ(StateSprites(),
+              (std::vector<std::string>{"cell-done", "cell-on", "cell-off", "cell-off"}));
     Frames(30);
     EXPECT_NEAR(Rotation(), 0, 0.01f) << "a whole swing from the start again";
     EXPECT_NEAR(Tone()->pitch, 1, 0.001f);
@@ -236,7 +246,8 @@ TEST_F(TunerTest, AMissClearsTheRowAndStartsTheFirstToneAgain) {
     PressAt(30);
     EXPECT_EQ(Tuner()->step, 0);
     EXPECT_EQ(Row(), kFirstActive);
-    EXPECT_EQ(StateSprites(), (std::vector<std::string>{"cell-on", "cell-off", "cell-off", "cell-off"}));
+    EXPECT_EQ(StateSprites(),
+              (std::vector<std::string>{"cell-on", "cell-off", "cell-off", "cell-off"}));
     EXPECT_FLOAT_EQ(Rotation(), 43);
     EXPECT_TRUE(Has(Sounds(), "Play Speaker/MicroGame tone-a loop=True volume=1 pitch=0.5"));
     EXPECT_TRUE(ButtonOn());
@@ -291,7 +302,8 @@ TEST_F(TunerTest, ComingBackMidWordStartsTheWordAgainFromItsFirstLetter) {
     Open();
     PressAt(0);
     PressAt(0);
-    EXPECT_EQ(Tuner()->GetStateCustom(), R"({"mode":2,"step":0})") << "the letter progress is not saved";
+    EXPECT_EQ(Tuner()->GetStateCustom(), R"({"mode":2,"step":0})")
+        << "the letter progress is not saved";
     Leave();
     EXPECT_EQ(SavedCustom(), R"({"mode":2,"step":0})");
     Return();
@@ -362,8 +374,10 @@ TEST_F(TunerTest, ABadSavedStringIsReportedAndTheGameGoesOnAsCreated) {
         {R"({"mode": 2, "step": 9999999999})", "'step' is out of range"},
         {R"({"mode": 7, "step": 0})", "'mode' is 7, not a mode of this game"},
         {R"({"mode": -1, "step": 0})", "'mode' is -1, not a mode of this game"},
-        {R"({"mode": 0, "step": 0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
-        {R"({"mode": 1, "step": 0})", "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
+        {R"({"mode": 0, "step": 0})",
+         "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
+        {R"({"mode": 1, "step": 0})",
+         "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
         {R"({"step": 0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
     };
     for (const Case& c : cases) {
@@ -371,8 +385,9 @@ TEST_F(TunerTest, ABadSavedStringIsReportedAndTheGameGoesOnAsCreated) {
         PressAt(0);
         LogCapture log;
         Tuner()->SetStateCustom(c.text);
-        EXPECT_EQ(log.Warnings(), std::vector<std::string>{"MicroGame 'Game' cannot restore its saved state (" +
-                                                            std::string(c.problem) + "); it starts afresh"})
+        EXPECT_EQ(log.Warnings(),
+                  std::vector<std::string>{"MicroGame 'Game' cannot restore its saved state (" +
+                                           std::string(c.problem) + "); it starts afresh"})
             << c.text;
         EXPECT_EQ(Mode(), T::Mode::Gameplay) << c.text;
         EXPECT_TRUE(ButtonOn()) << c.text;
@@ -422,7 +437,9 @@ TEST_F(TunerTest, MissingPartsAreReportedAndNeverCrash) {
     Open(R"("spread": {"min": 0, "max": 0})", 2);
     auto warnings = log.Warnings();
     EXPECT_TRUE(Has(warnings, "Tuner 'Room/Game/Module/Radio' has 4 letters but 2 indicators"));
-    EXPECT_TRUE(Has(warnings, "Tuner 'Room/Game/Module/Radio': a swing of the spread 0 to 0 s is held to at least 0.05 s"));
+    EXPECT_TRUE(Has(warnings,
+                    "Tuner 'Room/Game/Module/Radio': a swing of the spread 0 to 0 s is held to at "
+                    "least 0.05 s"));
     EXPECT_FLOAT_EQ(Tuner()->swing, 0.05f);
     Frames(10);
     for (int i = 0; i < 4; ++i) PressAt(0);  // letters without a cell still count

@@ -1,3 +1,5 @@
+#include "game/microgame/viola/viola.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/asset.h"
 #include "engine/base/log.h"
-#include "engine/tween/tween.h"
+#include "engine/core/asset.h"
 #include "engine/core/visual.h"
-#include "game/microgame/viola/viola.h"
+#include "engine/tween/tween.h"
 #include "tests/game/microgame/micro_fixture.h"
 
 using namespace Testing;
@@ -30,28 +31,34 @@ std::string ViolaJson(const std::vector<std::string>& melody, int stringSounds =
         if (i) strings += ", ";
         strings += R"({"name": "String)" + std::string(kTones[i]) + R"(", "position": [)" +
                    std::to_string(-1.5 + i) + R"(, -2], "components": [
-            {"type": "Game.MicroGame.Viola.Strings")" + stringFields + R"(},
-            {"type": "Game.MicroGame.Viola.Button", "tone": ")" + kTones[i] + R"("},
+            {"type": "Game.MicroGame.Viola.Strings")" +
+                   stringFields + R"(},
+            {"type": "Game.MicroGame.Viola.Button", "tone": ")" +
+                   kTones[i] + R"("},
             {"type": "PolygonCollider2D", "points": [[-0.4, -1.5], [0.4, -1.5], [0.4, 1.5], [-0.4, 1.5]]}],
           "children": [{"name": "Line"}]})";
     }
     for (size_t i = 0; i < melody.size(); ++i) {
         if (i) notes += ", ";
-        notes += R"({"name": "Note)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i) +
-                 R"(, 3], "components": [{"type": "Game.MicroGame.Viola.Note", "tone": ")" + melody[i] +
-                 R"(", "noteOff": "off", "noteOn": "on"}, {"type": "SpriteRenderer"}]})";
+        notes +=
+            R"({"name": "Note)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i) +
+            R"(, 3], "components": [{"type": "Game.MicroGame.Viola.Note", "tone": ")" + melody[i] +
+            R"(", "noteOff": "off", "noteOn": "on"}, {"type": "SpriteRenderer"}]})";
     }
-    for (int i = 0; i < stringSounds; ++i) sounds += std::string(i ? ", " : "") + "\"tone" + kTones[i] + "\"";
+    for (int i = 0; i < stringSounds; ++i)
+        sounds += std::string(i ? ", " : "") + "\"tone" + kTones[i] + "\"";
     return R"({"name": "Viola", "components": [{"type": "Game.MicroGame.Viola.Viola",
-        "stringTone": [)" + sounds + R"(], "voiceFinish": "finish"}],
-      "children": [)" + strings + (notes.empty() ? "" : ", " + notes) + R"(,
+        "stringTone": [)" +
+           sounds + R"(], "voiceFinish": "finish"}],
+      "children": [)" +
+           strings + (notes.empty() ? "" : ", " + notes) + R"(,
         {"name": "Back", "components": [{"type": "Test.FakeButtonBack"}]}]})";
 }
 
 const std::vector<std::string> kMelody{"G3", "G3", "D4"};
 
 class ViolaTest : public MicroGameFixture {
-protected:
+  protected:
     // A fresh game each time (the cases of a table each open their own).
     void Open(const std::vector<std::string>& melody = kMelody, int stringSounds = 4,
               const std::string& stringFields = "") {
@@ -154,16 +161,21 @@ TEST_F(ViolaTest, PlucksLightTheMelodyInOrderAndAWrongOnePutsItAllOut) {
         EXPECT_EQ(Notes(), c.notes) << name;
         EXPECT_EQ(Game()->step, static_cast<int>(std::count(c.notes, c.notes + 3, '+'))) << name;
         EXPECT_EQ(StringsLocked(), c.won) << name;
-        EXPECT_EQ(BackCalls(), c.won ? std::vector<std::string>{"Hide False"} : std::vector<std::string>{})
+        EXPECT_EQ(BackCalls(),
+                  c.won ? std::vector<std::string>{"Hide False"} : std::vector<std::string>{})
             << name;
         auto sounds = Sounds();
-        EXPECT_EQ(Count(sounds, "OneShot Speaker/MicroGame tone"), static_cast<int>(c.plucks.size())) << name;
+        EXPECT_EQ(Count(sounds, "OneShot Speaker/MicroGame tone"),
+                  static_cast<int>(c.plucks.size()))
+            << name;
         for (const char* t : kTones)
             EXPECT_EQ(Count(sounds, std::string("OneShot Speaker/MicroGame tone") + t + " "),
                       std::count(c.plucks.begin(), c.plucks.end(), t))
                 << name << t;
         Frames(70);
-        EXPECT_EQ(Reports(), c.won ? std::vector<std::string>{"Finish"} : std::vector<std::string>{}) << name;
+        EXPECT_EQ(Reports(),
+                  c.won ? std::vector<std::string>{"Finish"} : std::vector<std::string>{})
+            << name;
     }
 }
 
@@ -213,7 +225,8 @@ TEST_F(ViolaTest, APluckSwings61HalfSwingsFallingLinearlyFromTheFullDeflection) 
     s.Strum();
     // Each half-swing jumped to its end in turn: where it went.
     std::vector<float> ends;
-    while (Engine::Tweens::Kill(Line(V::Tone::G3), true) > 0 && ends.size() < 100) ends.push_back(LineX(V::Tone::G3));
+    while (Engine::Tweens::Kill(Line(V::Tone::G3), true) > 0 && ends.size() < 100)
+        ends.push_back(LineX(V::Tone::G3));
     ASSERT_EQ(ends.size(), 61u);
     for (int k = 0; k < 61; ++k)
         EXPECT_NEAR(ends[k], 0.1f * (60 - k) / 60 * (k % 2 ? -1 : 1), 1e-6) << "half-swing " << k;
@@ -228,9 +241,11 @@ TEST_F(ViolaTest, AHalfSwingTakesATenthOfASecondEasingInAndTheWholeSwingAboutSix
     EXPECT_NEAR(LineX(V::Tone::A4), 0.1f * (1 - std::cos(3.14159265f / 4)), 1e-5)
         << "halfway through the first half-swing in time, sine in";
     Frames(3);
-    EXPECT_NEAR(LineX(V::Tone::A4), 0.1f, 1e-5) << "the first half-swing arrives at +deflection after 0.1 s";
+    EXPECT_NEAR(LineX(V::Tone::A4), 0.1f, 1e-5)
+        << "the first half-swing arrives at +deflection after 0.1 s";
     Frames(6);
-    EXPECT_NEAR(LineX(V::Tone::A4), -0.1f * 59 / 60, 1e-5) << "the second at the other side, 0.1 s later";
+    EXPECT_NEAR(LineX(V::Tone::A4), -0.1f * 59 / 60, 1e-5)
+        << "the second at the other side, 0.1 s later";
     int frames = 12;
     while (Engine::Tweens::Count(Line(V::Tone::A4)) > 0 && frames < 1000) {
         Frames(1);
@@ -252,7 +267,8 @@ TEST_F(ViolaTest, AStringPluckedTwiceQuicklySwingsFromTheFullDeflectionOnTheSame
     EXPECT_EQ(s.direction, -1);
     EXPECT_EQ(Engine::Tweens::Count(Line(V::Tone::G3)), 1) << "the older swing stopped";
     EXPECT_EQ(Engine::Tweens::Kill(Line(V::Tone::G3), true), 1);
-    EXPECT_NEAR(LineX(V::Tone::G3), 0.1f, 1e-6) << "first to the + side, as far as at the first pluck";
+    EXPECT_NEAR(LineX(V::Tone::G3), 0.1f, 1e-6)
+        << "first to the + side, as far as at the first pluck";
     EXPECT_EQ(Notes(), "++-") << "both plucks count";
 }
 
@@ -261,14 +277,16 @@ TEST_F(ViolaTest, AuthoredSwingsAndAnAttenuationOfZero) {
     V::Strings& s = String(V::Tone::C3);
     s.Strum();
     std::vector<float> ends;
-    while (Engine::Tweens::Kill(Line(V::Tone::C3), true) > 0 && ends.size() < 20) ends.push_back(LineX(V::Tone::C3));
+    while (Engine::Tweens::Kill(Line(V::Tone::C3), true) > 0 && ends.size() < 20)
+        ends.push_back(LineX(V::Tone::C3));
     std::vector<float> expected{0.3f, -0.225f, 0.15f, -0.075f, 0};
     ASSERT_EQ(ends.size(), expected.size());
     for (size_t k = 0; k < ends.size(); ++k) EXPECT_NEAR(ends[k], expected[k], 1e-6) << k;
     s.attenuation = 0;
     s.Strum();
     ends.clear();
-    while (Engine::Tweens::Kill(Line(V::Tone::C3), true) > 0 && ends.size() < 20) ends.push_back(LineX(V::Tone::C3));
+    while (Engine::Tweens::Kill(Line(V::Tone::C3), true) > 0 && ends.size() < 20)
+        ends.push_back(LineX(V::Tone::C3));
     EXPECT_EQ(ends, std::vector<float>{0}) << "one half-swing home, no division by zero";
 }
 
@@ -336,7 +354,8 @@ TEST_F(ViolaTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
         {R"({"mode":"3"})", "'mode' is not a whole number"},
         {R"({"mode":4})", "'mode' is 4, not a mode of this game"},
         {R"({"mode":-1})", "'mode' is -1, not a mode of this game"},
-        {R"({"mode":1,"step":0})", "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
+        {R"({"mode":1,"step":0})",
+         "'mode' is 1, but the game is saved only in play (2) or finished (3)"},
         {R"({"mode":0})", "'mode' is 0, but the game is saved only in play (2) or finished (3)"},
         {R"({"mode":3,"step":0.5})", "'step' is not a whole number"},
         {R"({"mode":3,"step":"0"})", "'step' is not a whole number"},
@@ -346,8 +365,8 @@ TEST_F(ViolaTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
     for (auto& c : cases) {
         LogCapture log;
         ReturnWith(c.text);
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << c.text;
         EXPECT_EQ(Mode(), V::Mode::Gameplay) << c.text;
         EXPECT_TRUE(StringsLive()) << c.text;
@@ -370,7 +389,8 @@ TEST_F(ViolaTest, BadSavedStringsAreReportedAndTheGameStartsAfresh) {
 TEST_F(ViolaTest, AMissingStringSoundIsReportedAndThatStringPlaysSilently) {
     LogCapture log;
     Open(kMelody, 2);
-    EXPECT_TRUE(log.Has("Viola 'Room/Game/Module/Viola' has 2 string sounds for 4 strings; the others are silent"));
+    EXPECT_TRUE(log.Has(
+        "Viola 'Room/Game/Module/Viola' has 2 string sounds for 4 strings; the others are silent"));
     Pluck({"G3", "G3", "D4"});
     auto sounds = Sounds();
     EXPECT_EQ(Count(sounds, "OneShot Speaker/MicroGame toneG3 "), 2);

@@ -1,3 +1,5 @@
+#include "game/microgame/waiter/waiter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,9 +8,8 @@
 #include <vector>
 
 #include "engine/base/random.h"
-#include "engine/tween/tween.h"
 #include "engine/core/visual.h"
-#include "game/microgame/waiter/waiter.h"
+#include "engine/tween/tween.h"
 #include "tests/game/microgame/micro_fixture.h"
 
 using namespace Testing;
@@ -44,7 +45,7 @@ std::string WaiterJson(int places = 4, int goods = 4, const std::string& waiterF
 }
 
 class WaiterTest : public MicroGameFixture {
-protected:
+  protected:
     void SetUp() override {
         Engine::Random::Seed(3);
         for (auto name : {"waiting", "happy", "sad"})
@@ -104,9 +105,11 @@ TEST_F(WaiterTest, CreatedIdleWithTheGoodsShuffledOntoHiddenPlaces) {
     EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3})) << "one place per good";
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(ScaleOf(i), 0);
-        auto* picture = Place(i).object().children().front()->GetComponent<Engine::SpriteRenderer>();
+        auto* picture =
+            Place(i).object().children().front()->GetComponent<Engine::SpriteRenderer>();
         ASSERT_NE(picture->sprite, nullptr);
-        EXPECT_EQ(picture->sprite, Tray()->goods[static_cast<size_t>(ids[i])]) << "the first child shows the good";
+        EXPECT_EQ(picture->sprite, Tray()->goods[static_cast<size_t>(ids[i])])
+            << "the first child shows the good";
     }
     EXPECT_FALSE(AnyCollider()) << "nothing to pick before play";
     Leave();
@@ -206,7 +209,8 @@ TEST_F(WaiterTest, ThePickSpeaksItsGoodAndTheEndComesWhenTheFirstPlaceHasShrunk)
         EXPECT_EQ(SavedCustom(), c.saved) << "what the report's commands record";
         Seconds(2);
         EXPECT_TRUE(Reports().empty()) << "one report per pick";
-        EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False"})) << "the back button stays hidden";
+        EXPECT_EQ(BackCalls(), (std::vector<std::string>{"Hide False"}))
+            << "the back button stays hidden";
         EXPECT_FALSE(AnyCollider());
     }
 }
@@ -429,8 +433,8 @@ TEST_F(WaiterTest, ABrokenSavedStringIsReportedAndTheGameStartsFresh) {
         PressTarget();
         LogCapture log;
         Tray()->SetStateCustom(c.text);
-        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") + c.problem +
-                            "); it starts afresh"))
+        EXPECT_TRUE(log.Has(std::string("MicroGame 'Game' cannot restore its saved state (") +
+                            c.problem + "); it starts afresh"))
             << (log.Lines().empty() ? std::string() : log.Lines().back().text);
         EXPECT_EQ(Ids(), ids) << "the arrangement is the screen's";
         // The target was started: nothing would play the game again, so it
@@ -447,7 +451,8 @@ TEST_F(WaiterTest, ABrokenSavedStringBeforePlayLeavesTheTrayIdle) {
     Open();
     LogCapture log;
     Tray()->SetStateCustom("tray");
-    EXPECT_TRUE(log.Has("MicroGame 'Game' cannot restore its saved state (not JSON); it starts afresh"));
+    EXPECT_TRUE(
+        log.Has("MicroGame 'Game' cannot restore its saved state (not JSON); it starts afresh"));
     EXPECT_EQ(Mode(), W::Mode::Initialised);
     EXPECT_FALSE(AnyCollider());
     PressTarget();
