@@ -8,7 +8,7 @@ namespace {
 
 // A new group joins here.
 std::span<const Command> (*const kGroups[])() = {
-    TimeCommands, PointerCommands, KeyboardCommands, InspectCommands, DisplayCommands, PlayCommands,
+    TimeCommands, PointerCommands, KeyboardCommands, ExpectCommands, DisplayCommands, PlayCommands,
 };
 
 }  // namespace

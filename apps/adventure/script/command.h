@@ -48,7 +48,7 @@ struct Command {
 std::span<const Command> TimeCommands();      // frames, seconds, seed, quit
 std::span<const Command> PointerCommands();   // mouse, down, up, click, tap, drag, touch, lift...
 std::span<const Command> KeyboardCommands();  // type, key
-std::span<const Command> InspectCommands();   // expect, state, target, where
+std::span<const Command> ExpectCommands();    // expect, state, target, where
 std::span<const Command> DisplayCommands();   // size
 std::span<const Command> PlayCommands();      // random (random_play.cpp)
 

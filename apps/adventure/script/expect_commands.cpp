@@ -64,6 +64,6 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-std::span<const Command> InspectCommands() { return kCommands; }
+std::span<const Command> ExpectCommands() { return kCommands; }
 
 }  // namespace Adventure
