@@ -31,28 +31,24 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigInventory : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigInventory";
     std::string collectibleInventory;  // template instanced into a slot per held item
-    const Sprite* buttonOpen = nullptr;
-    const Sprite* buttonOpenRollover = nullptr;
-    const Sprite* buttonClose = nullptr;
-    const Sprite* buttonCloseRollover = nullptr;
-    const Sprite* slot = nullptr;
+    const Engine::Sprite* buttonOpen = nullptr;
+    const Engine::Sprite* buttonOpenRollover = nullptr;
+    const Engine::Sprite* buttonClose = nullptr;
+    const Engine::Sprite* buttonCloseRollover = nullptr;
+    const Engine::Sprite* slot = nullptr;
     // Unlike a sprite's tint, a colour left out of the asset is zero (clear).
     Engine::Color slotDefaultColor{0, 0, 0, 0};
     Engine::Color slotHighlightColor{0, 0, 0, 0};
     float highlightDuration = 0;
-    Vector2 containerVisible;
-    Vector2 containerInvisible;
-    Vector2 inventoryVisible;
-    Vector2 inventoryInvisible;
-    const AudioClip* soundButton = nullptr;
+    Engine::Vector2 containerVisible;
+    Engine::Vector2 containerInvisible;
+    Engine::Vector2 inventoryVisible;
+    Engine::Vector2 inventoryInvisible;
+    const Engine::AudioClip* soundButton = nullptr;
 
     template <typename F>
     static void Fields(F& f) {

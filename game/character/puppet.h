@@ -19,22 +19,18 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigPuppet : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigPuppet";
     std::string name;
     float speed = 0;  // seconds per world unit of horizontal walking
     float size = 1;
-    const Sprite* placeholder = nullptr;
+    const Engine::Sprite* placeholder = nullptr;
     const Engine::AnimatorController* puppet = nullptr;
     // The spelling of the name is the established one; content and logs use it.
     Interval intarvalIdle;
-    std::vector<const AudioClip*> soundWalk;
-    std::vector<const AudioClip*> voiceIdle;
+    std::vector<const Engine::AudioClip*> soundWalk;
+    std::vector<const Engine::AudioClip*> voiceIdle;
 
     template <typename F>
     static void Fields(F& f) {

@@ -19,16 +19,12 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigWaypoint : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigWaypoint";
     std::string name;
     std::vector<CommandSpecial> commandSpecial;
-    Vector2 coordinatesPuppet;
+    Engine::Vector2 coordinatesPuppet;
     Type::Direction directionPuppet = Type::Direction::None;
 
     template <typename F>

@@ -15,10 +15,6 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigAnimationChanger : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigAnimationChanger";

@@ -12,16 +12,12 @@ class Collider2D;
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigAudioStepper : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigAudioStepper";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
-    std::vector<const AudioClip*> voice;
+    std::vector<const Engine::AudioClip*> voice;
 
     template <typename F>
     static void Fields(F& f) {

@@ -22,10 +22,6 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigCorridor : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigCorridor";

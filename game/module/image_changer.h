@@ -10,16 +10,12 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigImageChanger : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigImageChanger";
     std::string name;
     Type::Mode mode = Type::Mode::Once;
-    std::vector<const Sprite*> image;
+    std::vector<const Engine::Sprite*> image;
 
     template <typename F>
     static void Fields(F& f) {

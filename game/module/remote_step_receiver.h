@@ -8,16 +8,12 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigRemoteStepReceiver : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigRemoteStepReceiver";
     std::string name;
     int32_t steps = 0;
-    std::vector<const Sprite*> image;
+    std::vector<const Engine::Sprite*> image;
 
     template <typename F>
     static void Fields(F& f) {

@@ -8,15 +8,11 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigSimpleCommand : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigSimpleCommand";
     std::string name;
-    const Sprite* image = nullptr;
+    const Engine::Sprite* image = nullptr;
 
     template <typename F>
     static void Fields(F& f) {

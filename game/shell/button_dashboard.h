@@ -8,17 +8,13 @@
 
 namespace Game::Data {
 
-using Engine::AudioClip;
-using Engine::Sprite;
-using Engine::Vector2;
-
 class ConfigButtonDashboard : public Engine::Asset {
   public:
     static constexpr std::string_view kTypeName = "Game.Data.ConfigButtonDashboard";
     std::string name;
-    const Sprite* imageDefault = nullptr;
-    const Sprite* imageRollover = nullptr;
-    const AudioClip* soundButton = nullptr;
+    const Engine::Sprite* imageDefault = nullptr;
+    const Engine::Sprite* imageRollover = nullptr;
+    const Engine::AudioClip* soundButton = nullptr;
 
     template <typename F>
     static void Fields(F& f) {
